@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Geometry.h"
+#include "render/Texture.h"
+
+namespace rt {
+
+enum class BlendMode { Normal, Additive };
+
+// One textured (or, with no texture, solid) quad in design units. Corners go bottom-left,
+// bottom-right, top-right, top-left of the picture; texture coordinates are 0..1 with v = 0 at
+// the top row of the image. `color` multiplies the texels; its alpha is the node's opacity.
+struct RenderQuad {
+    const Texture* texture = nullptr;
+    Vec2 pos[4];
+    Vec2 uv[4];
+    Color4B color;
+    BlendMode blend = BlendMode::Normal;
+};
+
+// The draw list of one frame, in draw order. Its storage is kept between frames so that a
+// steady frame does not allocate.
+class RenderList {
+public:
+    void clear() { m_quads.clear(); }
+    void add(const RenderQuad& q) { m_quads.push_back(q); }
+    void reserve(std::size_t n) { m_quads.reserve(n); }
+
+    const std::vector<RenderQuad>& quads() const { return m_quads; }
+    std::size_t size() const { return m_quads.size(); }
+
+    Color4B clearColor{0, 0, 0, 255};
+
+private:
+    std::vector<RenderQuad> m_quads;
+};
+
+}  // namespace rt
