@@ -1,0 +1,235 @@
+#include "EventLog.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace headless {
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 if it is not one.
+std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned long minimum = 0;
+    unsigned long cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, minimum = 0x80, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, minimum = 0x800, cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, minimum = 0x10000, cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+}  // namespace
+
+// Builds one event line field by field, in the order the fields are added.
+class EventLog::Line {
+public:
+    Line(const Clock& clock, const char* event) {
+        double t = 0.0;
+        long frame = 0;
+        if (clock) {
+            const auto now = clock();
+            t = now.first;
+            frame = now.second;
+        }
+        char head[96];
+        std::snprintf(head, sizeof head, "{\"t\":%.3f,\"frame\":%ld,\"event\":", t, frame);
+        m_text = head;
+        m_text += quote(event);
+    }
+
+    Line& text(const char* name, const std::string& value) {
+        key(name);
+        m_text += quote(value);
+        return *this;
+    }
+    Line& boolean(const char* name, bool value) {
+        key(name);
+        m_text += value ? "true" : "false";
+        return *this;
+    }
+    Line& number(const char* name, long long value) {
+        key(name);
+        m_text += std::to_string(value);
+        return *this;
+    }
+    std::string finish() { return m_text + "}"; }
+
+private:
+    void key(const char* name) {
+        m_text += ',';
+        m_text += quote(name);
+        m_text += ':';
+    }
+
+    std::string m_text;
+};
+
+EventLog::EventLog(std::FILE* out, Clock clock) : m_out(out), m_clock(std::move(clock)) {}
+
+EventLog::~EventLog() { closeOwned(); }
+
+void EventLog::closeOwned() {
+    if (m_ownsOut && m_out != nullptr) std::fclose(m_out);
+    m_out = nullptr;
+    m_ownsOut = false;
+}
+
+bool EventLog::open(const std::string& target, std::string& error) {
+    closeOwned();
+    if (target == "-") {
+        m_out = stdout;
+        return true;
+    }
+    std::FILE* file = std::fopen(target.c_str(), "w");
+    if (file == nullptr) {
+        error = "cannot write events to " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    m_out = file;
+    m_ownsOut = true;
+    return true;
+}
+
+void EventLog::setOutput(std::FILE* out) {
+    closeOwned();
+    m_out = out;
+}
+
+std::string EventLog::quote(const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            const std::size_t length = utf8SequenceLength(text, i);
+            if (length == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(text, i, length);
+                i += length;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+void EventLog::emit(const std::string& line) {
+    if (m_out != nullptr) {
+        std::fwrite(line.data(), 1, line.size(), m_out);
+        std::fputc('\n', m_out);
+        std::fflush(m_out);
+    }
+    if (m_keepLines) m_lines.push_back(line);
+}
+
+void EventLog::scene(const std::string& name) {
+    emit(Line(m_clock, "scene").text("name", name).finish());
+}
+
+void EventLog::effect(const std::string& action, const std::string& file, bool loop,
+                      rt::EffectHandle handle) {
+    Line line(m_clock, "effect");
+    line.text("action", action);
+    if (action == "play") {
+        line.text("file", file).boolean("loop", loop).number("handle", handle);
+    } else if (action == "stop") {
+        line.number("handle", handle);
+    }
+    emit(line.finish());
+}
+
+void EventLog::music(const std::string& action, const std::string& file, bool loop) {
+    Line line(m_clock, "music");
+    line.text("action", action);
+    if (action == "play") line.text("file", file).boolean("loop", loop);
+    emit(line.finish());
+}
+
+void EventLog::host(const std::string& classPath, const std::string& method,
+                    const std::string& signature, const std::string& arg) {
+    emit(Line(m_clock, "host")
+             .text("class", classPath)
+             .text("method", method)
+             .text("signature", signature)
+             .text("arg", arg)
+             .finish());
+}
+
+void EventLog::storeSet(const std::string& key, bool value) {
+    emit(Line(m_clock, "store").text("action", "set").text("key", key).boolean("value", value).finish());
+}
+
+void EventLog::storeSet(const std::string& key, int value) {
+    emit(Line(m_clock, "store").text("action", "set").text("key", key).number("value", value).finish());
+}
+
+void EventLog::storeFlush() { emit(Line(m_clock, "store").text("action", "flush").finish()); }
+
+void EventLog::missingAsset(const std::string& file) {
+    emit(Line(m_clock, "missing_asset").text("file", file).finish());
+}
+
+void EventLog::log(rt::LogLevel level, const std::string& text) {
+    log(std::string(rt::logLevelName(level)), text);
+}
+
+void EventLog::log(const std::string& level, const std::string& text) {
+    emit(Line(m_clock, "log").text("level", level).text("text", text).finish());
+}
+
+void EventLog::end() { emit(Line(m_clock, "end").finish()); }
+
+}  // namespace headless
