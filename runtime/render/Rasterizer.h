@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/Geometry.h"
+#include "render/Image.h"
+#include "render/RenderList.h"
+
+namespace rt {
+
+// Draws a render list into an RGBA image in software, deterministically: the same list always
+// gives the same bytes. Design units map onto the target's pixels with x and y scaled
+// independently and y flipped (design y = 0 is the bottom row). A pixel belongs to a quad when its
+// centre lies inside; textures are sampled bilinearly with clamped edges.
+//
+// Every quad is drawn as the parallelogram spanned by its corners 0, 1 and 3 (what any affine
+// transform of a rectangle gives); corner 2 is not consulted.
+class Rasterizer {
+public:
+    // Clears `target` (sized by the caller; resized only if its pixel buffer does not match its
+    // size) to the list's clear colour, then draws every quad in order.
+    void draw(const RenderList& list, Image& target, Size designSize);
+};
+
+}  // namespace rt

@@ -1,0 +1,214 @@
+#include "resources/ParticleDescription.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+// An embedded picture is small; anything that unpacks past this is damaged or hostile.
+constexpr std::size_t kMaxUnpacked = 64u * 1024u * 1024u;
+
+// Unpacks gzip (what particle editors write) or zlib streams; the header decides which.
+bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, std::string& error) {
+    out.clear();
+    z_stream s;
+    std::memset(&s, 0, sizeof(s));
+    if (inflateInit2(&s, 32 + MAX_WBITS) != Z_OK) {
+        error = "cannot start zlib";
+        return false;
+    }
+    s.next_in = const_cast<Bytef*>(in.data());
+    s.avail_in = static_cast<uInt>(in.size());
+    std::uint8_t chunk[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        s.next_out = chunk;
+        s.avail_out = sizeof(chunk);
+        status = inflate(&s, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        out.insert(out.end(), chunk, chunk + (sizeof(chunk) - s.avail_out));
+        if (out.size() > kMaxUnpacked) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        if (status == Z_OK && s.avail_in == 0 && s.avail_out != 0) {
+            status = Z_BUF_ERROR;  // the stream ended early
+            break;
+        }
+    }
+    inflateEnd(&s);
+    if (status != Z_STREAM_END) {
+        error = status == Z_MEM_ERROR ? "embedded picture unpacks too large"
+                                      : "embedded picture data is not a complete gzip stream";
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void readColor(const PlistValue& root, const std::string& prefix, Color4F& c) {
+    c.r = static_cast<float>(root.numberAt(prefix + "Red", c.r));
+    c.g = static_cast<float>(root.numberAt(prefix + "Green", c.g));
+    c.b = static_cast<float>(root.numberAt(prefix + "Blue", c.b));
+    c.a = static_cast<float>(root.numberAt(prefix + "Alpha", c.a));
+}
+
+}  // namespace
+
+bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, std::string& error) {
+    out = ParticleDescription{};
+    if (!root.isDict()) {
+        error = "a particle description must be a dict";
+        return false;
+    }
+    auto num = [&](const char* key, float& field) {
+        field = static_cast<float>(root.numberAt(key, field));
+    };
+    out.emitterType = static_cast<int>(root.numberAt("emitterType", out.emitterType));
+    num("maxParticles", out.maxParticles);
+    num("duration", out.duration);
+    num("particleLifespan", out.particleLifespan);
+    num("particleLifespanVariance", out.particleLifespanVariance);
+    num("angle", out.angle);
+    num("angleVariance", out.angleVariance);
+    num("sourcePositionx", out.sourcePositionX);
+    num("sourcePositiony", out.sourcePositionY);
+    num("sourcePositionVariancex", out.sourcePositionVarianceX);
+    num("sourcePositionVariancey", out.sourcePositionVarianceY);
+    num("gravityx", out.gravityX);
+    num("gravityy", out.gravityY);
+    num("speed", out.speed);
+    num("speedVariance", out.speedVariance);
+    num("radialAcceleration", out.radialAcceleration);
+    num("radialAccelVariance", out.radialAccelVariance);
+    num("tangentialAcceleration", out.tangentialAcceleration);
+    num("tangentialAccelVariance", out.tangentialAccelVariance);
+    out.rotationIsDir = root.booleanAt("rotationIsDir", out.rotationIsDir);
+    num("maxRadius", out.maxRadius);
+    num("maxRadiusVariance", out.maxRadiusVariance);
+    num("minRadius", out.minRadius);
+    num("minRadiusVariance", out.minRadiusVariance);
+    num("rotatePerSecond", out.rotatePerSecond);
+    num("rotatePerSecondVariance", out.rotatePerSecondVariance);
+    num("startParticleSize", out.startParticleSize);
+    num("startParticleSizeVariance", out.startParticleSizeVariance);
+    num("finishParticleSize", out.finishParticleSize);
+    num("finishParticleSizeVariance", out.finishParticleSizeVariance);
+    num("rotationStart", out.rotationStart);
+    num("rotationStartVariance", out.rotationStartVariance);
+    num("rotationEnd", out.rotationEnd);
+    num("rotationEndVariance", out.rotationEndVariance);
+    readColor(root, "startColor", out.startColor);
+    readColor(root, "startColorVariance", out.startColorVariance);
+    readColor(root, "finishColor", out.finishColor);
+    readColor(root, "finishColorVariance", out.finishColorVariance);
+    out.blendFuncSource = static_cast<int>(root.numberAt("blendFuncSource", out.blendFuncSource));
+    out.blendFuncDestination = static_cast<int>(root.numberAt("blendFuncDestination", out.blendFuncDestination));
+    if (out.emitterType != ParticleDescription::Gravity && out.emitterType != ParticleDescription::Radius) {
+        out.emitterType = ParticleDescription::Gravity;
+    }
+    if (!(out.maxParticles >= 0)) out.maxParticles = 0;
+    if (out.maxParticles > 100000) out.maxParticles = 100000;
+    out.textureFileName = root.stringAt("textureFileName");
+
+    if (const PlistValue* embedded = root.find("textureImageData")) {
+        std::vector<std::uint8_t> packed;
+        bool decoded = true;
+        if (embedded->type() == PlistValue::Type::Data) {
+            packed = embedded->data();
+        } else {
+            decoded = decodeBase64(embedded->string(), packed);
+        }
+        static const std::uint8_t kPngSignature[4] = {0x89, 'P', 'N', 'G'};
+        if (!decoded) {
+            out.textureImageError = "textureImageData is not valid base64";
+        } else if (packed.empty()) {
+            // An empty entry is what editors write when the picture is a separate file.
+        } else if (packed.size() >= 4 && std::memcmp(packed.data(), kPngSignature, 4) == 0) {
+            out.textureImageBytes = std::move(packed);  // stored unpacked; take it as it is
+        } else if (!inflateBytes(packed, out.textureImageBytes, out.textureImageError)) {
+            out.textureImageBytes.clear();
+        }
+    }
+    return true;
+}
+
+ParticleDescription fireDescription() {
+    ParticleDescription d;
+    d.emitterType = ParticleDescription::Gravity;
+    d.maxParticles = 120;
+    d.duration = -1;
+    d.particleLifespan = 1.1f;
+    d.particleLifespanVariance = 0.35f;
+    d.angle = 90;
+    d.angleVariance = 12;
+    d.sourcePositionVarianceX = 22;
+    d.sourcePositionVarianceY = 4;
+    d.gravityY = 30;
+    d.speed = 70;
+    d.speedVariance = 20;
+    d.radialAcceleration = -8;
+    d.tangentialAccelVariance = 6;
+    d.startParticleSize = 44;
+    d.startParticleSizeVariance = 10;
+    d.finishParticleSize = 14;
+    d.finishParticleSizeVariance = 4;
+    d.startColor = {1.0f, 0.62f, 0.16f, 0.9f};
+    d.startColorVariance = {0.05f, 0.08f, 0.05f, 0.1f};
+    d.finishColor = {0.85f, 0.12f, 0.04f, 0.0f};
+    d.blendFuncSource = 770;
+    d.blendFuncDestination = 1;
+    return d;
+}
+
+ParticleDescription smokeDescription() {
+    ParticleDescription d;
+    d.emitterType = ParticleDescription::Gravity;
+    d.maxParticles = 60;
+    d.duration = -1;
+    d.particleLifespan = 2.6f;
+    d.particleLifespanVariance = 0.6f;
+    d.angle = 90;
+    d.angleVariance = 9;
+    d.sourcePositionVarianceX = 12;
+    d.gravityX = 6;
+    d.gravityY = 8;
+    d.speed = 45;
+    d.speedVariance = 12;
+    d.startParticleSize = 30;
+    d.startParticleSizeVariance = 8;
+    d.finishParticleSize = 96;
+    d.finishParticleSizeVariance = 20;
+    d.rotationStartVariance = 180;
+    d.rotationEnd = 90;
+    d.rotationEndVariance = 90;
+    d.startColor = {0.55f, 0.55f, 0.57f, 0.55f};
+    d.startColorVariance = {0.06f, 0.06f, 0.06f, 0.1f};
+    d.finishColor = {0.72f, 0.72f, 0.74f, 0.0f};
+    d.blendFuncSource = 770;
+    d.blendFuncDestination = 771;
+    return d;
+}
+
+ParticleDescription fallbackParticleDescription() {
+    ParticleDescription d;
+    d.maxParticles = 30;
+    d.duration = -1;
+    d.particleLifespan = 1.0f;
+    d.particleLifespanVariance = 0.2f;
+    d.angle = 90;
+    d.angleVariance = 20;
+    d.gravityY = -300;
+    d.speed = 220;
+    d.speedVariance = 30;
+    d.startParticleSize = 14;
+    d.finishParticleSize = 8;
+    d.startColor = {1, 0, 1, 1};
+    d.finishColor = {1, 0, 1, 0.6f};
+    return d;
+}
+
+}  // namespace rt

@@ -1,0 +1,56 @@
+#include "resources/PngCodec.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+// Pictures larger than this are refused before anything is allocated: a damaged header must not
+// ask for gigabytes.
+constexpr png_uint_32 kMaxSide = 16384;
+constexpr std::size_t kMaxPixels = 8192u * 8192u;
+
+const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+}  // namespace
+
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
+    out = Image{};
+    if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+        error = "not a PNG file (bad signature)";
+        return false;
+    }
+    // libpng's simplified API keeps its setjmp/longjmp inside libpng, so no C++ frame is ever
+    // jumped over; it converts every colour type and depth to the format we ask for.
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        error = std::string("corrupt PNG: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
+        static_cast<std::size_t>(png.width) * png.height > kMaxPixels) {
+        error = "PNG too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) + ")";
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        error = std::string("corrupt PNG: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    out.width = static_cast<int>(png.width);
+    out.height = static_cast<int>(png.height);
+    out.rgba = std::move(pixels);
+    png_image_free(&png);
+    return true;
+}
+
+}  // namespace rt

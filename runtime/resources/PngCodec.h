@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "render/Image.h"
+#include "render/PngWriter.h"
+
+namespace rt {
+
+// Decodes a PNG of any colour type and bit depth into 8-bit RGBA with straight alpha. Truncated,
+// corrupt or absurdly large pictures give false and a readable reason in `error`; `out` is then
+// left empty.
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
+
+}  // namespace rt
