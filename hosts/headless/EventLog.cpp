@@ -209,11 +209,19 @@ void EventLog::host(const std::string& classPath, const std::string& method,
 }
 
 void EventLog::storeSet(const std::string& key, bool value) {
-    emit(Line(m_clock, "store").text("action", "set").text("key", key).boolean("value", value).finish());
+    emit(Line(m_clock, "store")
+             .text("action", "set")
+             .text("key", key)
+             .boolean("value", value)
+             .finish());
 }
 
 void EventLog::storeSet(const std::string& key, int value) {
-    emit(Line(m_clock, "store").text("action", "set").text("key", key).number("value", value).finish());
+    emit(Line(m_clock, "store")
+             .text("action", "set")
+             .text("key", key)
+             .number("value", value)
+             .finish());
 }
 
 void EventLog::storeFlush() { emit(Line(m_clock, "store").text("action", "flush").finish()); }

@@ -141,7 +141,8 @@ struct LineParser {
             command.kind = Command::Kind::Shot;
             if (args != 1) return fail("'shot' needs one name");
             if (!isSafeShotName(words[1])) {
-                return fail("shot name '" + words[1] + "' must be a plain file name in the shots folder");
+                return fail("shot name '" + words[1] +
+                            "' must be a plain file name in the shots folder");
             }
             command.name = words[1];
             return true;

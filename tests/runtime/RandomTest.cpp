@@ -8,14 +8,14 @@
 
 namespace {
 
-// glibc's unseeded lrand48 state is 0x1234ABCD330E; seed48 puts it back there, so this compares
-// against the C library from exactly the state an untouched process starts in.
+// The BSD-derived C libraries (Android's among them) start an unseeded lrand48 at 0x1234ABCD330E.
+// glibc starts elsewhere (at 0), so seed48 first puts it in that same state.
 void resetLibcToUnseededState() {
     unsigned short state[3] = {0x330E, 0xABCD, 0x1234};
     seed48(state);
 }
 
-TEST(RandomTest, MatchesLrand48FromItsUnseededState) {
+TEST(RandomTest, MatchesLrand48FromTheDefaultState) {
     resetLibcToUnseededState();
     rt::Random random;
     for (int i = 0; i < 10000; ++i) {
