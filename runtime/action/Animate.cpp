@@ -1,0 +1,44 @@
+#include "action/Animate.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Director.h"
+#include "resources/ResourceCache.h"
+#include "scene/Sprite.h"
+#include "services/Log.h"
+
+namespace rt {
+
+Animation Animation::fromFrames(const std::string& format, int count, float delay) {
+    Animation a;
+    a.delayPerFrame = delay;
+    Director* d = Director::current();
+    for (int i = 1; i <= count; ++i) {
+        char name[256];
+        std::snprintf(name, sizeof name, format.c_str(), i);
+        const SpriteFrame* f = d ? d->resources().spriteFrame(name) : nullptr;
+        if (f != nullptr)
+            a.frames.push_back(*f);
+        else if (d != nullptr)
+            d->log().error(std::string("animation frame not found: ") + name);
+    }
+    return a;
+}
+
+Animate::Animate(Animation animation)
+    : IntervalAction(animation.delayPerFrame * static_cast<double>(animation.frames.size())),
+      m_animation(std::move(animation)) {}
+
+void Animate::update(float t) {
+    auto* sprite = dynamic_cast<Sprite*>(m_target);
+    const int n = static_cast<int>(m_animation.frames.size());
+    if (sprite == nullptr || n == 0) return;
+    int index = std::min(n - 1, static_cast<int>(t * static_cast<float>(n)));
+    if (index != m_shown) {
+        sprite->setSpriteFrame(m_animation.frames[static_cast<std::size_t>(index)]);
+        m_shown = index;
+    }
+}
+
+}  // namespace rt

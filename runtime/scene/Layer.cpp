@@ -1,0 +1,12 @@
+#include "scene/Layer.h"
+
+#include "app/Director.h"
+
+namespace rt {
+
+Layer::Layer() {
+    setIgnoreAnchorForPosition(true);
+    setContentSize(Director::current() ? Director::current()->winSize() : Size(640, 960));
+}
+
+}  // namespace rt

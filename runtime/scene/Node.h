@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Geometry.h"
+
+namespace rt {
+
+class Action;
+class RenderList;
+
+// Everything drawn or run is a node. A node owns its children and its actions; all other
+// pointers to nodes are plain and non-owning, valid while the scene that holds the node runs.
+// Removal and destruction are deferred to the director's safe point, so any call-back may remove
+// nodes, stop actions or replace the scene.
+class Node {
+public:
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    static std::unique_ptr<Node> create();
+
+    // ---- tree
+    template <class T>
+    T* addChild(std::unique_ptr<T> child, int z = 0) {
+        T* raw = child.get();
+        insertChild(std::unique_ptr<Node>(std::move(child)), z);
+        return raw;
+    }
+    template <class T>
+    T* addChild(std::unique_ptr<T> child, int z, int tag) {
+        T* raw = addChild(std::move(child), z);
+        raw->setTag(tag);
+        return raw;
+    }
+    // Detaches the node at once (it stops drawing, running and being hit) and destroys it at
+    // the next safe point.
+    void removeFromParent();
+    void removeChild(Node* child);
+    void removeAllChildren();
+    Node* parent() const { return m_parent; }
+    const std::vector<std::unique_ptr<Node>>& children() const;
+    Node* childByTag(int tag) const;
+
+    // ---- properties
+    void setPosition(Vec2 p) { m_position = p; }
+    void setPosition(float x, float y) { m_position = {x, y}; }
+    Vec2 position() const { return m_position; }
+    void setAnchorPoint(Vec2 a) { m_anchor = a; }
+    Vec2 anchorPoint() const { return m_anchor; }
+    void setContentSize(Size s) { m_contentSize = s; }
+    Size contentSize() const { return m_contentSize; }
+    void setScale(float s) { m_scaleX = m_scaleY = s; }
+    void setScaleX(float s) { m_scaleX = s; }
+    void setScaleY(float s) { m_scaleY = s; }
+    // The uniform scale; when x and y differ, x.
+    float scale() const { return m_scaleX; }
+    float scaleX() const { return m_scaleX; }
+    float scaleY() const { return m_scaleY; }
+    // Degrees; positive turns clockwise on screen.
+    void setRotation(float degrees) { m_rotation = degrees; }
+    float rotation() const { return m_rotation; }
+    void setVisible(bool v) { m_visible = v; }
+    bool isVisible() const { return m_visible; }
+    void setOpacity(std::uint8_t o) { m_opacity = o; }
+    std::uint8_t opacity() const { return m_opacity; }
+    void setColor(Color3B c) { m_color = c; }
+    Color3B color() const { return m_color; }
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string& name() const { return m_name; }
+    // Puts the node after the siblings that already have this z.
+    void setLocalZOrder(int z);
+    int localZOrder() const { return m_z; }
+
+    // ---- geometry
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    // The content rectangle mapped into the parent's space, as an axis-aligned box.
+    Rect boundingBox() const;
+    // A world point in this node's space (NaN when the node or an ancestor has scale 0).
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+
+    // ---- actions
+    Action* runAction(std::unique_ptr<Action> action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    std::size_t numberOfRunningActions() const;
+    // Pausing holds this node's actions, update and schedules (not its children's).
+    void pause() { m_paused = true; }
+    void resume() { m_paused = false; }
+    bool isPaused() const { return m_paused; }
+
+    // ---- schedules
+    void scheduleUpdate() { m_updateScheduled = true; }
+    void unscheduleUpdate() { m_updateScheduled = false; }
+    virtual void update(float /*dt*/) {}
+    // Calls `fn` every `interval` seconds (0: every frame), `repeat` extra times after the first
+    // (kRepeatForever for ever), starting after `delay`. Returns an id for unschedule.
+    static constexpr unsigned kRepeatForever = ~0u;
+    int schedule(std::function<void(float)> fn, float interval, unsigned repeat = kRepeatForever,
+                 float delay = 0);
+    int scheduleOnce(std::function<void(float)> fn, float delay) {
+        return schedule(std::move(fn), 0, 0, delay);
+    }
+    void unschedule(int id);
+    void unscheduleAllCallbacks();
+
+    // ---- lifecycle
+    bool isRunning() const { return m_running; }
+    virtual void onEnter();
+    virtual void onExit();
+
+    // ---- internal: the director drives these
+    void stepActions(double dt);
+    void stepUpdate(float dt);
+    void stepSchedules(double dt);
+    void collectRunning(std::vector<Node*>& out);
+    void visit(RenderList& list, const AffineTransform& parentWorld);
+    std::uint64_t actionEpoch() const { return m_actionEpoch; }
+
+protected:
+    // Emits this node's own picture (children are drawn by visit).
+    virtual void draw(RenderList& /*list*/, const AffineTransform& /*world*/) {}
+    // Layers and scenes are placed by their bottom-left corner but scale and rotate about
+    // their anchor.
+    void setIgnoreAnchorForPosition(bool ignore) { m_ignoreAnchorForPosition = ignore; }
+
+private:
+    struct Schedule {
+        int id;
+        std::function<void(float)> fn;
+        double interval;
+        unsigned repeatsLeft;
+        double elapsed;
+        double delay;
+        bool started;
+        bool dead;
+    };
+
+    void insertChild(std::unique_ptr<Node> child, int z);
+    void sortChildrenIfNeeded() const;
+    std::unique_ptr<Node> detachChild(Node* child);
+
+    Node* m_parent = nullptr;
+    mutable std::vector<std::unique_ptr<Node>> m_children;
+    mutable bool m_childrenDirty = false;
+
+    Vec2 m_position;
+    Vec2 m_anchor{0.5f, 0.5f};
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1;
+    float m_rotation = 0;
+    bool m_visible = true;
+    std::uint8_t m_opacity = 255;
+    Color3B m_color;
+    int m_tag = -1;
+    int m_z = 0;
+    std::uint64_t m_arrival = 0;
+    std::string m_name;
+    bool m_ignoreAnchorForPosition = false;
+
+    bool m_running = false;
+    bool m_paused = false;
+
+    std::vector<std::unique_ptr<Action>> m_actions;
+    std::vector<std::unique_ptr<Action>> m_pendingActions;
+    bool m_steppingActions = false;
+    std::uint64_t m_actionEpoch = 0;
+
+    bool m_updateScheduled = false;
+    std::vector<Schedule> m_schedules;
+    std::vector<Schedule> m_pendingSchedules;
+    bool m_steppingSchedules = false;
+    int m_nextScheduleId = 1;
+};
+
+}  // namespace rt
