@@ -4,24 +4,44 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "services/Random.h"
 
 namespace {
 
-// The BSD-derived C libraries (Android's among them) start an unseeded lrand48 at 0x1234ABCD330E.
-// glibc starts elsewhere (at 0), so seed48 first puts it in that same state.
-void resetLibcToUnseededState() {
-    unsigned short state[3] = {0x330E, 0xABCD, 0x1234};
-    seed48(state);
-}
-
-TEST(RandomTest, MatchesLrand48FromTheDefaultState) {
-    resetLibcToUnseededState();
+// The comparison runs in a child process, where nothing has drawn from or seeded the C library's
+// generator yet: that is the state the game's first draw sees.
+TEST(RandomTest, MatchesTheSystemsUnseededLrand48) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        for (int i = 0; i < 10000; ++i) {
+            const long v = ::lrand48();
+            if (write(pipeFds[1], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(1);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
     rt::Random random;
     for (int i = 0; i < 10000; ++i) {
-        const long expected = ::lrand48();
+        long expected = -1;
+        std::size_t got = 0;
+        while (got < sizeof expected) {
+            const ssize_t n = read(pipeFds[0], reinterpret_cast<char*>(&expected) + got, sizeof expected - got);
+            ASSERT_GT(n, 0) << "child stopped at draw " << i;
+            got += static_cast<std::size_t>(n);
+        }
         ASSERT_EQ(random.next(), expected) << "draw " << i;
     }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(RandomTest, ResetReplaysTheSameSequence) {
