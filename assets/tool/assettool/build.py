@@ -112,6 +112,17 @@ def collect_jobs(src, out):
             if output in names:
                 raise BuildError("%s is made twice (by %s and %s)" % (output, names[output], job.name))
             names[output] = job.name
+    for job in jobs:
+        if job.kind != "particles":
+            continue
+        try:
+            texture = particles.check(job.sources[0])
+        except particles.ParticleError as e:
+            raise BuildError(str(e)) from None
+        target = os.path.normpath(os.path.join(os.path.dirname(job.outputs[0]), texture))
+        if target not in names and not os.path.isfile(target):
+            raise BuildError("%s: its texture %s is made by no source (add art/%s.svg)"
+                             % (job.sources[0], texture, _rel(target, out)[:-len(".png")]))
     return jobs
 
 

@@ -1,0 +1,47 @@
+"""Which built files the asset tests hold to account. Later levels extend these lists."""
+
+# Folders of the asset list whose files must all be built.
+AREAS = (
+    "common/",
+    "sounds/",
+    "particles/",
+    "main/",
+    "GDPRView/",
+    "selectionscene/",
+    "mobilealarmscene/",
+    "cleaningscene/",
+    "exercise scene/",
+)
+
+# Single files outside those folders that are built already (shell pictures, the time font).
+EXTRA_FILES = (
+    "carscene/back car/police-car.png",
+    "carscene/back car/police-car-tyre.png",
+    "ambulanceminigame/light.png",
+    "ambulanceminigame/font.fnt",
+)
+
+# Sounds we name ourselves (the drifting and the jump sound); they are not in the asset list.
+OUR_SOUNDS = ("sounds/drift.wav", "sounds/jump.mp3")
+
+# Sounds the scenes start with the loop flag, and the music.
+LOOPING = (
+    "sounds/alarmsound.wav", "sounds/shower.wav", "sounds/brushScrub.wav", "sounds/Tooth Brushing.wav",
+    "sounds/towel.wav", "sounds/Police.wav", "sounds/Human Breath Sound.wav", "sounds/firesound.wav",
+    "sounds/fireextinguisher.mp3", "sounds/printsound.mp3", "sounds/bg.mp3",
+)
+
+# Button taps: they must be over quickly.
+TAPS = ("sounds/click.mp3", "sounds/btn_click.mp3", "sounds/clickrope.mp3")
+
+# The frames each atlas must hold, by the names the scenes use.
+ATLAS_FRAMES = {
+    "catscene/catrescuescene/cutter.plist": ["c%d.png" % i for i in range(1, 3)],
+    "jumpingminigame/thief/theifrun.plist": ["t%d.png" % i for i in range(1, 7)],
+    "jumpingminigame/girl/girlrun.plist": ["g%d.png" % i for i in range(1, 7)],
+    "drowingmanscene/oldmanrescuescene/big/handel/reelhandel.plist": ["h%d.png" % i for i in range(1, 4)],
+}
+
+
+def in_scope(path):
+    return path.startswith(AREAS) or path in EXTRA_FILES
