@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "render/Rasterizer.h"
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+Rgba at(const rt::Image& image, int x, int y) {
+    const std::uint8_t* p = image.pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+rt::Image sized(int w, int h) {
+    rt::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(static_cast<std::size_t>(w) * h * 4, 7);  // garbage the clear must replace
+    return image;
+}
+
+rt::Texture textureOf(int w, int h, const std::vector<Rgba>& texels) {
+    rt::Texture t;
+    t.id = 1;
+    t.image.width = w;
+    t.image.height = h;
+    for (const Rgba& c : texels) {
+        for (int v : c) t.image.rgba.push_back(static_cast<std::uint8_t>(v));
+    }
+    return t;
+}
+
+// An axis-aligned picture quad: corners bottom-left, bottom-right, top-right, top-left, with the
+// whole texture on it.
+rt::RenderQuad box(float x, float y, float w, float h, const rt::Texture* texture = nullptr) {
+    rt::RenderQuad q;
+    q.texture = texture;
+    q.pos[0] = {x, y};
+    q.pos[1] = {x + w, y};
+    q.pos[2] = {x + w, y + h};
+    q.pos[3] = {x, y + h};
+    q.uv[0] = {0, 1};
+    q.uv[1] = {1, 1};
+    q.uv[2] = {1, 0};
+    q.uv[3] = {0, 0};
+    return q;
+}
+
+TEST(Rasterizer, ASolidQuadCoversExactlyItsPixelsWithYFlipped) {
+    rt::RenderList list;
+    list.clearColor = {10, 20, 30, 255};
+    rt::RenderQuad q = box(100, 200, 200, 300);  // design 640 x 960 onto 64 x 96: pixels 10..29, rows 46..75
+    q.color = {255, 0, 0, 255};
+    list.add(q);
+    rt::Image target = sized(64, 96);
+    rt::Rasterizer().draw(list, target, {640, 960});
+    int covered = 0;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            bool inside = x >= 10 && x < 30 && y >= 46 && y < 76;
+            Rgba expected = inside ? Rgba{255, 0, 0, 255} : Rgba{10, 20, 30, 255};
+            ASSERT_EQ(at(target, x, y), expected) << x << "," << y;
+            covered += inside;
+        }
+    }
+    EXPECT_EQ(covered, 20 * 30);
+}
+
+TEST(Rasterizer, TurnedAndFlippedPicturesPutTheirCornersWhereExpected) {
+    // Texels: top-left red, top-right green, bottom-left blue, bottom-right white.
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    rt::Texture texture = textureOf(2, 2, {red, green, blue, white});
+    struct Case {
+        const char* name;
+        // Where the picture's corners BL, BR, TR, TL go, as offsets from the centre (design units, y up).
+        rt::Vec2 corners[4];
+        // Colours at the screen's top-left, top-right, bottom-left, bottom-right corners.
+        Rgba topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"upright", {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, red, green, blue, white},
+        {"turned 90 clockwise", {{-10, 10}, {-10, -10}, {10, -10}, {10, 10}}, blue, red, white, green},
+        {"turned 180", {{10, 10}, {-10, 10}, {-10, -10}, {10, -10}}, white, blue, green, red},
+        {"flipped across", {{10, -10}, {-10, -10}, {-10, 10}, {10, 10}}, green, red, white, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::RenderQuad q = box(0, 0, 1, 1, &texture);
+        for (int i = 0; i < 4; ++i) q.pos[i] = rt::Vec2(50, 50) + c.corners[i];
+        rt::RenderList list;
+        list.add(q);
+        rt::Image target = sized(100, 100);
+        rt::Rasterizer().draw(list, target, {100, 100});
+        // The quad covers pixels 40..59 both ways; its outer corner pixels sample one texel only.
+        EXPECT_EQ(at(target, 40, 40), c.topLeft);
+        EXPECT_EQ(at(target, 59, 40), c.topRight);
+        EXPECT_EQ(at(target, 40, 59), c.bottomLeft);
+        EXPECT_EQ(at(target, 59, 59), c.bottomRight);
+        EXPECT_EQ(at(target, 39, 40), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(at(target, 60, 59), (Rgba{0, 0, 0, 255}));
+    }
+}
+
+TEST(Rasterizer, SamplesBilinearlyBetweenTexelCentres) {
+    rt::Texture texture = textureOf(2, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}});
+    const std::vector<std::pair<int, std::vector<int>>> cases = {
+        {3, {0, 128, 255}},       // the middle pixel sits halfway between the texel centres
+        {4, {0, 64, 191, 255}},   // quarter steps, clamped at both edges
+    };
+    for (const auto& [width, expected] : cases) {
+        rt::RenderList list;
+        list.add(box(0, 0, static_cast<float>(width), 1, &texture));
+        rt::Image target = sized(width, 1);
+        rt::Rasterizer().draw(list, target, {static_cast<float>(width), 1});
+        for (int x = 0; x < width; ++x) {
+            EXPECT_NEAR(at(target, x, 0)[0], expected[static_cast<std::size_t>(x)], 1) << width << " wide, pixel " << x;
+        }
+    }
+}
+
+TEST(Rasterizer, BlendsNormallyOrAdditivelyWithColourAndOpacity) {
+    rt::Texture grey = textureOf(1, 1, {{200, 200, 200, 255}});
+    rt::Texture halfClear = textureOf(1, 1, {{255, 255, 255, 128}});
+    struct Case {
+        const char* name;
+        const rt::Texture* texture;
+        rt::Color4B color;
+        rt::BlendMode blend;
+        Rgba expected;  // over a clear colour of (100, 50, 0)
+    };
+    const Case cases[] = {
+        {"solid, half opacity, normal", nullptr, {200, 100, 50, 128}, rt::BlendMode::Normal, {150, 75, 25, 255}},
+        {"solid, half opacity, additive", nullptr, {200, 100, 50, 128}, rt::BlendMode::Additive, {200, 100, 25, 255}},
+        {"colour multiplies texels", &grey, {255, 128, 0, 255}, rt::BlendMode::Normal, {200, 100, 0, 255}},
+        {"texel alpha times opacity", &halfClear, {255, 255, 255, 128}, rt::BlendMode::Normal, {139, 101, 64, 255}},
+        {"additive saturates", &grey, {255, 255, 255, 255}, rt::BlendMode::Additive, {255, 250, 200, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::RenderList list;
+        list.clearColor = {100, 50, 0, 255};
+        rt::RenderQuad q = box(0, 0, 4, 4, c.texture);
+        q.color = c.color;
+        q.blend = c.blend;
+        list.add(q);
+        rt::Image target = sized(4, 4);
+        rt::Rasterizer().draw(list, target, {4, 4});
+        Rgba got = at(target, 2, 1);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << "channel " << i;
+    }
+}
+
+TEST(Rasterizer, SkipsWhatCannotShowAndClipsAtTheEdges) {
+    rt::Texture empty;
+    rt::RenderList list;
+    rt::RenderQuad invisible = box(0, 0, 10, 10);
+    invisible.color.a = 0;
+    list.add(invisible);
+    rt::RenderQuad collapsed = box(2, 2, 0, 5);  // scale 0 along x
+    list.add(collapsed);
+    list.add(box(0, 0, 10, 10, &empty));
+    rt::RenderQuad overhang = box(-100, 5, 1000, 1000);  // covers rows 0..4 only
+    overhang.color = {0, 0, 255, 255};
+    list.add(overhang);
+    rt::Image target = sized(10, 10);
+    rt::Rasterizer().draw(list, target, {10, 10});
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(at(target, x, y), (y < 5 ? Rgba{0, 0, 255, 255} : Rgba{0, 0, 0, 255})) << x << "," << y;
+        }
+    }
+}
+
+TEST(Rasterizer, TheSameListAlwaysGivesTheSameBytes) {
+    std::vector<Rgba> texels;
+    for (int i = 0; i < 16 * 16; ++i) texels.push_back({i % 256, (i * 7) % 256, (i * 13) % 256, (i * 29) % 256});
+    rt::Texture texture = textureOf(16, 16, texels);
+    rt::RenderList list;
+    list.clearColor = {3, 4, 5, 255};
+    for (int i = 0; i < 200; ++i) {
+        rt::RenderQuad q = box(0, 0, 1, 1, i % 5 == 0 ? nullptr : &texture);
+        const float angle = static_cast<float>(i) * 0.37f;
+        const float cx = static_cast<float>((i * 53) % 640), cy = static_cast<float>((i * 97) % 960);
+        const float hw = 20.0f + static_cast<float>(i % 40), hh = 15.0f + static_cast<float>(i % 25);
+        const rt::Vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+        for (int k = 0; k < 4; ++k) {
+            q.pos[k] = {cx + local[k].x * std::cos(angle) - local[k].y * std::sin(angle),
+                        cy + local[k].x * std::sin(angle) + local[k].y * std::cos(angle)};
+        }
+        q.color = {static_cast<std::uint8_t>(255 - i), 200, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(60 + i % 190)};
+        q.blend = i % 3 == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+        list.add(q);
+    }
+    rt::Image first = sized(640, 960), second = sized(640, 960);
+    rt::Rasterizer rasterizer;
+    rasterizer.draw(list, first, {640, 960});
+    rasterizer.draw(list, first, {640, 960});  // drawing twice into the same target changes nothing
+    rt::Rasterizer().draw(list, second, {640, 960});
+    EXPECT_EQ(first.rgba, second.rgba);
+    int changed = 0;
+    for (std::size_t i = 0; i < first.rgba.size(); i += 4) changed += first.rgba[i] != 3 || first.rgba[i + 1] != 4;
+    EXPECT_GT(changed, 50000);  // the quads really drew
+}
+
+}  // namespace
