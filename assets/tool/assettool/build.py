@@ -236,8 +236,8 @@ def contact_sheet(jobs, out, sheet_path):
     if not montage:
         raise BuildError("montage (ImageMagick, Debian package imagemagick) is needed for the contact sheet")
     from . import png
-    args = [montage, "-font", "DejaVu-Sans", "-pointsize", "11", "-background", "#D8DEE2",
-            "-fill", "#1F3A68", "-geometry", "180x180+6+6", "-tile", "8x"]
+    args = [montage, "-font", "DejaVu-Sans", "-pointsize", "10", "-background", "#D8DEE2",
+            "-fill", "#1F3A68", "-geometry", "220x180>+8+8", "-tile", "7x"]
     count = 0
     for job in sorted(jobs, key=lambda j: j.name):
         for output in job.outputs:
