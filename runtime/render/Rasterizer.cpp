@@ -18,6 +18,7 @@ struct Premultiplied {
 
 inline Premultiplied premultiply(const std::uint8_t* p) {
     std::uint32_t a = p[3];
+    if (a == 255) return {p[0], p[1], p[2], 255};
     return {div255(p[0] * a), div255(p[1] * a), div255(p[2] * a), a};
 }
 
@@ -87,13 +88,17 @@ bool setUp(const RenderQuad& q, float scaleX, float scaleY, int width, int heigh
 // Bilinear, clamped to the edge; returns premultiplied 0..255 channels.
 inline Premultiplied sample(const Image& image, float fx, float fy) {
     const int w = image.width, h = image.height;
-    fx = std::fmin(std::fmax(fx, -1.0f), static_cast<float>(w));
-    fy = std::fmin(std::fmax(fy, -1.0f), static_cast<float>(h));
-    const int ix = static_cast<int>(std::floor(fx * 256.0f));
-    const int iy = static_cast<int>(std::floor(fy * 256.0f));
+    // Plain comparisons rather than fmin/fmax, which are library calls without fast-math.
+    fx = fx < -1.0f ? -1.0f : fx > static_cast<float>(w) ? static_cast<float>(w) : fx;
+    fy = fy < -1.0f ? -1.0f : fy > static_cast<float>(h) ? static_cast<float>(h) : fy;
+    // fx, fy >= -1 here, so truncating after a positive bias is a floor without a library call.
+    const int ix = static_cast<int>(fx * 256.0f + 1024.0f) - 1024;
+    const int iy = static_cast<int>(fy * 256.0f + 1024.0f) - 1024;
     const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255), wy = static_cast<std::uint32_t>(iy & 255);
     int x0 = ix >> 8, y0 = iy >> 8;
     int x1 = x0 + 1, y1 = y0 + 1;
+    // A pixel centre on a texel centre (pictures drawn at their own size) needs one texel only.
+    if (wx == 0 && wy == 0) return premultiply(image.pixel(std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
     x0 = std::clamp(x0, 0, w - 1);
     x1 = std::clamp(x1, 0, w - 1);
     y0 = std::clamp(y0, 0, h - 1);
@@ -125,18 +130,43 @@ inline void blend(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint
     dst[3] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, a + div255(dst[3] * keep)));
 }
 
+// The pixels of one row whose centres can satisfy lo <= value < hi for value = start + step * i
+// (i counted from the row's first candidate pixel), widened by one either side: the exact test is
+// still made per pixel, this only skips pixels that are certainly outside.
+inline void narrowSpan(float start, float step, int& first, int& last) {
+    if (std::fabs(step) < 1e-12f) {
+        if (start < -1e-3f || start > 1.001f) last = first - 1;
+        return;
+    }
+    float a = (0.0f - start) / step, b = (1.0f - start) / step;
+    if (a > b) std::swap(a, b);
+    const float lo = std::floor(a) - 1.0f, hi = std::ceil(b) + 1.0f;
+    if (hi < static_cast<float>(first) || lo > static_cast<float>(last)) {
+        last = first - 1;
+        return;
+    }
+    first = std::max(first, static_cast<int>(lo));
+    last = std::min(last, static_cast<int>(hi));
+}
+
 void drawQuad(const RenderQuad& q, const QuadSetup& s, Image& target) {
     const Image* texture = q.texture != nullptr ? &q.texture->image : nullptr;
     // A solid quad's source is the same at every pixel.
     const std::uint32_t solidR = (255u * s.mulR + 32768u) >> 16, solidG = (255u * s.mulG + 32768u) >> 16;
     const std::uint32_t solidB = (255u * s.mulB + 32768u) >> 16, solidA = (255u * s.mulA + 32768u) >> 16;
+    const int span = s.x1 - s.x0;
     for (int y = s.y0; y <= s.y1; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.p0y;
         const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
-        float sv = cx0 * s.dsdx + cy * s.dsdy;
-        float tv = cx0 * s.dtdx + cy * s.dtdy;
-        std::uint8_t* dst = target.pixel(s.x0, y);
-        for (int x = s.x0; x <= s.x1; ++x, sv += s.dsdx, tv += s.dtdx, dst += 4) {
+        const float rowS = cx0 * s.dsdx + cy * s.dsdy;
+        const float rowT = cx0 * s.dtdx + cy * s.dtdy;
+        int first = 0, last = span;
+        narrowSpan(rowS, s.dsdx, first, last);
+        narrowSpan(rowT, s.dtdx, first, last);
+        std::uint8_t* dst = target.pixel(s.x0, y) + static_cast<std::ptrdiff_t>(first) * 4;
+        for (int i = first; i <= last; ++i, dst += 4) {
+            const float sv = rowS + s.dsdx * static_cast<float>(i);
+            const float tv = rowT + s.dtdx * static_cast<float>(i);
             if (sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f) continue;
             if (texture == nullptr) {
                 blend(dst, solidR, solidG, solidB, solidA, q.blend);
