@@ -203,7 +203,7 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
              q.texture->image.rgba.size() != static_cast<std::size_t>(q.texture->width()) * q.texture->height() * 4)) {
             continue;
         }
-        QuadSetup setup;
+        QuadSetup setup{};
         if (!setUp(q, scaleX, scaleY, target.width, target.height, setup)) continue;
         drawQuad(q, setup, target);
     }
