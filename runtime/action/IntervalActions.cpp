@@ -14,8 +14,12 @@ Vec2 lerp(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t
 void MoveTo::begin() { m_from = m_target->position(); }
 void MoveTo::update(float t) { m_target->setPosition(lerp(m_from, m_to, t)); }
 
-void MoveBy::begin() { m_from = m_target->position(); }
-void MoveBy::update(float t) { m_target->setPosition(m_from + m_by * t); }
+void MoveBy::begin() { m_from = m_previous = m_target->position(); }
+void MoveBy::update(float t) {
+    m_from += m_target->position() - m_previous;
+    m_previous = m_from + m_by * t;
+    m_target->setPosition(m_previous);
+}
 
 void ScaleTo::begin() {
     m_fromX = m_target->scaleX();

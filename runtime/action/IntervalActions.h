@@ -20,6 +20,8 @@ private:
     Vec2 m_from, m_to;
 };
 
+// Moves by an offset and stacks: moves running together on one node add up, and a position set
+// by other code while it runs is kept and moved on from.
 class MoveBy : public IntervalAction {
 public:
     MoveBy(double d, Vec2 by) : IntervalAction(d), m_by(by) {}
@@ -30,7 +32,7 @@ protected:
     void begin() override;
 
 private:
-    Vec2 m_from, m_by;
+    Vec2 m_from, m_by, m_previous;
 };
 
 class ScaleTo : public IntervalAction {
