@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/Director.h"
+#include "resources/AssetFiles.h"
+#include "resources/ResourceCache.h"
+#include "scene/Scene.h"
+#include "services/MemoryStore.h"
+#include "services/RecordingAudio.h"
+#include "services/RecordingHostMethods.h"
+#include "services/RecordingLog.h"
+
+namespace rttest {
+
+// The fixture application's pictures, beside the shared test data.
+inline std::string fixtureAssets() { return std::string(ORVANTIDE_TEST_DATA) + "/../fixture/assets"; }
+
+// A director with recording services and a resource cache, for tests that drive scenes frame by
+// frame. Members are declared so the director goes first and the services it uses last.
+struct TestDirector {
+    explicit TestDirector(const std::string& assets = fixtureAssets())
+        : resources(rt::AssetFiles(assets), log),
+          director(rt::Services{audio, store, host, log}, resources) {}
+
+    // Runs (or queues, when a scene is already running) `scene` and returns it.
+    rt::Scene* run(std::unique_ptr<rt::Scene> scene) {
+        rt::Scene* raw = scene.get();
+        if (director.runningScene() == nullptr)
+            director.runWithScene(std::move(scene));
+        else
+            director.replaceScene(std::move(scene));
+        return raw;
+    }
+    // A fresh empty scene, already running.
+    rt::Scene* runEmpty(const std::string& name = "TestScene") { return run(rt::Scene::create(name)); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director.stepFrame();
+    }
+    // Touches in design units (origin bottom-left); the view is 640 x 960 pixels.
+    void touch(rt::TouchPhase phase, float x, float y, int id = 0) {
+        director.postTouch(phase, id, {x, 960 - y});
+    }
+
+    rt::RecordingAudio audio;
+    rt::MemoryStore store;
+    rt::RecordingHostMethods host;
+    rt::RecordingLog log;
+    rt::ResourceCache resources;
+    rt::Director director;
+};
+
+}  // namespace rttest
