@@ -1,0 +1,28 @@
+#include "app/HostBridge.h"
+
+#include "app/Director.h"
+#include "app/Settings.h"
+#include "services/HostMethods.h"
+
+namespace orv::host {
+
+namespace {
+void call(const char* classPath, const char* method, const std::string& arg) {
+    // A false return means the host has no such method: skipped, not retried, not reported.
+    rt::director().host().callStaticVoid(classPath, method, settings::kStringToVoid, arg);
+}
+}  // namespace
+
+void showInterstitial(const std::string& placement) {
+    call(settings::kGameActivityClass, "showChartBoostInterstital", placement);
+}
+
+void showBanner() { call(settings::kGameActivityClass, "setAdmobBannerVisibility", "true"); }
+
+void openURL(const std::string& url) { call(settings::kRuntimeActivityClass, "openURL", url); }
+
+void openPrivacyPage(int tag) {
+    if (tag >= 1 && tag <= 5) openURL(settings::kPrivacyPages[tag - 1]);
+}
+
+}  // namespace orv::host

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "action/Actions.h"
+#include "app/Director.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "services/Audio.h"
+#include "services/KeyValueStore.h"
+
+namespace orv {
+
+enum class Transition { Direct, Fade };
+
+// The skeleton every screen is built on: the window size read at creation, relative positions,
+// the touch point and hit tests, sounds, scene changes and the small shared animations. A screen
+// derives from it, names itself with kClassName, and builds its nodes in init().
+class GameLayer : public rt::Layer {
+public:
+    // ---- geometry
+    rt::Size winSize() const { return m_winSize; }
+    // (fx x W, fy x H): a point given as fractions of the window.
+    rt::Vec2 rel(float fx, float fy) const { return {fx * m_winSize.width, fy * m_winSize.height}; }
+
+    // The first touch of the set, in world coordinates; the others are ignored.
+    static rt::Vec2 touchPoint(const std::vector<rt::Touch*>& touches);
+    // The node's box in its parent's space contains the world point converted into that space.
+    static bool hitTest(const rt::Node* node, rt::Vec2 world);
+
+    // ---- shared animations
+    // Scale to 1.1, 0.9 and 1.0, 0.1 s each: how popups and buttons appear.
+    static rt::ActionPtr pop();
+    static rt::ActionPtr popThen(std::function<void()> then);
+    // Frames format % 1..count from the loaded atlases, `delay` seconds each, played once.
+    static rt::ActionPtr Animation(const std::string& format, int count, float delay);
+
+protected:
+    // The common first creation steps: the window size.
+    bool initLayer();
+    // Touches (all at once) and the back key, the usual last creation step.
+    void enableTouchAndBack();
+
+    rt::Sprite* addSprite(rt::Node* parent, const std::string& image, rt::Vec2 position, int z = 0);
+    rt::Sprite* addSprite(const std::string& image, rt::Vec2 position, int z = 0) {
+        return addSprite(this, image, position, z);
+    }
+
+    // ---- sounds
+    static rt::Audio& audio() { return rt::director().audio(); }
+    static rt::EffectHandle playEffect(const std::string& file, bool loop = false) {
+        return audio().playEffect(file, loop);
+    }
+    static void playClick() { playEffect("sounds/click.mp3"); }
+    static rt::KeyValueStore& store() { return rt::director().store(); }
+
+    // ---- scene changes
+    static void changeScene(std::unique_ptr<rt::Scene> next, Transition how);
+    // A screen by its class name; a level not built yet opens the "coming soon" screen.
+    static std::unique_ptr<rt::Scene> sceneNamed(const std::string& className);
+
+
+private:
+    rt::Size m_winSize;
+};
+
+// Builds a scene holding one fresh layer of class L (all members at their zero values). If the
+// layer's creation fails it is discarded and the scene stays empty.
+template <class L, class... Args>
+std::unique_ptr<rt::Scene> createScene(Args&&... args) {
+    auto scene = rt::Scene::create(L::kClassName);
+    auto layer = std::make_unique<L>(std::forward<Args>(args)...);
+    if (layer->init()) scene->addChild(std::move(layer));
+    return scene;
+}
+
+}  // namespace orv
