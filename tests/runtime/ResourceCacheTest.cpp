@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "render/PngWriter.h"
+#include "resources/ResourceCache.h"
+
+namespace {
+
+class CountingLog : public rt::Log {
+public:
+    void write(rt::LogLevel level, const std::string& text) override {
+        if (level == rt::LogLevel::Error) errors.push_back(text);
+    }
+    std::vector<std::string> errors;
+};
+
+// A fresh asset folder per test, removed afterwards.
+class ResourceCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("orvantide_cache_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    void put(const std::string& path, const std::string& content) {
+        std::filesystem::path full = m_root / path;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary) << content;
+    }
+    void putPng(const std::string& path, int w, int h, std::uint8_t red) {
+        rt::Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
+        image.rgba[0] = red;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(rt::encodePng(image, bytes));
+        put(path, std::string(bytes.begin(), bytes.end()));
+    }
+    rt::ResourceCache& cache() {
+        if (!m_cache) {
+            m_cache = std::make_unique<rt::ResourceCache>(rt::AssetFiles(m_root.string()), m_log);
+            m_cache->setMissingAssetHandler([this](const std::string& path) { m_missing.push_back(path); });
+        }
+        return *m_cache;
+    }
+
+    std::filesystem::path m_root;
+    CountingLog m_log;
+    std::vector<std::string> m_missing;
+    std::unique_ptr<rt::ResourceCache> m_cache;
+};
+
+TEST_F(ResourceCacheTest, LoadsAndCachesTexturesByPath) {
+    putPng("pics/a b.png", 3, 2, 10);
+    const rt::Texture* t = cache().texture("pics/a b.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->placeholder);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_EQ(t->image.rgba[0], 10);
+    EXPECT_EQ(t->path, "pics/a b.png");
+    EXPECT_EQ(cache().texture("pics/a b.png"), t);
+    putPng("pics/c.png", 1, 1, 0);
+    const rt::Texture* other = cache().texture("pics/c.png");
+    EXPECT_GT(t->id, 0u);
+    EXPECT_GT(other->id, t->id);
+    EXPECT_TRUE(m_log.errors.empty());
+}
+
+TEST_F(ResourceCacheTest, AMissingOrBrokenPictureIsReportedOnceAndShownAsAPlaceholder) {
+    put("broken.png", "\x89PNG\r\n\x1a\nnot really");
+    for (const std::string path : {"missing.png", "broken.png", "../outside.png", "/etc/hostname"}) {
+        SCOPED_TRACE(path);
+        m_log.errors.clear();
+        m_missing.clear();
+        const rt::Texture* first = cache().texture(path);
+        const rt::Texture* second = cache().texture(path);
+        EXPECT_EQ(first, second);
+        EXPECT_TRUE(first->placeholder);
+        EXPECT_EQ(first->width(), 64);
+        EXPECT_EQ(first->height(), 64);
+        ASSERT_EQ(m_log.errors.size(), 1u);
+        EXPECT_NE(m_log.errors[0].find(path), std::string::npos);
+        EXPECT_EQ(m_missing, std::vector<std::string>{path});
+    }
+    // Its look: a white border around magenta and black checks.
+    const rt::Texture* p = cache().texture("missing.png");
+    const std::uint8_t* corner = p->image.pixel(0, 0);
+    EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{255, 255, 255, 255}));
+    const std::uint8_t* check = p->image.pixel(4, 4);
+    EXPECT_EQ(std::vector<int>(check, check + 4), (std::vector<int>{255, 0, 255, 255}));
+    const std::uint8_t* dark = p->image.pixel(12, 4);
+    EXPECT_EQ(std::vector<int>(dark, dark + 4), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST_F(ResourceCacheTest, BuiltInPicturesAreMadeInCode) {
+    const rt::Texture* white = cache().solidWhite();
+    EXPECT_EQ(white->width(), 1);
+    EXPECT_EQ(white->image.rgba, (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    const rt::Texture* dot = cache().softDot();
+    EXPECT_EQ(dot, cache().softDot());
+    EXPECT_NE(dot->id, white->id);
+    EXPECT_EQ(dot->width(), 32);
+    EXPECT_GT(dot->image.pixel(16, 16)[3], 240);
+    EXPECT_EQ(dot->image.pixel(0, 0)[3], 0);
+    EXPECT_GT(dot->image.pixel(16, 16)[3], dot->image.pixel(16, 24)[3]);
+}
+
+std::string atlas(const std::string& sheet, const std::string& frames) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>" +
+           sheet + "</string></dict></dict></plist>";
+}
+
+std::string frame(const std::string& name, const std::string& rect, bool rotated) {
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>{1,2}</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
+           "<key>sourceSize</key><string>{30,20}</string></dict>";
+}
+
+TEST_F(ResourceCacheTest, RegistersAtlasFramesAndLetsALaterAtlasReplaceAName) {
+    putPng("ui/sheet.png", 64, 64, 1);
+    putPng("ui/other.png", 32, 32, 2);
+    put("ui/sheet.plist", atlas("sheet.png", frame("btn.png", "{{2,4},{20,10}}", true) + frame("x.png", "{{0,0},{5,5}}", false)));
+    put("ui/other.plist", atlas("other.png", frame("btn.png", "{{1,1},{8,8}}", false)));
+    ASSERT_TRUE(cache().loadAtlas("ui/sheet.plist"));
+    const rt::SpriteFrame* btn = cache().spriteFrame("btn.png");
+    ASSERT_NE(btn, nullptr);
+    EXPECT_EQ(btn->texture, cache().texture("ui/sheet.png"));
+    EXPECT_EQ(btn->rect, rt::Rect(2, 4, 20, 10));
+    EXPECT_TRUE(btn->rotated);
+    EXPECT_EQ(btn->offset, rt::Vec2(1, 2));
+    EXPECT_EQ(btn->originalSize, rt::Size(30, 20));
+    EXPECT_EQ(cache().spriteFrame("nothing.png"), nullptr);
+
+    ASSERT_TRUE(cache().loadAtlas("ui/other.plist"));
+    const rt::SpriteFrame* replaced = cache().spriteFrame("btn.png");
+    EXPECT_EQ(replaced->texture, cache().texture("ui/other.png"));
+    EXPECT_EQ(replaced->rect, rt::Rect(1, 1, 8, 8));
+    EXPECT_EQ(btn->rect, rt::Rect(2, 4, 20, 10));  // a sprite holding the old frame keeps it
+    EXPECT_NE(cache().spriteFrame("x.png"), nullptr);
+    EXPECT_TRUE(m_log.errors.empty());
+}
+
+TEST_F(ResourceCacheTest, BrokenAtlasesAreReportedOnceNamingTheFile) {
+    put("bad.plist", "<plist><dict><key>frames</key></plist>");
+    put("nosheet.plist", atlas("gone.png", frame("f.png", "{{0,0},{10,10}}", true)));
+    EXPECT_FALSE(cache().loadAtlas("bad.plist"));
+    EXPECT_FALSE(cache().loadAtlas("bad.plist"));
+    EXPECT_FALSE(cache().loadAtlas("absent.plist"));
+    ASSERT_EQ(m_log.errors.size(), 2u);
+    EXPECT_NE(m_log.errors[0].find("bad.plist"), std::string::npos);
+    EXPECT_NE(m_log.errors[1].find("absent.plist"), std::string::npos);
+
+    // A sheet that is missing still gives frames: the whole placeholder at the frame's own size.
+    ASSERT_TRUE(cache().loadAtlas("nosheet.plist"));
+    const rt::SpriteFrame* f = cache().spriteFrame("f.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->texture->placeholder);
+    EXPECT_EQ(f->rect, rt::Rect(0, 0, 64, 64));
+    EXPECT_FALSE(f->rotated);
+    EXPECT_EQ(f->originalSize, rt::Size(30, 20));
+    EXPECT_EQ(m_missing, (std::vector<std::string>{"bad.plist", "absent.plist", "gone.png"}));
+}
+
+TEST_F(ResourceCacheTest, LoadsFontsWithTheirPagesAndFallsBackToAnEmptyFont) {
+    putPng("fonts/digits.png", 16, 16, 3);
+    put("fonts/digits.fnt", "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=1\n"
+                            "page id=0 file=\"digits.png\"\n"
+                            "char id=49 x=0 y=0 width=8 height=12 xoffset=0 yoffset=2 xadvance=9 page=0\n");
+    const rt::BitmapFont* font = cache().font("fonts/digits.fnt");
+    ASSERT_EQ(font->pages.size(), 1u);
+    EXPECT_EQ(font->page(0), cache().texture("fonts/digits.png"));
+    EXPECT_EQ(font->page(1), nullptr);
+    EXPECT_NE(font->data.glyph('1'), nullptr);
+    EXPECT_EQ(cache().font("fonts/digits.fnt"), font);
+
+    put("fonts/bad.fnt", "garbage without a common line\n");
+    for (const char* path : {"fonts/bad.fnt", "fonts/none.fnt"}) {
+        const rt::BitmapFont* empty = cache().font(path);
+        cache().font(path);
+        std::vector<rt::GlyphQuad> quads;
+        rt::Size size;
+        rt::layoutText(empty->data, "111", quads, size);
+        EXPECT_TRUE(quads.empty());
+    }
+    EXPECT_EQ(m_log.errors.size(), 2u);
+    EXPECT_EQ(m_missing, (std::vector<std::string>{"fonts/bad.fnt", "fonts/none.fnt"}));
+}
+
+TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
+    putPng("fx/spark.png", 4, 4, 9);
+    put("fx/named.plist", "<plist><dict><key>maxParticles</key><integer>10</integer>"
+                          "<key>textureFileName</key><string>spark.png</string></dict></plist>");
+    put("fx/nothing.plist", "<plist><dict><key>textureFileName</key><string>gone.png</string></dict></plist>");
+    put("fx/broken.plist", "<plist><dict>");
+
+    const rt::ParticleDescription* named = cache().particleDescription("fx/named.plist");
+    EXPECT_EQ(named->texture, cache().texture("fx/spark.png"));
+    EXPECT_FLOAT_EQ(named->maxParticles, 10);
+    EXPECT_TRUE(m_log.errors.empty());
+
+    const rt::ParticleDescription* nothing = cache().particleDescription("fx/nothing.plist");
+    EXPECT_EQ(nothing->texture, cache().softDot());
+    ASSERT_EQ(m_log.errors.size(), 1u);
+    EXPECT_NE(m_log.errors[0].find("fx/nothing.plist"), std::string::npos);
+
+    const rt::ParticleDescription* broken = cache().particleDescription("fx/broken.plist");
+    EXPECT_EQ(cache().particleDescription("fx/broken.plist"), broken);
+    EXPECT_EQ(broken->texture, cache().softDot());
+    EXPECT_FLOAT_EQ(broken->startColor.r, 1);
+    EXPECT_FLOAT_EQ(broken->startColor.g, 0);  // magenta
+    EXPECT_FLOAT_EQ(broken->startColor.b, 1);
+    EXPECT_GT(broken->emissionRate(), 0);
+    EXPECT_EQ(m_log.errors.size(), 2u);
+    EXPECT_EQ(m_missing, std::vector<std::string>{"fx/broken.plist"});
+}
+
+TEST(AssetFiles, RefusesPathsThatLeaveTheRoot) {
+    for (const char* bad : {"", "/etc/passwd", "../x.png", "a/../../x.png", "a/..", "..\\x.png", "C:/x.png"}) {
+        EXPECT_FALSE(rt::AssetFiles::isSafePath(bad)) << bad;
+    }
+    for (const char* good : {"a.png", "dir with space/b c.png", "a/..b/c..d.png", "./a.png"}) {
+        EXPECT_TRUE(rt::AssetFiles::isSafePath(good)) << good;
+    }
+    EXPECT_EQ(rt::AssetFiles::directoryOf("a/b/c.plist"), "a/b");
+    EXPECT_EQ(rt::AssetFiles::directoryOf("c.plist"), "");
+    EXPECT_EQ(rt::AssetFiles::join("", "c.png"), "c.png");
+    EXPECT_EQ(rt::AssetFiles::join("a/b", "c.png"), "a/b/c.png");
+    EXPECT_EQ(rt::AssetFiles::join("a/", "c.png"), "a/c.png");
+    std::vector<std::uint8_t> bytes{1};
+    EXPECT_FALSE(rt::AssetFiles(".").read("../etc/passwd", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(rt::AssetFiles("/").read(".", bytes));  // a folder is not a file
+}
+
+}  // namespace
