@@ -38,7 +38,7 @@ float cubicInOut(float t) {
     return 0.5f * (t * t * t + 2);
 }
 
-float exponentialIn(float t) { return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1)) - 0.001f; }
+float exponentialIn(float t) { return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
 float exponentialOut(float t) { return t == 1 ? 1 : -std::pow(2.0f, -10 * t) + 1; }
 float exponentialInOut(float t) {
     if (t == 0 || t == 1) return t;
