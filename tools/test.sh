@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Orvantide from nothing and runs every test: the release build, then the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing on Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+orvantide_install_deps
+
+jobs=$(nproc)
+cmake --preset default
+cmake --build --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
+
+cmake --preset asan
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
