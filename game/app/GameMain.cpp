@@ -1,0 +1,4 @@
+#include "app/OrvantideApp.h"
+
+// Every host links the game through this one function.
+std::unique_ptr<rt::Application> rt::createApplication() { return std::make_unique<orv::OrvantideApp>(); }

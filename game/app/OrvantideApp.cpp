@@ -1,0 +1,48 @@
+#include "app/OrvantideApp.h"
+
+#include "app/Director.h"
+#include "level1/Level1Scenes.h"
+#include "scene/Scene.h"
+#include "services/Audio.h"
+#include "shell/GDPRScene.h"
+#include "shell/MainScene.h"
+#include "shell/ShellScenes.h"
+
+namespace orv {
+
+bool OrvantideApp::applicationDidFinishLaunching() {
+    rt::Director& director = rt::director();
+    director.setProjection2D();
+    director.setAnimationInterval(1.0 / 60.0);
+    director.setDesignResolution({640, 960}, rt::ResolutionPolicy::ExactFit);
+    director.audio().playMusic("sounds/bg.mp3", true);
+
+    registerShellScenes(director.scenes());
+    registerLevel1Scenes(director.scenes());
+
+    // The main menu is built first: its creation steps run now, its actions once it is shown.
+    auto mainMenu = MainScene::createScene();
+    auto consent = GDPRScene::createScene(1, std::move(mainMenu));
+
+    const std::string& start = director.launchOptions().startScene;
+    if (!start.empty() && director.scenes().has(start)) {
+        director.runWithScene(director.scenes().create(start));
+        return true;
+    }
+    director.runWithScene(std::move(consent));
+    return true;
+}
+
+void OrvantideApp::applicationDidEnterBackground() {
+    rt::director().stopAnimation();
+    rt::director().audio().pauseMusic();
+    rt::director().audio().pauseAllEffects();
+}
+
+void OrvantideApp::applicationWillEnterForeground() {
+    rt::director().startAnimation();
+    rt::director().audio().resumeMusic();
+    rt::director().audio().resumeAllEffects();
+}
+
+}  // namespace orv
