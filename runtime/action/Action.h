@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace rt {
@@ -29,6 +30,10 @@ public:
     bool isCancelled() const { return m_root != nullptr && m_root->m_cancelled; }
     void cancel() { m_cancelled = true; }
     void setRoot(Action* root) { m_root = root; }
+    // The director's frame count when the node was given the action; it first advances in a
+    // later frame, whichever node's turn it was when it was added.
+    void setStartFrame(std::uint64_t frame) { m_startFrame = frame; }
+    std::uint64_t startFrame() const { return m_startFrame; }
 
     int tag = -1;
 
@@ -39,6 +44,7 @@ protected:
 
 private:
     bool m_cancelled = false;
+    std::uint64_t m_startFrame = 0;
 };
 
 // Runs over a fixed duration, mapping elapsed time to progress t in [0, 1].

@@ -14,6 +14,14 @@ std::uint64_t nextArrival() {
     static std::uint64_t counter = 0;
     return ++counter;
 }
+
+// Actions and schedules added during a frame (from a touch handler, a call-back or an update)
+// begin counting time in the next one: their time starts at the frame they were made in, so a
+// 0.5 s delay started by a tap ends 30 frames after the tap whatever node runs it.
+std::uint64_t currentFrame() {
+    const Director* d = Director::current();
+    return d != nullptr ? d->frameCount() : 0;
+}
 }  // namespace
 
 Node::Node() : m_arrival(nextArrival()) {}
@@ -124,6 +132,7 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return nullptr;
     Action* raw = action.get();
     raw->setRoot(nullptr);
+    raw->setStartFrame(currentFrame());
     raw->start(this);
     // Added while this node steps its actions: joins after the current pass, so it first
     // advances next frame.
@@ -167,10 +176,12 @@ std::size_t Node::numberOfRunningActions() const {
 void Node::stepActions(double dt) {
     if (m_actions.empty() && m_pendingActions.empty()) return;
     m_steppingActions = true;
+    const std::uint64_t frame = currentFrame();
     // Index loop: call-backs may append to m_pendingActions but never touch m_actions' storage.
     for (std::size_t i = 0; i < m_actions.size(); ++i) {
         Action* a = m_actions[i].get();
         if (a->isCancelled() || a->isDone()) continue;
+        if (frame != 0 && a->startFrame() == frame) continue;
         a->advance(dt);
     }
     m_steppingActions = false;
@@ -190,7 +201,9 @@ void Node::stepActions(double dt) {
 
 int Node::schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay) {
     int id = m_nextScheduleId++;
-    Schedule s{id, std::move(fn), interval, repeat, 0.0, delay, false, false};
+    // Without a delay the first call comes one interval from now: "every second" means the
+    // first call after one second.
+    Schedule s{id, std::move(fn), interval, repeat, 0.0, delay, delay <= 0, false, currentFrame()};
     // While stepping, the running call-back lives in m_schedules: never grow it under it.
     if (m_steppingSchedules)
         m_pendingSchedules.push_back(std::move(s));
@@ -223,9 +236,11 @@ void Node::stepUpdate(float dt) {
 void Node::stepSchedules(double dt) {
     if (m_schedules.empty() && m_pendingSchedules.empty()) return;
     m_steppingSchedules = true;
+    const std::uint64_t frame = currentFrame();
     const std::size_t count = m_schedules.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (m_schedules[i].dead) continue;
+        if (frame != 0 && m_schedules[i].addedInFrame == frame) continue;
         m_schedules[i].elapsed += dt;
         bool fire = false;
         if (!m_schedules[i].started) {

@@ -145,6 +145,7 @@ private:
         double delay;
         bool started;
         bool dead;
+        std::uint64_t addedInFrame;
     };
 
     void insertChild(std::unique_ptr<Node> child, int z);
