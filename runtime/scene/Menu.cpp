@@ -39,7 +39,16 @@ bool Menu::touchBegan(const Touch& touch) {
     return true;
 }
 
+// The touched item may have been removed (and destroyed) since the touch began: compare
+// addresses with the current children before touching it.
+bool Menu::holds(const MenuItemImage* item) const {
+    for (const auto& c : children())
+        if (c.get() == item) return true;
+    return false;
+}
+
 void Menu::touchMoved(const Touch& touch) {
+    if (m_active != nullptr && !holds(m_active)) m_active = nullptr;
     MenuItemImage* now = itemAt(touch.location());
     if (m_active != nullptr) m_active->setSelected(now == m_active);
 }
@@ -47,13 +56,13 @@ void Menu::touchMoved(const Touch& touch) {
 void Menu::touchEnded(const Touch& touch) {
     MenuItemImage* item = m_active;
     m_active = nullptr;
-    if (item == nullptr) return;
+    if (item == nullptr || !holds(item)) return;
     item->setSelected(false);
     if (itemAt(touch.location()) == item) item->activate();
 }
 
 void Menu::touchCancelled() {
-    if (m_active != nullptr) m_active->setSelected(false);
+    if (m_active != nullptr && holds(m_active)) m_active->setSelected(false);
     m_active = nullptr;
 }
 

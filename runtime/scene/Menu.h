@@ -29,6 +29,7 @@ public:
 
 private:
     MenuItemImage* itemAt(Vec2 world) const;
+    bool holds(const MenuItemImage* item) const;
     MenuItemImage* m_active = nullptr;
     bool m_enabled = true;
 };
