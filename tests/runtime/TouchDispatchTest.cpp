@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestDirector.h"
+#include "action/Actions.h"
+#include "scene/Layer.h"
+#include "scene/Menu.h"
+
+using namespace rt;
+
+namespace {
+
+// Writes what it receives as "began 320,300" and may run a hook inside a handler.
+class RecordingLayer : public Layer {
+public:
+    explicit RecordingLayer(std::vector<std::string>& out, std::string name) : m_out(out), m_name(std::move(name)) {
+        setTouchEnabled(true);
+    }
+    std::function<void()> onBegan;
+
+    void onTouchesBegan(const std::vector<Touch*>& t) override {
+        note("began", t);
+        if (onBegan) onBegan();
+    }
+    void onTouchesMoved(const std::vector<Touch*>& t) override { note("moved", t); }
+    void onTouchesEnded(const std::vector<Touch*>& t) override { note("ended", t); }
+    void onBackPressed() override { m_out.push_back(m_name + " back"); }
+
+private:
+    void note(const char* what, const std::vector<Touch*>& t) {
+        ASSERT_EQ(t.size(), 1u);
+        const Vec2 p = t[0]->location();
+        m_out.push_back(m_name + " " + what + " " + std::to_string(static_cast<int>(p.x)) + "," +
+                        std::to_string(static_cast<int>(p.y)));
+    }
+    std::vector<std::string>& m_out;
+    std::string m_name;
+};
+
+struct TouchFixture : ::testing::Test {
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    std::vector<std::string> seen;
+
+    RecordingLayer* layer(const std::string& name, int z = 0) {
+        return scene->addChild(std::make_unique<RecordingLayer>(seen, name), z);
+    }
+    void tap(TouchPhase phase, float x, float y, int id = 0) {
+        td.touch(phase, x, y, id);
+        td.frames(1);
+    }
+};
+
+}  // namespace
+
+TEST_F(TouchFixture, LayersGetTouchesInDesignUnitsTopmostFirst) {
+    layer("low", 0);
+    layer("high", 1);
+    tap(TouchPhase::Began, 100, 200);
+    tap(TouchPhase::Moved, 110, 210);
+    tap(TouchPhase::Ended, 120, 220);
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 100,200", "low began 100,200", "high moved 110,210",
+                                              "low moved 110,210", "high ended 120,220", "low ended 120,220"}));
+}
+
+TEST_F(TouchFixture, MenuItemsTakeTouchesBeforeLayers) {
+    layer("layer");
+    auto menu = Menu::create();
+    std::vector<MenuItemImage*> senders;
+    MenuItemImage* item = menu->addItem(
+        MenuItemImage::create("fixture/button.png", "fixture/button.png", [&](MenuItemImage* s) { senders.push_back(s); }));
+    item->setPosition(320, 300);
+    scene->addChild(std::move(menu), 5);
+    const Size size = item->contentSize();
+    ASSERT_GT(size.width, 4);
+
+    tap(TouchPhase::Began, 320, 300);
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_TRUE(senders.empty()) << "the handler waits for the touch to end";
+    tap(TouchPhase::Moved, 320 + size.width, 300);
+    EXPECT_FALSE(item->isSelected());
+    tap(TouchPhase::Moved, 321, 301);
+    tap(TouchPhase::Ended, 321, 301);
+    EXPECT_EQ(senders, (std::vector<MenuItemImage*>{item}));
+    EXPECT_TRUE(seen.empty()) << "the layer never sees a touch that began on an item";
+
+    // Ending off the item does nothing at all.
+    tap(TouchPhase::Began, 320, 300);
+    tap(TouchPhase::Ended, 320 + size.width, 300);
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_TRUE(seen.empty());
+
+    // A touch that begins off the item belongs to the layers, even if it ends on the item.
+    tap(TouchPhase::Began, 20, 20);
+    tap(TouchPhase::Ended, 320, 300);
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"layer began 20,20", "layer ended 320,300"}));
+
+    // Hidden and disabled items take nothing.
+    seen.clear();
+    item->setVisible(false);
+    tap(TouchPhase::Began, 320, 300);
+    tap(TouchPhase::Ended, 320, 300);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(TouchFixture, AnItemRemovedWhileTouchedIsForgottenSafely) {
+    auto menu = Menu::create();
+    int fired = 0;
+    MenuItemImage* item =
+        menu->addItem(MenuItemImage::create("fixture/button.png", "fixture/button.png", [&](MenuItemImage*) { ++fired; }));
+    item->setPosition(320, 300);
+    scene->addChild(std::move(menu));
+    tap(TouchPhase::Began, 320, 300);
+    item->removeFromParent();
+    td.frames(2);  // destroyed by now
+    tap(TouchPhase::Moved, 320, 301);
+    tap(TouchPhase::Ended, 320, 300);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST_F(TouchFixture, EnablingAndDisablingDuringDispatchTakesEffectForTheNextEvent) {
+    RecordingLayer* low = layer("low", 0);
+    RecordingLayer* off = layer("off", 1);
+    off->setTouchEnabled(false);
+    RecordingLayer* high = layer("high", 2);
+    high->onBegan = [&] {
+        low->setTouchEnabled(false);
+        off->setTouchEnabled(true);
+    };
+    tap(TouchPhase::Began, 1, 1);
+    tap(TouchPhase::Ended, 2, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 1,1", "low began 1,1", "high ended 2,2", "off ended 2,2"}));
+}
+
+TEST_F(TouchFixture, StrayMovesAndEndsAreIgnoredAndASecondBeganRestarts) {
+    layer("layer");
+    tap(TouchPhase::Moved, 5, 5, 3);
+    tap(TouchPhase::Ended, 5, 5, 3);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(td.log.contains("touch 3 moved or ended without beginning"));
+    EXPECT_EQ(td.log.count(LogLevel::Warning), 2);
+
+    tap(TouchPhase::Began, 10, 10);
+    tap(TouchPhase::Began, 20, 20);
+    tap(TouchPhase::Ended, 30, 30);
+    tap(TouchPhase::Ended, 30, 30);
+    EXPECT_EQ(seen, (std::vector<std::string>{"layer began 10,10", "layer ended 20,20", "layer began 20,20",
+                                              "layer ended 30,30"}));
+    EXPECT_TRUE(td.log.contains("began twice"));
+}
+
+TEST_F(TouchFixture, BackGoesOnlyToKeypadEnabledLayers) {
+    layer("plain");
+    RecordingLayer* keys = layer("keys");
+    keys->setKeypadEnabled(true);
+    td.director.postBackKey();
+    td.frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"keys back"}));
+}
+
+TEST_F(TouchFixture, HandlersMayRemoveLayersAndReplaceTheScene) {
+    RecordingLayer* low = layer("low", 0);
+    RecordingLayer* high = layer("high", 1);
+    bool replaced = false;
+    high->onBegan = [&] {
+        low->removeFromParent();
+        high->removeFromParent();
+        auto next = Scene::create("Next");
+        next->addChild(std::make_unique<RecordingLayer>(seen, "next"));
+        td.director.replaceScene(std::move(next));
+        replaced = true;
+    };
+    td.touch(TouchPhase::Began, 1, 1);
+    td.touch(TouchPhase::Ended, 1, 1);
+    td.frames(1);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(td.director.runningScene()->name(), "Next");
+    // The removed layers saw nothing after their removal, even in the same frame.
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 1,1"}));
+    tap(TouchPhase::Began, 3, 3);
+    EXPECT_EQ(seen.back(), "next began 3,3");
+}
