@@ -1,5 +1,9 @@
 #include "shell/GDPRScene.h"
 
+#include "app/HostBridge.h"
+#include "services/Log.h"
+#include "scene/Menu.h"
+
 namespace orv {
 
 std::unique_ptr<rt::Scene> GDPRScene::sceneName;
@@ -13,7 +17,64 @@ std::unique_ptr<rt::Scene> GDPRScene::createScene(int tag, std::unique_ptr<rt::S
 
 bool GDPRScene::init() {
     if (!initLayer()) return false;
+    if (store().getBool("UserConsent")) {
+        // Nothing is drawn meanwhile: the screen only passes through.
+        runAction(rt::seq(rt::delay(0.2f), rt::call([this] { isAgreeButtonClicked(); })));
+    } else {
+        getUserConsent();
+    }
+    // Taps reach the popup's menu; the back key stays disabled, so there is no way round consent.
+    setTouchEnabled(true);
     return true;
 }
+
+void GDPRScene::getUserConsent() {
+    const rt::Size win = winSize();
+    auto black = rt::Sprite::createUntextured(rt::Rect(0, 0, win.width, win.height));
+    black->setColor({0, 0, 0});
+    black->setPosition(rel(0.5f, 0.5f));
+    backdrop = addChild(std::move(black));
+
+    // One screen height above its place, so it slides down into the centre.
+    popup = addSprite(backdrop, "GDPRView/gdpr_popup.png", {win.width / 2, win.height / 2 + win.height});
+    const rt::Size box = popup->contentSize();
+
+    auto menu = rt::Menu::create();
+    menu->setPosition(0, 0);
+    privacyButton = menu->addItem(rt::MenuItemImage::create(
+        "GDPRView/privacy_policy.png", "GDPRView/privacy_policy.png",
+        [this](rt::MenuItemImage* sender) { onPrivacyPolicyButtonClicked(sender); }));
+    privacyButton->setPosition(0.3f * box.width, 0.15f * box.height);
+    privacyButton->setTag(currentAccountTag);
+    agreeButton = menu->addItem(rt::MenuItemImage::create(
+        "GDPRView/i_agree.png", "GDPRView/i_agree.png",
+        [this](rt::MenuItemImage* sender) { onAgreeButtonClicked(sender); }));
+    agreeButton->setPosition(0.7f * box.width, 0.15f * box.height);
+    popup->addChild(std::move(menu));
+
+    popup->runAction(rt::easeBackInOut(rt::moveTo(0.7f, {win.width / 2, win.height / 2})));
+}
+
+void GDPRScene::onPrivacyPolicyButtonClicked(rt::MenuItemImage* sender) {
+    host::openPrivacyPage(sender != nullptr ? sender->tag() : 0);
+}
+
+void GDPRScene::onAgreeButtonClicked(rt::MenuItemImage* /*sender*/) {
+    store().setBool("UserConsent", true);
+    isAgreeButtonClicked();
+}
+
+void GDPRScene::isAgreeButtonClicked() {
+    showAdmobBannerAd();
+    // The next scene is handed over once; should it already be gone, a fresh main menu stands in.
+    std::unique_ptr<rt::Scene> next = std::move(sceneName);
+    if (!next) {
+        rt::director().log().error("consent screen: no next scene, opening the main menu");
+        next = sceneNamed("MainScene");
+    }
+    changeScene(std::move(next), Transition::Direct);
+}
+
+void GDPRScene::showAdmobBannerAd() { host::showBanner(); }
 
 }  // namespace orv

@@ -3,19 +3,35 @@
 #include <memory>
 
 #include "kit/GameLayer.h"
+#include "scene/MenuItemImage.h"
 
 namespace orv {
 
-// The consent screen shown at launch.
+// The first screen of every run. Until the player has agreed once it shows a consent popup
+// with a privacy-policy button and an agree button; afterwards it passes through after 0.2 s.
+// Either way it then asks for the banner and shows the scene it was given.
 class GDPRScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "GDPRScene";
+    // `tag` selects the privacy-policy page; `next` is shown once consent is given.
     static std::unique_ptr<rt::Scene> createScene(int tag, std::unique_ptr<rt::Scene> next);
     bool init();
 
-    // The scene shown after consent; owned here until it is handed to the director.
+    void getUserConsent();
+    void onPrivacyPolicyButtonClicked(rt::MenuItemImage* sender);
+    void onAgreeButtonClicked(rt::MenuItemImage* sender);
+    void isAgreeButtonClicked();
+    void showAdmobBannerAd();
+
+    // The scene shown after consent. Held here, not by the director, until the hand-over, so
+    // that it stays alive while the consent screen runs.
     static std::unique_ptr<rt::Scene> sceneName;
     static int currentAccountTag;
+
+    rt::Sprite* backdrop = nullptr;
+    rt::Sprite* popup = nullptr;
+    rt::MenuItemImage* privacyButton = nullptr;
+    rt::MenuItemImage* agreeButton = nullptr;
 };
 
 }  // namespace orv
