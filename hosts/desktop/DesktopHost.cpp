@@ -1,0 +1,494 @@
+#include "DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "DesktopHostMethods.h"
+#include "SdlAudio.h"
+#include "SdlRenderer.h"
+#include "SilentAudio.h"
+#include "Script.h"
+#include "render/PngWriter.h"
+#include "scene/Scene.h"
+#include "services/FileStore.h"
+#include "services/MemoryStore.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr float kDesignW = 640, kDesignH = 960;
+
+std::string runningSceneName(const rt::Director& d) {
+    const rt::Scene* s = d.runningScene();
+    return s != nullptr ? s->name() : std::string();
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions options) : m_options(std::move(options)), m_log(&m_stderr, m_events) {
+    m_events.setClock([this] { return std::make_pair(static_cast<double>(m_frame) * kFrame, m_frame); });
+}
+
+DesktopHost::~DesktopHost() {
+    // The application's scenes go before the services they use, and textures before the window.
+    m_app.reset();
+    m_director.reset();
+    m_audio.reset();
+    m_renderer.reset();
+    if (m_sdlRenderer != nullptr) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_window != nullptr) SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+int DesktopHost::run() {
+    int status = openWindow();
+    if (status == kOk) status = launch();
+    if (status != kOk) return status;
+    loop();
+    m_recorder.finish(m_frame);
+    return m_status;
+}
+
+int DesktopHost::openWindow() {
+    // Touches arrive as touches; mouse events that SDL makes up from them are ignored below.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "orvantide: no display available\n(%s)\n", SDL_GetError());
+        return kNoDisplay;
+    }
+
+    // The design area's 2:3 portrait shape, as large as fits in nine tenths of the usable display.
+    SDL_Rect usable{0, 0, 1280, 1024};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    int h = std::min(960, usable.h * 9 / 10);
+    int w = h * 2 / 3;
+    if (w > usable.w * 9 / 10) {
+        w = usable.w * 9 / 10;
+        h = w * 3 / 2;
+    }
+    w = std::max(w, 160);
+    h = std::max(h, 240);
+    m_window = SDL_CreateWindow("Orvantide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (m_window == nullptr) {
+        std::fprintf(stderr, "orvantide: no display available\n(cannot open a window: %s)\n", SDL_GetError());
+        return kNoDisplay;
+    }
+    SDL_SetWindowMinimumSize(m_window, 160, 240);
+    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (m_sdlRenderer == nullptr) {
+        m_stderr.warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (m_sdlRenderer == nullptr) {
+        std::fprintf(stderr, "orvantide: no display available\n(cannot draw: %s)\n", SDL_GetError());
+        return kNoDisplay;
+    }
+    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, m_stderr);
+    SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
+    return kOk;
+}
+
+int DesktopHost::launch() {
+    std::string error;
+    if (!m_options.eventsTarget.empty() && !m_events.open(m_options.eventsTarget, error)) {
+        std::fprintf(stderr, "orvantide: %s\n", error.c_str());
+        return kBadInput;
+    }
+    if (!m_options.scriptFile.empty()) {
+        std::string text;
+        std::vector<headless::Command> commands;
+        if (!readFile(m_options.scriptFile, text)) {
+            std::fprintf(stderr, "orvantide: cannot read script '%s'\n", m_options.scriptFile.c_str());
+            return kBadInput;
+        }
+        if (!headless::parseScript(text, commands, error)) {
+            std::fprintf(stderr, "orvantide: %s\n", error.c_str());
+            return kBadInput;
+        }
+        m_script = ScriptInput::schedule(commands);
+    }
+    if (m_options.screenshotAfter >= 0) m_shotFrame = std::lround(m_options.screenshotAfter * 60.0);
+    if (!m_options.recordFile.empty()) {
+        std::vector<std::string> header = {
+            "Input of an orvantide session, in design units on the 1/60 s frame clock.",
+            "Replay: orvantide-headless --assets DIR" +
+                (m_options.startScene.empty() ? std::string() : " --start " + m_options.startScene) +
+                " --script THIS_FILE (with a copy of the store as it was before the session)"};
+        if (!m_recorder.open(m_options.recordFile, header, error)) {
+            std::fprintf(stderr, "orvantide: %s\n", error.c_str());
+            return kBadInput;
+        }
+    }
+
+    // Host diagnostics (sound device, advertisements, drawing) go to standard error only; the
+    // event log carries what the game itself did, exactly as the headless host reports it.
+    rt::AssetFiles files(m_options.assetsDir);
+    if (m_options.mute)
+        m_audio = std::make_unique<SilentAudio>();
+    else
+        m_audio = SdlAudio::openOrSilent(files, m_stderr);
+    m_eventAudio = std::make_unique<headless::EventAudio>(*m_audio, m_events);
+
+    m_overlay = std::make_unique<Overlay>(m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
+                                          static_cast<unsigned>(SDL_GetPerformanceCounter()));
+    m_overlay->setViewSize(m_outW, m_outH);
+    m_host = std::make_unique<DesktopHostMethods>(*m_overlay, m_stderr);
+    m_eventHost = std::make_unique<headless::EventHostMethods>(*m_host, m_events);
+
+    std::string storePath = m_options.storeFile.empty() ? DesktopOptions::defaultStorePath() : m_options.storeFile;
+    if (storePath.empty()) {
+        m_stderr.warning("no home folder: progress is kept only until the game closes");
+        m_store = std::make_unique<rt::MemoryStore>();
+    } else {
+        m_store = std::make_unique<rt::FileStore>(storePath, m_log);
+    }
+    m_eventStore = std::make_unique<headless::EventStore>(*m_store, m_events);
+
+    m_resources = std::make_unique<rt::ResourceCache>(files, m_log);
+    m_resources->setMissingAssetHandler([this](const std::string& path) { m_events.missingAsset(path); });
+    m_director = std::make_unique<rt::Director>(rt::Services{*m_eventAudio, *m_eventStore, *m_eventHost, m_log},
+                                                *m_resources);
+    m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_outH)});
+    m_director->launchOptions().startScene = m_options.startScene;
+    m_director->setSceneListener([this](const rt::Scene& s) { m_events.scene(s.name()); });
+
+    m_app = rt::createApplication();
+    if (!m_app || !m_app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "orvantide: the application did not launch\n");
+        return kLaunchFailed;
+    }
+    if (!m_options.startScene.empty() && !m_director->scenes().has(m_options.startScene)) {
+        std::fprintf(stderr, "orvantide: --start %s: no such scene\n", m_options.startScene.c_str());
+        return kLaunchFailed;
+    }
+    return kOk;
+}
+
+void DesktopHost::loop() {
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = 0;
+    // The launch frame is on screen before the first step, as in the headless host's frame 0.
+    render(true);
+    while (!m_quit) {
+        pumpEvents();
+        if (m_quit) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - last) / ticksPerSecond;
+        last = now;
+        owed += elapsed;
+        m_overlay->update(elapsed);
+
+        int frames = static_cast<int>(owed / kFrame);
+        if (frames > kMaxCatchUp) {
+            frames = kMaxCatchUp;
+            owed = 0;
+        } else {
+            owed -= frames * kFrame;
+        }
+        bool shot = false;
+        for (int i = 0; i < frames && !m_quit; ++i) {
+            tick();
+            if (m_frame == m_shotFrame) {
+                shot = true;
+                break;
+            }
+        }
+        if (shot) {
+            render(false);
+            m_status = writeScreenshot() ? kOk : kLaunchFailed;
+            m_quit = true;
+            break;
+        }
+        if (frames > 0 && !m_minimized) {
+            render(true);
+        } else {
+            const double wait = kFrame - owed;
+            SDL_Delay(static_cast<Uint32>(std::max(1.0, wait * 1000.0)));
+        }
+    }
+}
+
+void DesktopHost::tick() {
+    if (!feedScript()) return;
+    ++m_frame;
+    m_director->stepFrame();
+    // Posted touches have now been converted with the old size, so a new size is safe to apply.
+    if (m_frameSizeDirty) {
+        m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_outH)});
+        m_frameSizeDirty = false;
+    }
+    if (m_director->hasEnded()) {
+        m_events.end();
+        m_quit = true;
+    }
+    // The gate has opened: end the game's touches now rather than leave them hanging.
+    const bool gate = m_overlay->gateOpen();
+    if (gate && !m_gateWasOpen) endGameTouches();
+    m_gateWasOpen = gate;
+}
+
+// Hands over the script's input due before the next frame. False when the script has ended the
+// session (quit, or an expectation that failed).
+bool DesktopHost::feedScript() {
+    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_frame) {
+        const TimedInput& in = m_script[m_scriptNext++];
+        using K = TimedInput::Kind;
+        SDL_Event e{};
+        switch (in.kind) {
+            case K::Down:
+            case K::Up:
+            case K::Move: {
+                const rt::Vec2 p = designToWindowPoint(in.x, in.y);
+                if (in.id == 0) {
+                    if (in.kind == K::Move) {
+                        e.type = SDL_MOUSEMOTION;
+                        e.motion.state = SDL_BUTTON_LMASK;
+                        e.motion.x = static_cast<int>(std::lround(p.x));
+                        e.motion.y = static_cast<int>(std::lround(p.y));
+                    } else {
+                        e.type = in.kind == K::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                        e.button.button = SDL_BUTTON_LEFT;
+                        e.button.x = static_cast<int>(std::lround(p.x));
+                        e.button.y = static_cast<int>(std::lround(p.y));
+                    }
+                } else {
+                    e.type = in.kind == K::Down ? SDL_FINGERDOWN : in.kind == K::Up ? SDL_FINGERUP : SDL_FINGERMOTION;
+                    e.tfinger.fingerId = in.id;
+                    int ww = 1, wh = 1;
+                    SDL_GetWindowSize(m_window, &ww, &wh);
+                    e.tfinger.x = p.x / static_cast<float>(std::max(1, ww));
+                    e.tfinger.y = p.y / static_cast<float>(std::max(1, wh));
+                }
+                handleEvent(e, true);
+                break;
+            }
+            case K::Back:
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.sym = SDLK_ESCAPE;
+                handleEvent(e, true);
+                break;
+            case K::Background:
+            case K::Foreground:
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = in.kind == K::Background ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                handleEvent(e, true);
+                break;
+            case K::Shot:
+                m_stderr.info("script line " + std::to_string(in.line) + ": shot is not taken by the desktop host");
+                break;
+            case K::ExpectScene:
+                if (runningSceneName(*m_director) != in.name) {
+                    std::fprintf(stderr, "orvantide: script line %d: expected scene %s but %s is running\n", in.line,
+                                 in.name.c_str(), runningSceneName(*m_director).c_str());
+                    m_status = kBadInput;
+                    m_quit = true;
+                    return false;
+                }
+                break;
+            case K::Quit:
+                m_quit = true;
+                return false;
+        }
+    }
+    return true;
+}
+
+void DesktopHost::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) handleEvent(e, false);
+}
+
+float DesktopHost::pointScale() const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    return ww > 0 ? static_cast<float>(m_outW) / static_cast<float>(ww) : 1.0f;
+}
+
+rt::Vec2 DesktopHost::designToWindowPoint(float x, float y) const {
+    const float scale = pointScale();
+    return {x / kDesignW * static_cast<float>(m_outW) / scale, (kDesignH - y) / kDesignH * static_cast<float>(m_outH) / scale};
+}
+
+void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
+    if (e.type == SDL_QUIT) {
+        m_quit = true;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
+        m_overlay->setViewSize(m_outW, m_outH);
+        m_frameSizeDirty = true;
+        return;
+    }
+    // A scripted session is fed only by its script, so a stray pointer or focus change on the
+    // test display cannot change what it does.
+    if (!synthetic && !m_script.empty()) return;
+
+    const float scale = pointScale();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointerDown(0, {static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale});
+            else
+                pointerUp(0, {static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0) break;
+            pointerMove(0, {static_cast<float>(e.motion.x) * scale, static_cast<float>(e.motion.y) * scale});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            const rt::Vec2 view{e.tfinger.x * static_cast<float>(m_outW), e.tfinger.y * static_cast<float>(m_outH)};
+            if (e.type == SDL_FINGERDOWN) pointerDown(id, view);
+            else if (e.type == SDL_FINGERMOTION) pointerMove(id, view);
+            else {
+                pointerUp(id, view);
+                m_fingers.erase(e.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat != 0) break;
+            if (isBackKey(e.key.keysym.sym)) {
+                backKey();
+            } else if (e.key.keysym.sym == SDLK_F11) {
+                const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: m_focused = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: m_focused = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: m_minimized = false; break;
+                default: return;
+            }
+            updateLifecycle();
+            break;
+        default: break;
+    }
+}
+
+int DesktopHost::fingerId(long long sdlFinger, bool create) {
+    auto found = m_fingers.find(sdlFinger);
+    if (found != m_fingers.end()) return found->second;
+    if (!create) return -1;
+    for (int id = 1; id < static_cast<int>(m_touches.size()); ++id) {
+        bool used = false;
+        for (const auto& [finger, ours] : m_fingers) used = used || ours == id;
+        if (!used && !m_touches[static_cast<std::size_t>(id)].active) {
+            m_fingers[sdlFinger] = id;
+            return id;
+        }
+    }
+    return -1;  // more fingers than the game can follow: the extra ones are ignored
+}
+
+void DesktopHost::pointerDown(int id, rt::Vec2 view) {
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (t.active) pointerUp(id, t.last);
+    t.active = true;
+    t.last = view;
+    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y));
+    if (t.taken) return;
+    m_director->postTouch(rt::TouchPhase::Began, id, view);
+    m_recorder.down(m_frame, m_director->convertToGL(view), id);
+}
+
+void DesktopHost::pointerMove(int id, rt::Vec2 view) {
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (!t.active || t.taken || view == t.last) return;
+    t.last = view;
+    m_director->postTouch(rt::TouchPhase::Moved, id, view);
+    m_recorder.move(m_frame, m_director->convertToGL(view), id);
+}
+
+void DesktopHost::pointerUp(int id, rt::Vec2 view) {
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (!t.active) return;
+    const bool taken = t.taken;
+    t = TouchState{};
+    if (taken) return;
+    m_director->postTouch(rt::TouchPhase::Ended, id, view);
+    m_recorder.up(m_frame, m_director->convertToGL(view), id);
+}
+
+// Touches the game is following end where they are, and the rest of each goes nowhere.
+void DesktopHost::endGameTouches() {
+    for (std::size_t id = 0; id < m_touches.size(); ++id) {
+        TouchState& t = m_touches[id];
+        if (!t.active || t.taken) continue;
+        m_director->postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
+        m_recorder.up(m_frame, m_director->convertToGL(t.last), static_cast<int>(id));
+        t.taken = true;
+    }
+}
+
+void DesktopHost::backKey() {
+    if (m_overlay->gateOpen()) {
+        m_overlay->cancelGate();
+        return;
+    }
+    m_director->postBackKey();
+    m_recorder.back(m_frame);
+}
+
+void DesktopHost::updateLifecycle() {
+    const bool background = !m_focused || m_minimized;
+    if (background == m_background) return;
+    m_background = background;
+    if (background) {
+        endGameTouches();
+        m_recorder.background(m_frame);
+        m_app->applicationDidEnterBackground();
+    } else {
+        m_recorder.foreground(m_frame);
+        m_app->applicationWillEnterForeground();
+    }
+}
+
+void DesktopHost::render(bool present) {
+    m_renderer->draw(m_director->renderList(), m_director->winSize());
+    m_overlayRects.clear();
+    m_overlay->draw(m_overlayRects);
+    m_renderer->drawRects(m_overlayRects);
+    if (present) SDL_RenderPresent(m_sdlRenderer);
+}
+
+bool DesktopHost::writeScreenshot() {
+    rt::Image image;
+    if (!m_renderer->readPixels(image) || !rt::writePngFile(image, m_options.screenshotFile)) {
+        std::fprintf(stderr, "orvantide: cannot write the screenshot %s\n", m_options.screenshotFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopOptions.h"
+#include "EventLog.h"
+#include "EventServices.h"
+#include "InputRecorder.h"
+#include "Overlay.h"
+#include "ScriptInput.h"
+#include "app/Application.h"
+#include "app/Director.h"
+#include "input/Touch.h"
+#include "resources/ResourceCache.h"
+#include "services/StderrLog.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace desktop {
+
+class DesktopHostMethods;
+class SdlRenderer;
+
+// Plays the linked application in an SDL window. Real time is cut into the runtime's fixed
+// 1/60 s frames (a stall is caught up by at most five frames, the rest dropped), so a session
+// is a sequence of whole frames that the headless host can replay. The host's frame count also
+// runs while the application is in the background; the application stops its own animation.
+class DesktopHost {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr int kMaxCatchUp = 5;
+
+    // Exit statuses of run().
+    static constexpr int kOk = 0;
+    static constexpr int kLaunchFailed = 1;
+    static constexpr int kBadInput = 2;
+    static constexpr int kNoDisplay = 3;
+
+    explicit DesktopHost(DesktopOptions options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window, launches the application and plays until the window closes or the
+    // application ends. Returns the exit status; messages go to standard error.
+    int run();
+
+private:
+    struct TouchState {
+        bool active = false;
+        bool taken = false;  // the overlay took it: the game never hears of it
+        rt::Vec2 last;       // view pixels
+    };
+
+    int openWindow();
+    int launch();
+    void loop();
+
+    void pumpEvents();
+    void handleEvent(const SDL_Event& e, bool synthetic);
+    bool feedScript();
+    void tick();
+    void render(bool present);
+    bool writeScreenshot();
+
+    void pointerDown(int id, rt::Vec2 view);
+    void pointerMove(int id, rt::Vec2 view);
+    void pointerUp(int id, rt::Vec2 view);
+    void backKey();
+    void updateLifecycle();
+    void endGameTouches();
+    int fingerId(long long sdlFinger, bool create);
+    rt::Vec2 designToWindowPoint(float x, float y) const;
+    float pointScale() const;
+
+    DesktopOptions m_options;
+    long m_frame = 0;
+    bool m_quit = false;
+    int m_status = kOk;
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    int m_outW = 0, m_outH = 0;
+    bool m_frameSizeDirty = false;
+    bool m_focused = true;
+    bool m_minimized = false;
+    bool m_background = false;
+
+    headless::EventLog m_events;
+    rt::StderrLog m_stderr;
+    headless::EventLogSink m_log;
+    std::unique_ptr<rt::Audio> m_audio;
+    std::unique_ptr<headless::EventAudio> m_eventAudio;
+    std::unique_ptr<Overlay> m_overlay;
+    std::unique_ptr<DesktopHostMethods> m_host;
+    std::unique_ptr<headless::EventHostMethods> m_eventHost;
+    std::unique_ptr<rt::KeyValueStore> m_store;
+    std::unique_ptr<headless::EventStore> m_eventStore;
+    std::unique_ptr<rt::ResourceCache> m_resources;
+    std::unique_ptr<rt::Director> m_director;
+    std::unique_ptr<rt::Application> m_app;
+
+    InputRecorder m_recorder;
+    std::vector<TimedInput> m_script;
+    std::size_t m_scriptNext = 0;
+    long m_shotFrame = -1;
+
+    std::array<TouchState, 16> m_touches{};
+    std::map<long long, int> m_fingers;  // SDL finger -> our touch id (1 and up)
+    bool m_gateWasOpen = false;
+    std::vector<OverlayRect> m_overlayRects;
+};
+
+}  // namespace desktop

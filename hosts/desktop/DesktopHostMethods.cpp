@@ -1,0 +1,77 @@
+#include "DesktopHostMethods.h"
+
+#include <cctype>
+
+namespace desktop {
+
+namespace {
+
+bool startsWithNoCase(const std::string& s, const std::string& prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+// No spaces, quotes or control bytes: the address goes to another program.
+bool plainUrlText(const std::string& s) {
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' || c == '`')
+            return false;
+    }
+    return true;
+}
+
+bool packageId(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> DesktopHostMethods::browserUrl(const std::string& url) {
+    if (!plainUrlText(url)) return std::nullopt;
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::string s = scheme;
+        if (startsWithNoCase(url, s) && url.size() > s.size()) return url;
+    }
+    const std::string market = "market://details?id=";
+    if (startsWithNoCase(url, market)) {
+        std::string id = url.substr(market.size());
+        const auto amp = id.find('&');
+        if (amp != std::string::npos) id.resize(amp);
+        if (packageId(id)) return "https://play.google.com/store/apps/details?id=" + id;
+    }
+    return std::nullopt;
+}
+
+bool DesktopHostMethods::callStaticVoid(const std::string& classPath, const std::string& method,
+                                        const std::string& signature, const std::string& arg) {
+    (void)signature;
+    if (classPath == kAdClass && method == "showChartBoostInterstital") {
+        m_log.info("advertisement: interstitial for placement '" + arg + "' (placeholder shown)");
+        m_overlay.showInterstitial(arg);
+        return true;
+    }
+    if (classPath == kAdClass && method == "setAdmobBannerVisibility") {
+        m_log.info("advertisement: banner visible = " + arg + " (placeholder shown)");
+        m_overlay.setBanner(arg == "true");
+        return true;
+    }
+    if (method == "openURL") {
+        const std::optional<std::string> url = browserUrl(arg);
+        if (!url) {
+            m_log.warning("refusing to open '" + arg + "': only http, https and market addresses open");
+            return true;
+        }
+        m_log.info("open " + *url + " after the parental gate");
+        m_overlay.askToOpen(*url);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace desktop
