@@ -213,12 +213,18 @@ rt::ActionPtr CleaningScene::standPulse() {
 }
 
 void CleaningScene::startLoop(const std::string& file) {
-    audio().stopEffect(loopEffect);
+    if (m_loopPlaying) stopLoop();
     loopEffect = playEffect(file, true);
+    m_loopPlaying = true;
+}
+
+void CleaningScene::stopLoop() {
+    audio().stopEffect(loopEffect);
+    m_loopPlaying = false;
 }
 
 void CleaningScene::taskDone() {
-    audio().stopEffect(loopEffect);
+    stopLoop();
     playEffect("sounds/sparkle.wav");
     starParticles->resetSystem();
 }
@@ -412,7 +418,7 @@ void CleaningScene::onTouchesEnded(const std::vector<rt::Touch*>&) {
         showerHead->setTag(0);
         showerParticles->stopSystem();
         showerHead->setPosition(returnPoint);
-        audio().stopEffect(loopEffect);
+        stopLoop();
         playEffect("sounds/Swoosh.wav");
     }
     // The soap and the comb go back to where the shelf was tapped; the brush and the towel
@@ -421,19 +427,19 @@ void CleaningScene::onTouchesEnded(const std::vector<rt::Touch*>&) {
         if (!isHeld(tool)) continue;
         tool->setTag(0);
         tool->setPosition(returnPoint);
-        audio().stopEffect(loopEffect);
+        stopLoop();
     }
     for (rt::Sprite* tool : {zoomBrush, towelTool}) {
         if (!isHeld(tool)) continue;
         tool->setTag(0);
-        audio().stopEffect(loopEffect);
+        stopLoop();
     }
 }
 
 void CleaningScene::onBackPressed() {
     if (m_leaving) return;
     m_leaving = true;
-    audio().stopEffect(loopEffect);
+    stopLoop();
     changeScene(sceneNamed("SelectionScene"), Transition::Direct);
 }
 

@@ -99,6 +99,7 @@ private:
 
     // Only one tool sound loops at a time: a new one replaces the old, so none is left behind.
     void startLoop(const std::string& file);
+    void stopLoop();
     void taskDone();
 
     void moveSoap(rt::Vec2 at);
@@ -108,6 +109,7 @@ private:
     void moveTowel(rt::Vec2 at);
 
     bool m_leaving = false;
+    bool m_loopPlaying = false;
 };
 
 }  // namespace orv
