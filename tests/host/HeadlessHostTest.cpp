@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FixtureApp.h"
+#include "HeadlessHost.h"
+#include "Script.h"
+#include "resources/PngCodec.h"
+
+std::unique_ptr<rt::Application> rt::createApplication() { return std::make_unique<fixture::FixtureApp>(); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("orvantide-host-test-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ScriptRun {
+    int status = -1;
+    std::string error;
+    std::vector<std::string> events;
+};
+
+// Launches the fixture application and runs `script` on it.
+ScriptRun runScript(const std::string& script, headless::HostOptions options = {}) {
+    if (options.assetsDir.empty()) options.assetsDir = FIXTURE_ASSETS;
+    ScriptRun r;
+    headless::HeadlessHost host(options);
+    host.events().keepLines(true);
+    if (!host.launch(r.error)) return r;
+    std::vector<headless::Command> commands;
+    if (!headless::parseScript(script, commands, r.error)) return r;
+    r.status = host.run(commands, r.error);
+    r.events = host.events().lines();
+    return r;
+}
+
+const char* kWalk =
+    "wait 0.5\n"
+    "tap 320 300\n"
+    "expect scene FixturePlay\n"
+    "tap 320 480\n"
+    "wait 0.1\n"
+    "shot play\n"
+    "back\n"
+    "wait 0.1\n"
+    "expect scene FixtureMenu\n";
+
+}  // namespace
+
+TEST(HeadlessHost, AScriptRunWritesTheExpectedEventsOnWholeFrames) {
+    const ScriptRun r = runScript(kWalk);
+    ASSERT_EQ(r.status, 0) << r.error;
+    const std::vector<std::string> expected{
+        R"({"t":0.000,"frame":0,"event":"scene","name":"FixtureMenu"})",
+        // The tap is down on frame 31 and up on frame 32, where the button's handler runs.
+        R"({"t":0.533,"frame":32,"event":"effect","action":"play","file":"sounds/click.mp3","loop":false,"handle":1})",
+        R"({"t":0.533,"frame":32,"event":"effect","action":"play","file":"sounds/hum.wav","loop":true,"handle":2})",
+        R"({"t":0.533,"frame":32,"event":"scene","name":"FixturePlay"})",
+        R"({"t":0.683,"frame":41,"event":"effect","action":"stop","handle":2})",
+        R"({"t":0.683,"frame":41,"event":"scene","name":"FixtureMenu"})",
+    };
+    EXPECT_EQ(r.events, expected);
+}
+
+TEST(HeadlessHost, AShotIsAFullSizePictureOfTheCurrentFrame) {
+    const fs::path dir = tempDir("shot");
+    headless::HostOptions options;
+    options.shotsDir = dir.string();
+    const ScriptRun r = runScript("wait 0.2\nshot menu\ntap 320 300\nshot red\ntap 320 480\nwait 0.1\nshot blue\n", options);
+    ASSERT_EQ(r.status, 0) << r.error;
+    struct Expect {
+        const char* shot;
+        std::uint8_t r, g, b;
+    };
+    // The play screen's square sits in the middle and turns from red to blue on a tap.
+    for (const Expect& e : {Expect{"red", 232, 72, 63}, Expect{"blue", 46, 111, 216}}) {
+        SCOPED_TRACE(e.shot);
+        const std::vector<std::uint8_t> bytes = readFile(dir / (std::string(e.shot) + ".png"));
+        rt::Image image;
+        std::string error;
+        ASSERT_TRUE(rt::decodePng(bytes.data(), bytes.size(), image, error)) << error;
+        EXPECT_EQ(image.width, 640);
+        EXPECT_EQ(image.height, 960);
+        // Rows run from the top: design y 480 is row 480, and (320, 400) is inside the square too.
+        for (const auto& [x, y] : {std::pair{320, 480}, std::pair{320, 560}, std::pair{240, 400}}) {
+            const std::uint8_t* p = image.pixel(x, y);
+            EXPECT_NEAR(p[0], e.r, 2) << x << "," << y;
+            EXPECT_NEAR(p[1], e.g, 2) << x << "," << y;
+            EXPECT_NEAR(p[2], e.b, 2) << x << "," << y;
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+}
+
+TEST(HeadlessHost, AFailedExpectationStopsWithStatusTwoNamingTheLine) {
+    const ScriptRun r = runScript("wait 0.1\n# still on the menu\nexpect scene FixturePlay\nwait 1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.error.find("script line 3"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("FixtureMenu"), std::string::npos) << r.error;
+}
+
+TEST(HeadlessHost, MaxSecondsStopsTheRun) {
+    headless::HostOptions options;
+    options.assetsDir = FIXTURE_ASSETS;
+    options.maxSeconds = 1.5;
+    headless::HeadlessHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.launch(error)) << error;
+    std::vector<headless::Command> commands;
+    ASSERT_TRUE(headless::parseScript("wait 10\nback\n", commands, error));
+    EXPECT_EQ(host.run(commands, error), 0);
+    EXPECT_EQ(host.frame(), 90);
+    EXPECT_FALSE(host.ended()) << "the back key after the limit never arrived";
+}
+
+TEST(HeadlessHost, BackgroundFreezesTheGameAndPausesEffects) {
+    headless::HostOptions options;
+    options.assetsDir = FIXTURE_ASSETS;
+    headless::HeadlessHost host(options);
+    host.events().keepLines(true);
+    std::string error;
+    ASSERT_TRUE(host.launch(error)) << error;
+    host.advance(0.25);
+    auto* menu = dynamic_cast<fixture::FixtureMenu*>(host.director().runningScene()->children()[0].get());
+    ASSERT_NE(menu, nullptr);
+    const rt::Vec2 ball = menu->ball->position();
+    const float arrow = menu->arrow->rotation();
+    host.background();
+    host.advance(1.0);
+    EXPECT_EQ(menu->ball->position(), ball);
+    EXPECT_EQ(menu->arrow->rotation(), arrow);
+    EXPECT_TRUE(host.audio().effectsPaused());
+    host.foreground();
+    host.advance(0.1);
+    EXPECT_NE(menu->arrow->rotation(), arrow);
+    EXPECT_FALSE(host.audio().effectsPaused());
+    // Back on the menu ends the application, and the log says so.
+    host.back();
+    host.advance(0.1);
+    EXPECT_TRUE(host.ended());
+    ASSERT_FALSE(host.events().lines().empty());
+    EXPECT_NE(host.events().lines().back().find(R"("event":"end")"), std::string::npos);
+}
+
+TEST(HeadlessHost, TheSameScriptGivesTheSameEventsAndTheSameBytes) {
+    std::vector<std::string> events[2];
+    std::vector<std::uint8_t> png[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path dir = tempDir("same" + std::to_string(i));
+        headless::HostOptions options;
+        options.shotsDir = dir.string();
+        const ScriptRun r = runScript(std::string("wait 0.37\nshot menu\n") + kWalk, options);
+        ASSERT_EQ(r.status, 0) << r.error;
+        events[i] = r.events;
+        png[i] = readFile(dir / "menu.png");
+    }
+    EXPECT_EQ(events[0], events[1]);
+    ASSERT_FALSE(png[0].empty());
+    EXPECT_TRUE(png[0] == png[1]) << "screenshots differ between identical runs";
+}
+
+TEST(HeadlessHost, TheProgramRejectsAMalformedScriptNamingTheLine) {
+    const fs::path dir = tempDir("program");
+    std::ofstream(dir / "bad.txt") << "wait 0.1\ntap 320\n";
+    const std::string command = std::string("\"") + FIXTURE_HEADLESS + "\" --assets \"" + FIXTURE_ASSETS +
+                                "\" --script \"" + (dir / "bad.txt").string() + "\" 2> \"" +
+                                (dir / "err.txt").string() + "\"";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    const std::vector<std::uint8_t> err = readFile(dir / "err.txt");
+    const std::string message(err.begin(), err.end());
+    EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
