@@ -76,7 +76,7 @@ private:
         return nullptr;
     }
 
-    headless::HeadlessHost m_host;
+    mutable headless::HeadlessHost m_host;  // the event log is read from const helpers
     bool m_launched = false;
     std::string m_error;
 };
