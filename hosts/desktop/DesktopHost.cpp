@@ -74,6 +74,15 @@ int DesktopHost::openWindow() {
         std::fprintf(stderr, "orvantide: no display available\n(%s)\n", SDL_GetError());
         return kNoDisplay;
     }
+    // With no display SDL settles for a window that is never shown; that only counts as a
+    // display when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+        std::fprintf(stderr, "orvantide: no display available\n(only SDL's %s video driver could start)\n", driver);
+        return kNoDisplay;
+    }
 
     // The design area's 2:3 portrait shape, as large as fits in nine tenths of the usable display.
     SDL_Rect usable{0, 0, 1280, 1024};

@@ -1,0 +1,272 @@
+// Runs the desktop program itself under a private Xvfb display: the window opens, the game draws
+// what the headless host draws, scripted input reaches it, and a recorded session replays in the
+// headless host to the same event log.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/Image.h"
+#include "resources/PngCodec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;  // exit status; -1 when it had to be killed
+    std::string out, err;
+};
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts `args` with the environment changed by `env` (an empty value removes the variable) and
+// waits up to `seconds` for it.
+Outcome runProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               double seconds, const fs::path& dir) {
+    const fs::path outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [k, v] : env) {
+            if (v.empty()) ::unsetenv(k.c_str());
+            else ::setenv(k.c_str(), v.c_str(), 1);
+        }
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int wstatus = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) {
+            run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.out = readText(outPath);
+    run.err = readText(errPath);
+    return run;
+}
+
+bool loadPng(const fs::path& p, rt::Image& image) {
+    const std::string bytes = readText(p);
+    std::string error;
+    return !bytes.empty() &&
+           rt::decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, error);
+}
+
+class DesktopRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        s_xvfb = pid;
+        // Xvfb writes the number of the display it chose once it is ready for clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0) {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) s_display = ":" + number;
+    }
+
+    static void TearDownTestSuite() {
+        if (s_xvfb > 0) {
+            ::kill(s_xvfb, SIGTERM);
+            ::waitpid(s_xvfb, nullptr, 0);
+        }
+        s_xvfb = -1;
+    }
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("orvantide-desktop-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    void requireDisplay() {
+        if (s_display.empty()) GTEST_SKIP() << "Xvfb could not be started (install the xvfb package)";
+    }
+
+    std::map<std::string, std::string> displayEnv() const {
+        return {{"DISPLAY", s_display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"},
+                {"XDG_DATA_HOME", (dir / "data").string()}};
+    }
+
+    Outcome desktop(std::vector<std::string> args, double seconds = 30) {
+        args.insert(args.begin(), FIXTURE_DESKTOP);
+        return runProcess(args, displayEnv(), seconds, dir);
+    }
+
+    void writeScript(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+    static inline pid_t s_xvfb = -1;
+    static inline std::string s_display;
+    fs::path dir;
+};
+
+TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
+    requireDisplay();
+    const Outcome shot = desktop({"--assets", FIXTURE_ASSETS, "--screenshot-after", "1", (dir / "desktop.png").string()});
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    writeScript(dir / "shot.txt", "wait 1\nshot headless\n");
+    const Outcome headless = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script", (dir / "shot.txt").string(),
+                                     "--shots", dir.string()},
+                                    {}, 30, dir);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+
+    rt::Image window, reference;
+    ASSERT_TRUE(loadPng(dir / "desktop.png", window));
+    ASSERT_TRUE(loadPng(dir / "headless.png", reference));
+    // The window keeps the design area's 2:3 shape and fits 90 % of a 1024-pixel-high screen.
+    EXPECT_EQ(window.height, 921);
+    EXPECT_NEAR(static_cast<double>(window.width) / window.height, 2.0 / 3.0, 0.005);
+
+    // Sample both pictures on the same grid of design points: the same frame, drawn two ways.
+    std::set<std::uint32_t> colours;
+    double difference = 0;
+    int samples = 0;
+    for (int gy = 0; gy < 96; ++gy) {
+        for (int gx = 0; gx < 64; ++gx) {
+            const double u = (gx + 0.5) / 64, v = (gy + 0.5) / 96;
+            const std::uint8_t* a = window.pixel(static_cast<int>(u * window.width), static_cast<int>(v * window.height));
+            const std::uint8_t* b =
+                reference.pixel(static_cast<int>(u * reference.width), static_cast<int>(v * reference.height));
+            for (int c = 0; c < 3; ++c) difference += std::abs(a[c] - b[c]);
+            colours.insert(static_cast<std::uint32_t>(a[0] << 16 | a[1] << 8 | a[2]));
+            ++samples;
+        }
+    }
+    EXPECT_GE(colours.size(), 5u) << "the window looks blank";
+    EXPECT_LT(difference / (samples * 3), 6.0) << "the window differs from the headless frame";
+}
+
+TEST_F(DesktopRunTest, ScriptedClickAndEscapeReachTheGame) {
+    requireDisplay();
+    // Play opens the play screen; back returns to the menu; back on the menu ends the app, which
+    // is the only way this run can end with status 0 (the script itself never quits).
+    writeScript(dir / "input.txt",
+                "wait 0.3\ntap 320 300\nwait 0.3\nexpect scene FixturePlay\nback\nwait 0.2\n"
+                "expect scene FixtureMenu\nback\nwait 0.2\n");
+    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events", "-"}, 20);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"event\":\"scene\",\"name\":\"FixturePlay\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"event\":\"end\""), std::string::npos) << run.out;
+}
+
+TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
+    requireDisplay();
+    writeScript(dir / "input.txt",
+                "wait 0.4\ntap 320 300\nwait 0.2\ndrag 200 400 330 500 0.2\ntap 320 480\n"
+                "down 300 470 1\nmove 310 480 1\nmove 310 480 1\nup 310 480 1\n"
+                "background\nwait 0.25\nforeground\nwait 0.1\nback\nwait 0.3\nback\nwait 0.3\n");
+    const fs::path events = dir / "desktop.jsonl", replayEvents = dir / "headless.jsonl", record = dir / "session.txt";
+    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events",
+                             events.string(), "--record", record.string()},
+                            20);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string recorded = readText(record);
+    // A move to where the finger already is was not recorded.
+    EXPECT_EQ(recorded.find("move 310.000 480.000 1\nmove 310.000 480.000 1"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("background"), std::string::npos);
+
+    const Outcome replay = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script", record.string(), "--events",
+                                   replayEvents.string()},
+                                  {}, 30, dir);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const std::string a = readText(events), b = readText(replayEvents);
+    EXPECT_NE(a.find("\"action\":\"pause_all\""), std::string::npos) << a;
+    EXPECT_NE(a.find("\"event\":\"end\""), std::string::npos) << a;
+    EXPECT_EQ(a, b) << "recorded session:\n" << recorded;
+}
+
+TEST_F(DesktopRunTest, NoDisplayMeansStatusThree) {
+    const Outcome run = runProcess({FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS},
+                               {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 20, dir);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("orvantide: no display available"), std::string::npos) << run.err;
+}
+
+TEST_F(DesktopRunTest, MissingAssetsOrBadOptionsStopBeforeAnyWindow) {
+    const Outcome missing = runProcess({FIXTURE_DESKTOP, "--assets", (dir / "nowhere").string()}, {{"DISPLAY", ""}}, 20, dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no assets at"), std::string::npos) << missing.err;
+    const Outcome bad = runProcess({FIXTURE_DESKTOP, "--frobnicate"}, {{"DISPLAY", ""}}, 20, dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown option"), std::string::npos) << bad.err;
+}
+
+#ifdef GAME_DESKTOP
+TEST_F(DesktopRunTest, TheGameOpensAndDraws) {
+    requireDisplay();
+    const Outcome run = runProcess({GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", (dir / "store.json").string(),
+                                "--screenshot-after", "2", (dir / "game.png").string()},
+                               displayEnv(), 60, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    rt::Image image;
+    ASSERT_TRUE(loadPng(dir / "game.png", image));
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image.height; y += 8)
+        for (int x = 0; x < image.width; x += 8) {
+            const std::uint8_t* p = image.pixel(x, y);
+            colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    EXPECT_GE(colours.size(), 8u) << "the game's window looks blank";
+}
+#endif
+
+}  // namespace
