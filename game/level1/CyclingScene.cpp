@@ -1,0 +1,93 @@
+#include "level1/CyclingScene.h"
+
+#include "level1/PushingScene.h"
+#include "level1/SideBend.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kTurns = 10;
+constexpr int kBreathFrom = 6;
+// Degrees the heroine leans towards the pedal going down.
+constexpr float kLean = 0.3f;
+
+}  // namespace
+
+bool CyclingScene::init() {
+    if (!initLayer()) return false;
+
+    addSprites({
+        {nullptr, "exercise scene/bg.png", rel(0.5f, 0.5f), 0, true, 1, {0.5f, 0.5f}},
+        {&leftPose, "exercise scene/3 cycling/c-1.png", {300, 538}, 0, true, 1, {0.5f, 0.5f}},
+        {&rightPose, "exercise scene/3 cycling/c-2.png", {300, 538}, 0, false, 1, {0.5f, 0.5f}},
+    });
+    addFaceDetails(
+        {
+            {rightPose, "exercise scene/2 pushing/eye-close.png", {160, 702}, true, "exercise scene/2 pushing/1.png",
+             {160, 692}, false},
+            {leftPose, "exercise scene/2 pushing/eye-close.png", {160, 702}, false, "exercise scene/2 pushing/1.png",
+             {160, 692}, false},
+        },
+        0, 0.1f);
+    addSprites({
+        {&leftPedal, "exercise scene/3 cycling/left.png", {137, 70}, 0, true, 0, {0.5f, 0.5f}},
+        {&rightPedal, "exercise scene/3 cycling/right.png", {464, 70}, 0, true, 0, {0.5f, 0.5f}},
+    });
+    addCountdownCounterAndPopup({70, 788});
+
+    enableTouchAndBack();
+    return true;
+}
+
+void CyclingScene::gameStart() {
+    rightPedal->runAction(popThen([this] { sceneStart(); }));
+    leftPedal->runAction(pop());
+    popCounter();
+}
+
+void CyclingScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    const rt::Vec2 p = touchPoint(touches);
+    if (touchPopup(p)) return;
+    if (leftPedalOn && hitTest(leftPedal, p))
+        pedal({leftPedal, leftPose, rightPose, leftTapped, rightTapped, rightPedalOn, -kLean});
+    if (rightPedalOn && hitTest(rightPedal, p))
+        pedal({rightPedal, rightPose, leftPose, rightTapped, leftTapped, leftPedalOn, kLean});
+}
+
+void CyclingScene::pedal(const Side& side) {
+    playEffect("sounds/cycleandtrampo.mp3");
+    side.tapped = 1;
+    if (side.otherTapped == 1) {
+        side.tapped = 0;
+        side.otherTapped = 0;
+        countRepetition(turnCount);
+    }
+    side.otherOn = false;
+    // The pedal stays pressed in from the first tap on.
+    side.pedal->runAction(rt::scaleTo(0.1f, 0.9f));
+    side.pose->setVisible(true);
+    side.otherPose->setVisible(false);
+    side.pose->runAction(rt::seq(rt::rotateTo(0.1f, side.lean), rt::rotateTo(0.1f, 0)));
+}
+
+void CyclingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
+    if (leftPedalOn) rightPedalOn = true;
+    if (rightPedalOn) leftPedalOn = true;
+    if (turnCount == kBreathFrom && !breathing) {
+        breathing = true;
+        startBreathing();
+    }
+    if (turnCount == kTurns) {
+        turnCount = 0;
+        leftPedalOn = false;
+        rightPedalOn = false;
+        completeExercise();
+    }
+}
+
+std::unique_ptr<rt::Scene> CyclingScene::nextScene() const { return SideBend::createScene(); }
+
+std::unique_ptr<rt::Scene> CyclingScene::backScene() const { return PushingScene::createScene(); }
+
+}  // namespace orv

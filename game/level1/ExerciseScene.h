@@ -1,0 +1,104 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "kit/Countdown.h"
+#include "kit/GameLayer.h"
+#include "kit/WellDonePopup.h"
+
+namespace orv {
+
+// What the three home exercises share: the countdown before the controls appear, the counter at
+// the top left, the blinking eyes, the breathing from the sixth repetition, the well-done popup
+// with its replay and next buttons, and the back key that silences every effect before leaving.
+// A concrete exercise builds its poses and controls, decides what counts as a repetition and
+// names the scenes it leads to.
+class ExerciseScene : public GameLayer {
+public:
+    // The countdown's steps; the last one hands over to gameStart 3.2 s after the first.
+    void one() { m_countdown.one(); }
+    void two() { m_countdown.two(); }
+    void three() { m_countdown.three(); }
+    void go() { m_countdown.go(); }
+    // Brings in the controls and the counter; input starts when their pop ends.
+    virtual void gameStart() = 0;
+    // Replaces the number in the counter frame with the picture of `n`.
+    void showscore(int n);
+    // The popup has finished popping up: its buttons work from now on.
+    void wellFun() { popupReady = true; }
+
+    void onBackPressed() override;
+
+    rt::Sprite* countdownImages[4] = {nullptr, nullptr, nullptr, nullptr};
+    rt::Sprite* counterFrame = nullptr;
+    rt::Sprite* counterDigit = nullptr;
+    rt::Sprite* wellDonePopup = nullptr;
+    rt::Sprite* replayButton = nullptr;
+    rt::Sprite* nextButton = nullptr;
+    bool popupReady = false;
+
+protected:
+    // One node of a scene's table, a child of the layer.
+    struct SpriteRow {
+        rt::Sprite** member;  // where the scene keeps the node; null when it needs no reference
+        const char* image;
+        rt::Vec2 position;
+        int z;
+        bool visible;
+        float scale;
+        rt::Vec2 anchor;
+    };
+    void addSprites(std::initializer_list<SpriteRow> rows);
+
+    // The closed-eye patch and the front hair of one pose. The hair is drawn over the lid so a
+    // blink never covers it.
+    struct FaceRow {
+        rt::Sprite* pose;
+        const char* lidImage;
+        rt::Vec2 lidAt;
+        bool lidFlipped;
+        const char* hairImage;
+        rt::Vec2 hairAt;
+        bool hairFlipped;
+    };
+    // Every lid first (each blinking, resting `openPause` seconds after it opens), then every
+    // hair piece, all at z on their poses.
+    void addFaceDetails(std::initializer_list<FaceRow> rows, int z, float openPause);
+
+    // The countdown pictures and the countdown itself (it starts when the scene is shown), the
+    // counter at `counterAt` showing 0, hidden at scale 0, and the hidden popup.
+    void addCountdownCounterAndPopup(rt::Vec2 counterAt);
+
+    // Scale to 1.1, 0.9, 1.0 on the counter frame.
+    void popCounter();
+
+    // One more repetition: the count sound, the new count in the counter.
+    void countRepetition(int& count);
+    // The heavy breathing that accompanies the second half of the exercise; it has no handle
+    // and ends when every effect stops.
+    static void startBreathing();
+    // Silences everything (the breathing too), plays the fanfare and pops up the popup.
+    void completeExercise();
+
+    // The popup's buttons, when they are ready; true when the touch started a scene change.
+    bool touchPopup(rt::Vec2 point);
+
+    // The scenes this exercise leads to; each is built fresh when it is needed.
+    virtual std::unique_ptr<rt::Scene> replayScene() const = 0;
+    virtual std::unique_ptr<rt::Scene> nextScene() const = 0;
+    virtual Transition nextTransition() const { return Transition::Direct; }
+    virtual bool nextClicks() const { return true; }
+    virtual std::unique_ptr<rt::Scene> backScene() const = 0;
+
+private:
+    // Once a scene change is under way, later touches and back keys of the same frame must not
+    // start another one.
+    void leaveTo(std::unique_ptr<rt::Scene> next, Transition how);
+
+    Countdown m_countdown;
+    WellDonePopup m_popup;
+};
+
+}  // namespace orv

@@ -1,0 +1,86 @@
+#include "level1/PushingScene.h"
+
+#include "level1/CyclingScene.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kPushes = 10;
+constexpr int kBreathFrom = 6;
+constexpr rt::Vec2 kPushDown{320, 565};
+constexpr rt::Vec2 kPushUp{320, 580};
+
+}  // namespace
+
+bool PushingScene::init() {
+    if (!initLayer()) return false;
+
+    addSprites({
+        {nullptr, "exercise scene/bg.png", rel(0.5f, 0.5f), -1, true, 1, {0.5f, 0.5f}},
+        {&restPose, "exercise scene/2 pushing/c-1.png", {320, 559}, 1, true, 1, {0.5f, 0.5f}},
+        {&pushPose, "exercise scene/2 pushing/c-2.png", kPushDown, 1, false, 1, {0.5f, 0.5f}},
+    });
+    addFaceDetails(
+        {
+            {restPose, "exercise scene/2 pushing/eye-close.png", {121, 579}, false, "exercise scene/2 pushing/1.png",
+             {121, 572}, false},
+            {pushPose, "exercise scene/2 pushing/eye-close.png", {115, 659}, false, "exercise scene/2 pushing/1.png",
+             {116, 653}, false},
+        },
+        1, 0.5f);
+    // The machine is drawn after the heroine so its top rail hides her from the hips down.
+    addSprites({
+        {&pressButton, "exercise scene/Jump.png", {320, 61}, 1, true, 1, {0.5f, 0.5f}},
+        {nullptr, "exercise scene/2 pushing/pushing-machine.png", {320, 355}, 1, true, 1, {0.5f, 0.5f}},
+    });
+    addCountdownCounterAndPopup({70, 828});
+
+    pushCount = 0;
+    popupReady = false;
+    pressing = false;
+    enableTouchAndBack();
+    return true;
+}
+
+void PushingScene::gameStart() {
+    pressButton->runAction(popThen([this] { sceneStart(); }));
+    popCounter();
+}
+
+void PushingScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    const rt::Vec2 p = touchPoint(touches);
+    if (pressReady && hitTest(pressButton, p)) {
+        pressing = true;
+        // Also cancels a release still under way, whose push then never counts.
+        pushPose->stopAllActions();
+        playClick();
+        restPose->setVisible(false);
+        pushPose->setVisible(true);
+        pushPose->runAction(rt::moveTo(0.5f, kPushUp));
+    }
+    touchPopup(p);
+}
+
+void PushingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
+    if (!pressing) return;
+    pressing = false;
+    pushPose->stopAllActions();
+    pushPose->runAction(rt::seq(rt::moveTo(0.2f, kPushDown), rt::call([this] { ropeChange(); })));
+}
+
+void PushingScene::ropeChange() {
+    restPose->setVisible(true);
+    pushPose->setVisible(false);
+    pressReady = true;
+    countRepetition(pushCount);
+    if (pushCount == kBreathFrom) startBreathing();
+    if (pushCount == kPushes) {
+        pressReady = false;
+        completeExercise();
+    }
+}
+
+std::unique_ptr<rt::Scene> PushingScene::nextScene() const { return CyclingScene::createScene(); }
+
+}  // namespace orv
