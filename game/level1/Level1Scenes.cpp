@@ -2,12 +2,18 @@
 
 #include "level1/AlarmScene.h"
 #include "level1/CleaningScene.h"
+#include "level1/CyclingScene.h"
+#include "level1/PushingScene.h"
+#include "level1/SideBend.h"
 
 namespace orv {
 
 void registerLevel1Scenes(rt::SceneRegistry& registry) {
     registry.add(AlarmScene::kClassName, [] { return AlarmScene::createScene(); });
     registry.add(CleaningScene::kClassName, [] { return CleaningScene::createScene(); });
+    registry.add(PushingScene::kClassName, [] { return PushingScene::createScene(); });
+    registry.add(CyclingScene::kClassName, [] { return CyclingScene::createScene(); });
+    registry.add(SideBend::kClassName, [] { return SideBend::createScene(); });
 }
 
 }  // namespace orv
