@@ -78,6 +78,9 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
         SelectionScene* map = t.layer<SelectionScene>();
         t.host().advance(0.5);
         const std::size_t before = t.mark();
+        // Level 1 opens during the tap itself, so the car is read before it.
+        rt::Vec2 carAt = map->policeCar->position();
+        bool carFlipped = map->policeCar->isFlippedX();
         tapLevel(t, c.level);
         const auto siren = t.eventsWith({"\"play\"", "sounds/Police.wav", "\"loop\":true"});
         ASSERT_EQ(siren.size(), 1u) << "level " << c.level;
@@ -86,8 +89,6 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
         const long tapFrame = frameOf(siren[0]);
 
         // Frame by frame until the level opens; the map's nodes are read while it still runs.
-        rt::Vec2 carAt = map->policeCar->position();
-        bool carFlipped = map->policeCar->isFlippedX();
         for (int i = 0; i < 6 * 60 && t.host().runningSceneName() == "SelectionScene"; ++i) {
             carAt = map->policeCar->position();
             carFlipped = map->policeCar->isFlippedX();
