@@ -82,6 +82,11 @@ Outcome runProcess(const std::vector<std::string>& args, const std::map<std::str
     return run;
 }
 
+std::string childAsanOptions() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+}
+
 bool loadPng(const fs::path& p, rt::Image& image) {
     const std::string bytes = readText(p);
     std::string error;
@@ -143,8 +148,10 @@ protected:
     }
 
     std::map<std::string, std::string> displayEnv() const {
+        // In the sanitizer build, libdbus and the Mesa driver SDL loads keep a few allocations to
+        // the end of the process; leak checks of our own code run in this test process instead.
         return {{"DISPLAY", s_display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"},
-                {"XDG_DATA_HOME", (dir / "data").string()}};
+                {"XDG_DATA_HOME", (dir / "data").string()}, {"ASAN_OPTIONS", childAsanOptions()}};
     }
 
     Outcome desktop(std::vector<std::string> args, double seconds = 30) {
@@ -236,7 +243,7 @@ TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
 
 TEST_F(DesktopRunTest, NoDisplayMeansStatusThree) {
     const Outcome run = runProcess({FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS},
-                               {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 20, dir);
+                               {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"ASAN_OPTIONS", childAsanOptions()}}, 20, dir);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("orvantide: no display available"), std::string::npos) << run.err;
 }
