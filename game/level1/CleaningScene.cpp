@@ -1,6 +1,8 @@
 #include "level1/CleaningScene.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "app/HostBridge.h"
 
@@ -15,7 +17,7 @@ struct PartRow {
     Member member;
     const char* image;  // under cleaningscene/character/
     Member parent;
-    rt::Vec2 pos;
+    rt::Vec2 pos;  // window fractions in the parent's space
     bool visible;
 };
 
@@ -26,7 +28,7 @@ struct NodeRow {
     const char* image;
     rt::Size area;
     Member parent;  // nullptr: the layer
-    rt::Vec2 pos;
+    rt::Vec2 pos;   // window fractions in the parent's space
     int z;
     bool visible;
 };
