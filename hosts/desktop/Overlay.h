@@ -22,7 +22,7 @@ struct OverlayRect {
 // that must be passed before a web page opens.
 //
 // The advertisement stand-ins are only pictures: they never take input, never pause the game.
-// The gate takes all input while it is open. It asks two sums in a row, each with three answer
+// The gate takes all input while it is open. It asks three sums in a row, each with three answer
 // buttons in a shuffled order; one wrong answer closes it without opening anything, so a child
 // tapping at random gets through one time in nine at best and has to start again each time.
 class Overlay {
@@ -30,7 +30,7 @@ public:
     using UrlOpener = std::function<bool(const std::string& url)>;
 
     static constexpr double kInterstitialSeconds = 2.0;
-    static constexpr int kQuestions = 2;
+    static constexpr int kQuestions = 3;
 
     Overlay(rt::Log& log, UrlOpener opener, unsigned seed);
 

@@ -90,8 +90,8 @@ TEST_F(OverlayTest, RandomTappingRarelyGetsThrough) {
         while (o.gateOpen()) pressButton(o, std::uniform_int_distribution<int>(0, 2)(child));
         passed = static_cast<int>(opened.size());
     }
-    // One in nine is what two three-way questions allow; one question would let a third through.
-    EXPECT_LT(passed, tries * 14 / 100);
+    // One in 27 is what three three-way questions allow; two would let one in nine through.
+    EXPECT_LT(passed, tries * 6 / 100);
     EXPECT_GT(passed, 0);
 }
 
