@@ -1,181 +1,156 @@
 #include "render/Rasterizer.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
+
+#include "render/RasterQuad.h"
 
 namespace rt {
 
 namespace {
 
-inline std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+using raster::RasterQuad;
+using TextureCopy = raster::RasterTextureCache::Entry;
 
-// The straight-alpha texel premultiplied, so that bilinear filtering does not pull the colour of
-// fully transparent texels into the edges of a picture.
-struct Premultiplied {
-    std::uint32_t r, g, b, a;
-};
+// Everything below reproduces the per-pixel loop of RasterQuad.cpp exactly, with the same float
+// expressions evaluated in the same order, so that coverage and sample positions agree to the
+// bit; the savings come from work that cannot change a result (finding the covered run of a row
+// once, premultiplying once per texture, copying runs that land texel for pixel).
 
-inline Premultiplied premultiply(const std::uint8_t* p) {
-    std::uint32_t a = p[3];
-    if (a == 255) return {p[0], p[1], p[2], 255};
-    return {div255(p[0] * a), div255(p[1] * a), div255(p[2] * a), a};
+inline bool covers(const RasterQuad& s, float rowS, float rowT, int i) {
+    const float sv = rowS + s.dsdx * static_cast<float>(i);
+    const float tv = rowT + s.dtdx * static_cast<float>(i);
+    return !(sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f);
 }
 
-// One quad reduced to what the pixel loop needs: its inverse mapping from pixel centres to the
-// (s, t) square and from (s, t) to texel space, and its colour as 16.16 factors.
-struct QuadSetup {
-    float p0x, p0y;
-    float dsdx, dsdy, dtdx, dtdy;
-    float fx0 = 0, fxs = 0, fxt = 0;  // texel x = fx0 + fxs s + fxt t (texel centres at whole numbers)
-    float fy0 = 0, fys = 0, fyt = 0;
-    int x0, x1, y0, y1;   // inclusive pixel range
-    std::uint32_t mulR, mulG, mulB, mulA;
-};
-
-bool setUp(const RenderQuad& q, float scaleX, float scaleY, int width, int height, QuadSetup& s) {
-    auto mapX = [&](Vec2 p) { return p.x * scaleX; };
-    auto mapY = [&](Vec2 p) { return static_cast<float>(height) - p.y * scaleY; };
-    const float ax = mapX(q.pos[0]), ay = mapY(q.pos[0]);
-    const float e1x = mapX(q.pos[1]) - ax, e1y = mapY(q.pos[1]) - ay;
-    const float e2x = mapX(q.pos[3]) - ax, e2y = mapY(q.pos[3]) - ay;
-    const float det = e1x * e2y - e1y * e2x;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-6f) return false;
-
-    const float xs[4] = {ax, ax + e1x, ax + e1x + e2x, ax + e2x};
-    const float ys[4] = {ay, ay + e1y, ay + e1y + e2y, ay + e2y};
-    float minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
-    for (int i = 1; i < 4; ++i) {
-        minX = std::fmin(minX, xs[i]);
-        maxX = std::fmax(maxX, xs[i]);
-        minY = std::fmin(minY, ys[i]);
-        maxY = std::fmax(maxY, ys[i]);
+// With finite inputs s and t are monotonic along a row (float rounding preserves order), so the
+// covered pixels form one run: the per-pixel test only has to be made at its two ends.
+bool finite(const RasterQuad& s) {
+    const float values[] = {s.p0x, s.p0y, s.dsdx, s.dsdy, s.dtdx, s.dtdy, s.fx0, s.fxs, s.fxt, s.fy0, s.fys, s.fyt};
+    for (float v : values) {
+        if (!std::isfinite(v) || std::fabs(v) > 1e30f) return false;
     }
-    // Pixels whose centres (i + 0.5) can fall inside.
-    const float lx = std::fmax(0.0f, std::ceil(minX - 0.5f)), hx = std::fmin(width - 1.0f, std::floor(maxX - 0.5f));
-    const float ly = std::fmax(0.0f, std::ceil(minY - 0.5f)), hy = std::fmin(height - 1.0f, std::floor(maxY - 0.5f));
-    if (!(lx <= hx) || !(ly <= hy)) return false;
-    s.x0 = static_cast<int>(lx);
-    s.x1 = static_cast<int>(hx);
-    s.y0 = static_cast<int>(ly);
-    s.y1 = static_cast<int>(hy);
-
-    s.p0x = ax;
-    s.p0y = ay;
-    s.dsdx = e2y / det;
-    s.dsdy = -e2x / det;
-    s.dtdx = -e1y / det;
-    s.dtdy = e1x / det;
-
-    if (q.texture != nullptr) {
-        const float tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
-        s.fx0 = q.uv[0].x * tw - 0.5f;
-        s.fxs = (q.uv[1].x - q.uv[0].x) * tw;
-        s.fxt = (q.uv[3].x - q.uv[0].x) * tw;
-        s.fy0 = q.uv[0].y * th - 0.5f;
-        s.fys = (q.uv[1].y - q.uv[0].y) * th;
-        s.fyt = (q.uv[3].y - q.uv[0].y) * th;
-    }
-    // Premultiplied source times colour times opacity, as 16.16 factors of 0..255 values.
-    const std::uint32_t a = q.color.a;
-    s.mulR = (q.color.r * a * 65536u + 32512u) / 65025u;
-    s.mulG = (q.color.g * a * 65536u + 32512u) / 65025u;
-    s.mulB = (q.color.b * a * 65536u + 32512u) / 65025u;
-    s.mulA = (a * 65536u + 127u) / 255u;
     return true;
 }
 
-// Bilinear, clamped to the edge; returns premultiplied 0..255 channels.
-inline Premultiplied sample(const Image& image, float fx, float fy) {
-    const int w = image.width, h = image.height;
-    // Plain comparisons rather than fmin/fmax, which are library calls without fast-math.
-    fx = fx < -1.0f ? -1.0f : fx > static_cast<float>(w) ? static_cast<float>(w) : fx;
-    fy = fy < -1.0f ? -1.0f : fy > static_cast<float>(h) ? static_cast<float>(h) : fy;
-    // fx, fy >= -1 here, so truncating after a positive bias is a floor without a library call.
-    const int ix = static_cast<int>(fx * 256.0f + 1024.0f) - 1024;
-    const int iy = static_cast<int>(fy * 256.0f + 1024.0f) - 1024;
-    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255), wy = static_cast<std::uint32_t>(iy & 255);
-    int x0 = ix >> 8, y0 = iy >> 8;
-    int x1 = x0 + 1, y1 = y0 + 1;
-    // A pixel centre on a texel centre (pictures drawn at their own size) needs one texel only.
-    if (wx == 0 && wy == 0) return premultiply(image.pixel(std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
-    x0 = std::clamp(x0, 0, w - 1);
-    x1 = std::clamp(x1, 0, w - 1);
-    y0 = std::clamp(y0, 0, h - 1);
-    y1 = std::clamp(y1, 0, h - 1);
-    const Premultiplied p00 = premultiply(image.pixel(x0, y0)), p10 = premultiply(image.pixel(x1, y0));
-    const Premultiplied p01 = premultiply(image.pixel(x0, y1)), p11 = premultiply(image.pixel(x1, y1));
-    const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
-    const std::uint32_t w01 = (256 - wx) * wy, w11 = wx * wy;
-    auto mix = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return (a * w00 + b * w10 + c * w01 + d * w11 + 32768u) >> 16;
-    };
-    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-            mix(p00.a, p10.a, p01.a, p11.a)};
+// Sample positions of pixels first .. first + count - 1 of a row in 24.8 texels, clamped as the
+// bilinear sampler clamps them.
+void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int count, float w, float h,
+                    std::int32_t* outX, std::int32_t* outY) {
+    for (int k = 0; k < count; ++k) {
+        const float fi = static_cast<float>(first + k);
+        const float sv = rowS + s.dsdx * fi;
+        const float tv = rowT + s.dtdx * fi;
+        float fx = s.fx0 + s.fxs * sv + s.fxt * tv;
+        float fy = s.fy0 + s.fys * sv + s.fyt * tv;
+        fx = fx < -1.0f ? -1.0f : fx > w ? w : fx;
+        fy = fy < -1.0f ? -1.0f : fy > h ? h : fy;
+        outX[k] = static_cast<std::int32_t>(fx * 256.0f + 1024.0f) - 1024;
+        outY[k] = static_cast<std::int32_t>(fy * 256.0f + 1024.0f) - 1024;
+    }
 }
 
-inline void blend(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a,
-                  BlendMode mode) {
-    if (mode == BlendMode::Additive) {
-        dst[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[0] + r));
-        dst[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[1] + g));
-        dst[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[2] + b));
-        dst[3] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[3] + a));
+// True when the run samples one texel row, texel for pixel, with no filtering and no clamping.
+bool straightRun(const std::int32_t* xs, const std::int32_t* ys, int count, const TextureCopy& t) {
+    if (((xs[0] | ys[0]) & 255) != 0) return false;
+    const int x = xs[0] >> 8, y = ys[0] >> 8;
+    if (x < 0 || y < 0 || y >= t.height || x + count > t.width) return false;
+    for (int k = 1; k < count; ++k) {
+        if (xs[k] != xs[0] + 256 * k || ys[k] != ys[0]) return false;
+    }
+    return true;
+}
+
+// Two channels of a packed texel in the low bits of two 32-bit lanes, so one multiply weighs both.
+inline std::uint64_t lanesRB(std::uint32_t v) { return (v & 0xFFu) | (static_cast<std::uint64_t>(v & 0xFF0000u) << 16); }
+inline std::uint64_t lanesGA(std::uint32_t v) { return lanesRB(v >> 8); }
+
+// The bilinear sample at a 24.8 position, premultiplied and packed.
+inline std::uint32_t fetch(const TextureCopy& t, std::int32_t ix, std::int32_t iy) {
+    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255), wy = static_cast<std::uint32_t>(iy & 255);
+    const std::uint32_t* p = t.at(ix >> 8, iy >> 8);
+    if ((wx | wy) == 0) return p[0];
+    const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[t.stride], p11 = p[t.stride + 1];
+    // Weights add up to 65536, so equal texels mix to themselves.
+    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
+    const std::uint64_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
+    const std::uint64_t w01 = (256 - wx) * wy, w11 = wx * wy;
+    // Each lane stays below 2^24 (255 * 65536 + 32768), so nothing carries into its neighbour.
+    constexpr std::uint64_t kHalf = 0x0000800000008000ull, kMask = 0x000000FF000000FFull;
+    const std::uint64_t rb =
+        ((lanesRB(p00) * w00 + lanesRB(p10) * w10 + lanesRB(p01) * w01 + lanesRB(p11) * w11 + kHalf) >> 16) & kMask;
+    const std::uint64_t ga =
+        ((lanesGA(p00) * w00 + lanesGA(p10) * w10 + lanesGA(p01) * w01 + lanesGA(p11) * w11 + kHalf) >> 16) & kMask;
+    return static_cast<std::uint32_t>(rb | rb >> 16) | static_cast<std::uint32_t>(ga | ga >> 16) << 8;
+}
+
+inline void blendNormal(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a == 255) {
+        dst[0] = static_cast<std::uint8_t>(r);
+        dst[1] = static_cast<std::uint8_t>(g);
+        dst[2] = static_cast<std::uint8_t>(b);
+        dst[3] = 255;
         return;
     }
     const std::uint32_t keep = 255 - a;
-    dst[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, r + div255(dst[0] * keep)));
-    dst[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, g + div255(dst[1] * keep)));
-    dst[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, b + div255(dst[2] * keep)));
-    dst[3] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, a + div255(dst[3] * keep)));
+    auto over = [keep](std::uint32_t src, std::uint8_t d) {
+        const std::uint32_t v = src + raster::div255(d * keep);
+        return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    };
+    dst[0] = over(r, dst[0]);
+    dst[1] = over(g, dst[1]);
+    dst[2] = over(b, dst[2]);
+    dst[3] = over(a, dst[3]);
 }
 
-// The pixels of one row whose centres can satisfy lo <= value < hi for value = start + step * i
-// (i counted from the row's first candidate pixel), widened by one either side: the exact test is
-// still made per pixel, this only skips pixels that are certainly outside.
-inline void narrowSpan(float start, float step, int& first, int& last) {
-    if (std::fabs(step) < 1e-12f) {
-        if (start < -1e-3f || start > 1.001f) last = first - 1;
-        return;
-    }
-    float a = (0.0f - start) / step, b = (1.0f - start) / step;
-    if (a > b) std::swap(a, b);
-    const float lo = std::floor(a) - 1.0f, hi = std::ceil(b) + 1.0f;
-    if (hi < static_cast<float>(first) || lo > static_cast<float>(last)) {
-        last = first - 1;
-        return;
-    }
-    first = std::max(first, static_cast<int>(lo));
-    last = std::min(last, static_cast<int>(hi));
+inline void blendAdditive(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    auto add = [](std::uint32_t src, std::uint8_t d) {
+        const std::uint32_t v = src + d;
+        return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    };
+    dst[0] = add(r, dst[0]);
+    dst[1] = add(g, dst[1]);
+    dst[2] = add(b, dst[2]);
+    dst[3] = add(a, dst[3]);
 }
 
-void drawQuad(const RenderQuad& q, const QuadSetup& s, Image& target) {
-    const Image* texture = q.texture != nullptr ? &q.texture->image : nullptr;
-    // A solid quad's source is the same at every pixel.
-    const std::uint32_t solidR = (255u * s.mulR + 32768u) >> 16, solidG = (255u * s.mulG + 32768u) >> 16;
-    const std::uint32_t solidB = (255u * s.mulB + 32768u) >> 16, solidA = (255u * s.mulA + 32768u) >> 16;
-    const int span = s.x1 - s.x0;
-    for (int y = s.y0; y <= s.y1; ++y) {
-        const float cy = static_cast<float>(y) + 0.5f - s.p0y;
-        const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
-        const float rowS = cx0 * s.dsdx + cy * s.dsdy;
-        const float rowT = cx0 * s.dtdx + cy * s.dtdy;
-        int first = 0, last = span;
-        narrowSpan(rowS, s.dsdx, first, last);
-        narrowSpan(rowT, s.dtdx, first, last);
-        std::uint8_t* dst = target.pixel(s.x0, y) + static_cast<std::ptrdiff_t>(first) * 4;
-        for (int i = first; i <= last; ++i, dst += 4) {
-            const float sv = rowS + s.dsdx * static_cast<float>(i);
-            const float tv = rowT + s.dtdx * static_cast<float>(i);
-            if (sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f) continue;
-            if (texture == nullptr) {
-                blend(dst, solidR, solidG, solidB, solidA, q.blend);
-                continue;
-            }
-            const Premultiplied p = sample(*texture, s.fx0 + s.fxs * sv + s.fxt * tv, s.fy0 + s.fys * sv + s.fyt * tv);
-            if (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0) continue;
-            blend(dst, (p.r * s.mulR + 32768u) >> 16, (p.g * s.mulG + 32768u) >> 16, (p.b * s.mulB + 32768u) >> 16,
-                  (p.a * s.mulA + 32768u) >> 16, q.blend);
+inline std::uint32_t tint(std::uint32_t c, std::uint32_t mul) { return (c * mul + 32768u) >> 16; }
+
+// Solid quads: the same source at every covered pixel.
+void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int count) {
+    const std::uint32_t r = tint(255, s.mulR), g = tint(255, s.mulG), b = tint(255, s.mulB), a = tint(255, s.mulA);
+    // An all-zero source leaves every pixel as it was, in either blend mode.
+    if ((r | g | b | a) == 0) return;
+    if (q.blend == BlendMode::Additive) {
+        for (int k = 0; k < count; ++k, dst += 4) blendAdditive(dst, r, g, b, a);
+        return;
+    }
+    if (a == 255) {
+        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b), 255};
+        for (int k = 0; k < count; ++k, dst += 4) std::memcpy(dst, pixel, 4);
+        return;
+    }
+    for (int k = 0; k < count; ++k, dst += 4) blendNormal(dst, r, g, b, a);
+}
+
+template <bool kAdditive, bool kUntinted>
+void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs, const std::int32_t* ys,
+                 std::uint8_t* dst, int count) {
+    for (int k = 0; k < count; ++k, dst += 4) {
+        const std::uint32_t p = fetch(t, xs[k], ys[k]);
+        if (p == 0) continue;  // a fully transparent sample changes nothing
+        std::uint32_t r = p & 0xFFu, g = (p >> 8) & 0xFFu, b = (p >> 16) & 0xFFu, a = p >> 24;
+        if (!kUntinted) {
+            r = tint(r, s.mulR);
+            g = tint(g, s.mulG);
+            b = tint(b, s.mulB);
+            a = tint(a, s.mulA);
+        }
+        if (kAdditive) {
+            blendAdditive(dst, r, g, b, a);
+        } else {
+            blendNormal(dst, r, g, b, a);
         }
     }
 }
@@ -186,26 +161,61 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
     if (target.width <= 0 || target.height <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(target.width) * target.height * 4;
     if (target.rgba.size() != bytes) target.rgba.resize(bytes);
-    const Color4B c = list.clearColor;
-    for (std::size_t i = 0; i < bytes; i += 4) {
-        target.rgba[i] = c.r;
-        target.rgba[i + 1] = c.g;
-        target.rgba[i + 2] = c.b;
-        target.rgba[i + 3] = c.a;
-    }
+    raster::clear(target, list.clearColor);
     if (!(designSize.width > 0) || !(designSize.height > 0)) return;
+    if (m_texelX.size() < static_cast<std::size_t>(target.width)) {
+        m_texelX.resize(static_cast<std::size_t>(target.width));
+        m_texelY.resize(static_cast<std::size_t>(target.width));
+    }
     const float scaleX = static_cast<float>(target.width) / designSize.width;
     const float scaleY = static_cast<float>(target.height) / designSize.height;
     for (const RenderQuad& q : list.quads()) {
-        if (q.color.a == 0) continue;
-        if (q.texture != nullptr &&
-            (q.texture->image.empty() ||
-             q.texture->image.rgba.size() != static_cast<std::size_t>(q.texture->width()) * q.texture->height() * 4)) {
+        if (!raster::drawable(q)) continue;
+        RasterQuad s;
+        if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) continue;
+        if (!finite(s)) {
+            raster::drawQuadPerPixel(q, s, target);
             continue;
         }
-        QuadSetup setup{};
-        if (!setUp(q, scaleX, scaleY, target.width, target.height, setup)) continue;
-        drawQuad(q, setup, target);
+        const TextureCopy* t = q.texture != nullptr ? &m_textures.get(*q.texture) : nullptr;
+        const bool additive = q.blend == BlendMode::Additive;
+        const bool untinted = s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536;
+        const float tw = t != nullptr ? static_cast<float>(t->width) : 0.0f;
+        const float th = t != nullptr ? static_cast<float>(t->height) : 0.0f;
+        const int span = s.x1 - s.x0;
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const float cy = static_cast<float>(y) + 0.5f - s.p0y;
+            const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
+            const float rowS = cx0 * s.dsdx + cy * s.dsdy;
+            const float rowT = cx0 * s.dtdx + cy * s.dtdy;
+            int first = 0, last = span;
+            raster::narrowSpan(rowS, s.dsdx, first, last);
+            raster::narrowSpan(rowT, s.dtdx, first, last);
+            while (first <= last && !covers(s, rowS, rowT, first)) ++first;
+            while (last >= first && !covers(s, rowS, rowT, last)) --last;
+            if (first > last) continue;
+            const int count = last - first + 1;
+            std::uint8_t* dst = target.pixel(s.x0 + first, y);
+            if (t == nullptr) {
+                solidRun(q, s, dst, count);
+                continue;
+            }
+            std::int32_t* xs = m_texelX.data();
+            std::int32_t* ys = m_texelY.data();
+            texelPositions(s, rowS, rowT, first, count, tw, th, xs, ys);
+            // Opaque texels drawn untinted over anything replace it: the run is a copy of a texel row.
+            if (t->opaque && untinted && !additive && straightRun(xs, ys, count, *t)) {
+                std::memcpy(dst, q.texture->image.pixel(xs[0] >> 8, ys[0] >> 8), static_cast<std::size_t>(count) * 4);
+                continue;
+            }
+            if (additive) {
+                if (untinted) texturedRun<true, true>(s, *t, xs, ys, dst, count);
+                else texturedRun<true, false>(s, *t, xs, ys, dst, count);
+            } else {
+                if (untinted) texturedRun<false, true>(s, *t, xs, ys, dst, count);
+                else texturedRun<false, false>(s, *t, xs, ys, dst, count);
+            }
+        }
     }
 }
 

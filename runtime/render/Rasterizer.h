@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/Geometry.h"
 #include "render/Image.h"
+#include "render/RasterTextureCache.h"
 #include "render/RenderList.h"
 
 namespace rt {
@@ -13,11 +17,20 @@ namespace rt {
 //
 // Every quad is drawn as the parallelogram spanned by its corners 0, 1 and 3 (what any affine
 // transform of a rectangle gives); corner 2 is not consulted.
+//
+// A rasterizer keeps a premultiplied copy of every texture it has drawn (textures never change
+// after load), so keep one for as long as its textures live and reuse it from frame to frame: a
+// steady frame then allocates nothing.
 class Rasterizer {
 public:
     // Clears `target` (sized by the caller; resized only if its pixel buffer does not match its
     // size) to the list's clear colour, then draws every quad in order.
     void draw(const RenderList& list, Image& target, Size designSize);
+
+private:
+    raster::RasterTextureCache m_textures;
+    std::vector<std::int32_t> m_texelX;  // one row's sample positions, 24.8 texels
+    std::vector<std::int32_t> m_texelY;
 };
 
 }  // namespace rt

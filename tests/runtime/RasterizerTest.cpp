@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "render/RasterQuad.h"
 #include "render/Rasterizer.h"
 
 namespace {
@@ -203,6 +204,143 @@ TEST(Rasterizer, TheSameListAlwaysGivesTheSameBytes) {
     int changed = 0;
     for (std::size_t i = 0; i < first.rgba.size(); i += 4) changed += first.rgba[i] != 3 || first.rgba[i + 1] != 4;
     EXPECT_GT(changed, 50000);  // the quads really drew
+}
+
+// Small deterministic generator, so that the lists below are the same on every run.
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : m_state(seed) {}
+    std::uint32_t next() {
+        m_state = m_state * 1664525u + 1013904223u;
+        return m_state >> 8;
+    }
+    int upTo(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+    float between(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() % 65536u) / 65535.0f; }
+
+private:
+    std::uint32_t m_state;
+};
+
+rt::Texture randomTexture(Lcg& rng, int w, int h, bool opaque, std::uint64_t id) {
+    std::vector<Rgba> texels;
+    for (int i = 0; i < w * h; ++i) {
+        int a = 255;
+        if (!opaque) {
+            const int kind = rng.upTo(4);  // clear, opaque or in between, as in real pictures
+            a = kind == 0 ? 0 : kind == 1 ? 255 : rng.upTo(256);
+        }
+        texels.push_back({rng.upTo(256), rng.upTo(256), rng.upTo(256), a});
+    }
+    rt::Texture t = textureOf(w, h, texels);
+    t.id = id;
+    return t;
+}
+
+TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
+    Lcg rng(12345);
+    std::vector<rt::Texture> textures;
+    textures.push_back(randomTexture(rng, 64, 48, true, 1));
+    textures.push_back(randomTexture(rng, 37, 29, false, 2));
+    textures.push_back(randomTexture(rng, 1, 1, false, 3));
+    textures.push_back(randomTexture(rng, 200, 3, true, 4));
+    struct Target {
+        int w, h;
+        rt::Size design;
+    };
+    // Design units onto pixels one to one, shrunk, and stretched unevenly.
+    const Target targets[] = {{160, 240, {160, 240}}, {80, 120, {160, 240}}, {173, 211, {160, 240}}};
+    rt::Rasterizer reused;
+    for (int round = 0; round < 24; ++round) {
+        rt::RenderList list;
+        list.clearColor = {static_cast<std::uint8_t>(rng.upTo(256)), 40, 90, static_cast<std::uint8_t>(rng.upTo(256))};
+        for (int i = 0; i < 40; ++i) {
+            const rt::Texture* texture = rng.upTo(6) == 0 ? nullptr : &textures[static_cast<std::size_t>(rng.upTo(4))];
+            const float w = texture ? static_cast<float>(texture->width()) : rng.between(1, 90);
+            const float h = texture ? static_cast<float>(texture->height()) : rng.between(1, 90);
+            // Whole design units, half units, anywhere, some partly or wholly off screen.
+            const int placement = rng.upTo(3);
+            float x = static_cast<float>(rng.upTo(220) - 40), y = static_cast<float>(rng.upTo(300) - 40);
+            if (placement == 1) x += 0.5f;
+            if (placement == 2) {
+                x += rng.between(0, 1);
+                y += rng.between(0, 1);
+            }
+            rt::RenderQuad q = box(x, y, w, h, texture);
+            const int shape = rng.upTo(5);  // own size, scaled, turned, mirrored, an atlas frame
+            const float scale = shape == 1 ? rng.between(0.3f, 2.5f) : 1.0f;
+            const float angle = shape == 2 ? rng.between(-3.2f, 3.2f) : 0.0f;
+            const float c = std::cos(angle), sn = std::sin(angle);
+            for (int k = 0; k < 4; ++k) {
+                const float lx = (q.pos[k].x - x) * scale, ly = (q.pos[k].y - y) * scale;
+                q.pos[k] = {x + lx * c - ly * sn, y + lx * sn + ly * c};
+            }
+            if (shape == 3) std::swap(q.uv[0], q.uv[1]), std::swap(q.uv[2], q.uv[3]);
+            if (shape == 4 && texture) {
+                const float u0 = rng.between(0, 0.5f), v0 = rng.between(0, 0.5f);
+                const float u1 = u0 + 0.5f * static_cast<float>(rng.upTo(2) + 1) / 2, v1 = v0 + 0.25f;
+                q.uv[0] = {u0, v1};
+                q.uv[1] = {u1, v1};
+                q.uv[2] = {u1, v0};
+                q.uv[3] = {u0, v0};
+            }
+            const int tinting = rng.upTo(3);  // untinted, faded, coloured
+            if (tinting == 1) q.color.a = static_cast<std::uint8_t>(1 + rng.upTo(255));
+            if (tinting == 2) {
+                q.color = {static_cast<std::uint8_t>(rng.upTo(256)), static_cast<std::uint8_t>(rng.upTo(256)),
+                           static_cast<std::uint8_t>(rng.upTo(256)), static_cast<std::uint8_t>(rng.upTo(256))};
+            }
+            q.blend = rng.upTo(4) == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+            list.add(q);
+        }
+        const Target& t = targets[round % 3];
+        SCOPED_TRACE(round);
+        rt::Image expected = sized(t.w, t.h), got = sized(t.w, t.h), again = sized(t.w, t.h);
+        rt::raster::drawPerPixel(list, expected, t.design);
+        rt::Rasterizer().draw(list, got, t.design);
+        reused.draw(list, again, t.design);  // with its texture copies made in earlier rounds
+        ASSERT_EQ(got.rgba, expected.rgba);
+        ASSERT_EQ(again.rgba, expected.rgba);
+    }
+}
+
+TEST(Rasterizer, APictureAtItsOwnSizeOnWholePixelsIsCopiedTexelForTexel) {
+    // Sizes that are powers of two keep every step of the mapping exact in float, so each pixel
+    // centre lands on a texel centre. (With other sizes rounding can leave a sample 1/256 of a
+    // texel off, and then the pixel is filtered, the same in every path.)
+    Lcg rng(7);
+    rt::Texture picture = randomTexture(rng, 32, 16, true, 9);
+    rt::RenderList list;
+    list.add(box(5, 10, 32, 16, &picture));  // pixels 5..36, rows 38..53 of a 64 x 64 target
+    rt::Image target = sized(64, 64);
+    rt::Rasterizer().draw(list, target, {64, 64});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const std::uint8_t* texel = picture.image.pixel(x, y);
+            ASSERT_EQ(at(target, 5 + x, 38 + y), (Rgba{texel[0], texel[1], texel[2], texel[3]})) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(at(target, 4, 38), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(at(target, 37, 53), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(at(target, 5, 54), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(at(target, 5, 37), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(Rasterizer, ARasterizerKeptBetweenFramesSeesAReplacedTexture) {
+    rt::Texture first = textureOf(1, 1, {{255, 0, 0, 255}});
+    rt::Rasterizer raster;
+    rt::Image target = sized(2, 2);
+    {
+        rt::RenderList list;
+        list.add(box(0, 0, 2, 2, &first));
+        raster.draw(list, target, {2, 2});
+        EXPECT_EQ(at(target, 1, 1), (Rgba{255, 0, 0, 255}));
+    }
+    // Another texture under the same id (a test's, or one reloaded) must not reuse the old copy.
+    rt::Texture second = textureOf(2, 1, {{0, 0, 255, 128}, {0, 0, 255, 128}});
+    rt::RenderList list;
+    list.add(box(0, 0, 2, 2, &second));
+    raster.draw(list, target, {2, 2});
+    EXPECT_EQ(at(target, 1, 1), (Rgba{0, 0, 128, 255}));
 }
 
 }  // namespace
