@@ -55,6 +55,6 @@ void BM_RasterizeFrame(benchmark::State& state) {
     rt::Rasterizer raster;
     for (auto _ : state) raster.draw(busy.director.renderList(), target, {640, 960});
 }
-BENCHMARK(BM_RasterizeFrame)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizeFrame)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include "render/RasterQuad.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rt {
 
 namespace {
@@ -34,10 +38,35 @@ bool finite(const RasterQuad& s) {
 }
 
 // Sample positions of pixels first .. first + count - 1 of a row in 24.8 texels, clamped as the
-// bilinear sampler clamps them.
+// bilinear sampler clamps them. The vector loop does the same single-precision operations in the
+// same order as the scalar one (for finite values max/min clamp exactly as the comparisons do), so
+// both give the same integers.
 void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int count, float w, float h,
                     std::int32_t* outX, std::int32_t* outY) {
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 vRowS = _mm_set1_ps(rowS), vRowT = _mm_set1_ps(rowT);
+    const __m128 vDsdx = _mm_set1_ps(s.dsdx), vDtdx = _mm_set1_ps(s.dtdx);
+    const __m128 vFx0 = _mm_set1_ps(s.fx0), vFxs = _mm_set1_ps(s.fxs), vFxt = _mm_set1_ps(s.fxt);
+    const __m128 vFy0 = _mm_set1_ps(s.fy0), vFys = _mm_set1_ps(s.fys), vFyt = _mm_set1_ps(s.fyt);
+    const __m128 vLow = _mm_set1_ps(-1.0f), vW = _mm_set1_ps(w), vH = _mm_set1_ps(h);
+    const __m128 vScale = _mm_set1_ps(256.0f), vBias = _mm_set1_ps(1024.0f);
+    const __m128i vUnbias = _mm_set1_epi32(1024);
+    for (; k + 4 <= count; k += 4) {
+        const __m128 fi = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + k), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 sv = _mm_add_ps(vRowS, _mm_mul_ps(vDsdx, fi));
+        const __m128 tv = _mm_add_ps(vRowT, _mm_mul_ps(vDtdx, fi));
+        __m128 fx = _mm_add_ps(_mm_add_ps(vFx0, _mm_mul_ps(vFxs, sv)), _mm_mul_ps(vFxt, tv));
+        __m128 fy = _mm_add_ps(_mm_add_ps(vFy0, _mm_mul_ps(vFys, sv)), _mm_mul_ps(vFyt, tv));
+        fx = _mm_min_ps(_mm_max_ps(fx, vLow), vW);
+        fy = _mm_min_ps(_mm_max_ps(fy, vLow), vH);
+        const __m128i ix = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fx, vScale), vBias)), vUnbias);
+        const __m128i iy = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fy, vScale), vBias)), vUnbias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outX + k), ix);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outY + k), iy);
+    }
+#endif
+    for (; k < count; ++k) {
         const float fi = static_cast<float>(first + k);
         const float sv = rowS + s.dsdx * fi;
         const float tv = rowT + s.dtdx * fi;
