@@ -146,8 +146,7 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
     image.width = static_cast<int>(kDesignW);
     image.height = static_cast<int>(kDesignH);
     image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-    rt::Rasterizer raster;
-    raster.draw(m_director->renderList(), image, m_director->winSize());
+    m_rasterizer.draw(m_director->renderList(), image, m_director->winSize());
     const std::string path = (std::filesystem::path(m_options.shotsDir) / (name + ".png")).string();
     if (!rt::writePngFile(image, path)) {
         error = "cannot write " + path;

@@ -10,6 +10,7 @@
 #include "Script.h"
 #include "app/Application.h"
 #include "app/Director.h"
+#include "render/Rasterizer.h"
 #include "resources/ResourceCache.h"
 #include "services/KeyValueStore.h"
 #include "services/RecordingAudio.h"
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<rt::ResourceCache> m_resources;
     std::unique_ptr<rt::Director> m_director;
     std::unique_ptr<rt::Application> m_app;
+    // Kept for the whole run: it caches a prepared copy of every texture it has drawn.
+    rt::Rasterizer m_rasterizer;
 };
 
 }  // namespace headless
