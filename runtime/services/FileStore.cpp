@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/JsonString.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -99,39 +101,7 @@ void appendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
-void appendQuoted(std::string& out, const std::string& text) {
-    static const char* const kHex = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (u < 0x20) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
+void appendQuoted(std::string& out, const std::string& text) { out += jsonQuote(text); }
 
 // Reads exactly the JSON subset a store file uses: one object of string keys whose values are
 // true, false or integers that fit an int.
