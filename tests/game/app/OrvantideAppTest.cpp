@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "GameTestHost.h"
+#include "level1/AlarmScene.h"
+#include "shell/ShellTestSupport.h"
+
+namespace {
+
+using shelltest::frameOf;
+using shelltest::indexOf;
+using shelltest::sceneEvent;
+
+TEST(OrvantideAppTest, LaunchStartsTheMusicThenShowsTheConsentScreen) {
+    shelltest::resetShellStatics();
+    GameTestHost t;
+    ASSERT_TRUE(t.launched()) << t.error();
+    const auto& lines = t.events();
+    const long music = indexOf(lines, {"\"event\":\"music\"", "\"action\":\"play\"", "sounds/bg.mp3", "\"loop\":true"});
+    const long consent = indexOf(lines, {sceneEvent("GDPRScene")});
+    ASSERT_GE(music, 0);
+    ASSERT_GT(consent, music);
+    EXPECT_EQ(frameOf(lines[static_cast<std::size_t>(consent)]), 0);
+}
+
+TEST(OrvantideAppTest, TheMainMenuBuiltAtLaunchStartsItsOpeningOnlyWhenShown) {
+    shelltest::resetShellStatics();
+    GameTestHost t;
+    ASSERT_TRUE(t.launched()) << t.error();
+    // Long enough on the consent screen for the whole opening to have run, had it started.
+    t.host().advance(9.0);
+    EXPECT_TRUE(t.eventsWith({"sounds/Police.wav"}).empty());
+    auto* consent = t.layer<orv::GDPRScene>();
+    ASSERT_NE(consent, nullptr);
+    const rt::Vec2 agree = consent->popup->convertToWorldSpace(
+        {0.7f * consent->popup->contentSize().width, 0.15f * consent->popup->contentSize().height});
+    t.host().tap(agree.x, agree.y);
+    ASSERT_EQ(t.host().runningSceneName(), "MainScene");
+    const long shown = frameOf(t.eventsWith({sceneEvent("MainScene")}).front());
+    t.host().advance(5.0);
+    const auto siren = t.eventsWith({"\"action\":\"play\"", "sounds/Police.wav"});
+    ASSERT_EQ(siren.size(), 1u);
+    EXPECT_EQ(frameOf(siren.front()) - shown, 240);  // the police car comes 4 s after the menu shows
+}
+
+TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack) {
+    shelltest::resetShellStatics();
+    GameTestHost t({{"UserConsent", "true"}}, "AlarmScene");
+    ASSERT_TRUE(t.launched()) << t.error();
+    t.host().advance(0.5);
+    auto* alarm = t.layer<orv::AlarmScene>();
+    ASSERT_NE(alarm, nullptr);
+
+    std::size_t mark = t.mark();
+    t.host().background();
+    auto paused = t.eventsSince(mark);
+    EXPECT_GE(indexOf(paused, {"\"event\":\"music\"", "\"action\":\"pause\""}), 0);
+    EXPECT_GE(indexOf(paused, {"\"event\":\"effect\"", "\"action\":\"pause_all\""}), 0);
+    EXPECT_TRUE(t.host().audio().effectsPaused());
+
+    const int step = alarm->bellStep;
+    const float scale = alarm->phoneSprite->scale();
+    const auto frames = t.host().director().frameCount();
+    mark = t.mark();
+    t.host().advance(2.0);
+    EXPECT_EQ(alarm->bellStep, step);
+    EXPECT_EQ(alarm->phoneSprite->scale(), scale);
+    EXPECT_EQ(t.host().director().frameCount(), frames);
+    EXPECT_TRUE(t.eventsSince(mark).empty());
+
+    t.host().foreground();
+    auto resumed = t.eventsSince(mark);
+    EXPECT_GE(indexOf(resumed, {"\"event\":\"music\"", "\"action\":\"resume\""}), 0);
+    EXPECT_GE(indexOf(resumed, {"\"event\":\"effect\"", "\"action\":\"resume_all\""}), 0);
+    EXPECT_FALSE(t.host().audio().effectsPaused());
+    ASSERT_FALSE(t.host().audio().playingLoops().empty());  // the alarm is still on, and audible again
+    t.host().advance(0.3);
+    EXPECT_NE(alarm->bellStep, step);
+}
+
+}  // namespace
