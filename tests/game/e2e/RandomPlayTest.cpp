@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "GameTestHost.h"
+#include "shell/ShellTestSupport.h"
+
+namespace {
+
+// A child let loose on the game: random taps, drags, several fingers at once, the back key and
+// trips to the background, for a few minutes of game time from a fresh install. The game must
+// never crash (the sanitizer build runs this too), always show a screen, and never let looping
+// sounds pile up: every screen silences its loops when it leaves.
+void playAtRandom(unsigned seed, const std::string& start, double seconds) {
+    shelltest::resetShellStatics();
+    GameTestHost t(start.empty() ? shelltest::Presets{} : shelltest::Presets{{"UserConsent", "true"}}, start);
+    ASSERT_TRUE(t.launched()) << t.error();
+    headless::HeadlessHost& h = t.host();
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
+
+    std::set<std::string> seen;
+    std::set<int> fingersDown;
+    while (h.time() < seconds && !h.ended()) {
+        const float x = uniform(-20, 660), y = uniform(-20, 980);
+        const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+        if (pick < 45) {
+            h.tap(x, y);
+        } else if (pick < 70) {
+            h.drag(x, y, uniform(0, 640), uniform(0, 960), uniform(0.05f, 1.5f));
+        } else if (pick < 85) {
+            // Fingers that go down and up out of step, sometimes with no "down" at all.
+            const int id = std::uniform_int_distribution<int>(0, 3)(rng);
+            if (fingersDown.count(id) != 0 || chance(0.1)) {
+                h.up(x, y, id);
+                fingersDown.erase(id);
+            } else {
+                h.down(x, y, id);
+                fingersDown.insert(id);
+            }
+            h.stepFrames(1);
+            if (chance(0.5)) h.move(uniform(0, 640), uniform(0, 960), id);
+        } else if (pick < 89) {
+            h.back();
+        } else if (pick < 91) {
+            h.background();
+            h.advance(uniform(0, 1));
+            h.foreground();
+        } else {
+            h.advance(uniform(0.1f, 3.0f));
+        }
+        h.stepFrames(1);
+
+        const std::string scene = h.runningSceneName();
+        ASSERT_FALSE(scene.empty()) << "no screen at t=" << h.time();
+        seen.insert(scene);
+        std::map<std::string, int> loopsByFile;
+        for (const rt::AudioCall& c : h.audio().calls())
+            if (c.kind == rt::AudioCall::Kind::PlayEffect && c.loop && h.audio().isPlaying(c.handle))
+                ++loopsByFile[c.file];
+        for (const auto& [file, count] : loopsByFile)
+            ASSERT_LE(count, 1) << file << " is looping " << count << " times at t=" << h.time() << " in " << scene;
+        ASSERT_LE(h.audio().playingLoops().size(), 2u) << "loops pile up at t=" << h.time() << " in " << scene;
+    }
+    EXPECT_GE(seen.size(), 2u) << "the child never got past the first screen";
+    EXPECT_TRUE(t.eventsWith({"\"event\":\"missing_asset\""}).empty());
+}
+
+TEST(RandomPlayTest, FromAFreshInstall) {
+    for (unsigned seed : {1u, 2u, 3u}) playAtRandom(seed, "", 240);
+}
+
+// Each screen gets its own child, so the ones deep in a level are played at random too.
+class RandomPlayFromScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RandomPlayFromScreen, NeverCrashesNorPilesUpLoops) {
+    for (unsigned seed : {11u, 12u}) playAtRandom(seed, GetParam(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
+                         ::testing::Values("MainScene", "SelectionScene", "AlarmScene", "CleaningScene",
+                                           "PushingScene", "CyclingScene", "SideBend"));
+
+}  // namespace
