@@ -1,15 +1,22 @@
 #include "kit/GameRandom.h"
 
-#include <cmath>
-
 #include "services/Random.h"
 
 namespace orv {
 
+namespace {
+rt::Random& generator() {
+    static rt::Random instance;
+    return instance;
+}
+}  // namespace
+
 int drawBelow(int n) {
-    static rt::Random generator;
-    const float r = static_cast<float>(generator.next()) * (1.0f / 2147483648.0f);
-    return static_cast<int>(std::trunc(r * static_cast<float>(n)));
+    return generator().below(n);
+}
+
+void resetDrawBelow() {
+    generator().reset();
 }
 
 }  // namespace orv

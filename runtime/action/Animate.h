@@ -23,7 +23,13 @@ class Animate : public IntervalAction {
 public:
     explicit Animate(Animation animation);
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<Animate>(m_animation); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<Animate>(m_animation);
+    }
+
+protected:
+    // Every round shows its first frame again, even if the sprite was given another meanwhile.
+    void begin() override { m_shown = -1; }
 
 private:
     Animation m_animation;

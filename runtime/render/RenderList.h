@@ -28,6 +28,14 @@ class RenderList {
 public:
     void clear() { m_quads.clear(); }
     void add(const RenderQuad& q) { m_quads.push_back(q); }
+    // Room for `n` more quads, to be written in place (cheaper than building each one aside and
+    // copying it in); trim() gives back what was not filled.
+    RenderQuad* append(std::size_t n) {
+        const std::size_t at = m_quads.size();
+        m_quads.resize(at + n);
+        return m_quads.data() + at;
+    }
+    void trim(std::size_t size) { m_quads.resize(size); }
     void reserve(std::size_t n) { m_quads.reserve(n); }
 
     const std::vector<RenderQuad>& quads() const { return m_quads; }

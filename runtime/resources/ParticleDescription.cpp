@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kMaxUnpacked = 64u * 1024u * 1024u;
 
 // Unpacks gzip (what particle editors write) or zlib streams; the header decides which.
-bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, std::string& error) {
+bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
+                  std::string& error) {
     out.clear();
     z_stream s;
     std::memset(&s, 0, sizeof(s));
@@ -58,7 +59,8 @@ void readColor(const PlistValue& root, const std::string& prefix, Color4F& c) {
 
 }  // namespace
 
-bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, std::string& error) {
+bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
+                              std::string& error) {
     out = ParticleDescription{};
     if (!root.isDict()) {
         error = "a particle description must be a dict";
@@ -106,8 +108,10 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, 
     readColor(root, "finishColor", out.finishColor);
     readColor(root, "finishColorVariance", out.finishColorVariance);
     out.blendFuncSource = static_cast<int>(root.numberAt("blendFuncSource", out.blendFuncSource));
-    out.blendFuncDestination = static_cast<int>(root.numberAt("blendFuncDestination", out.blendFuncDestination));
-    if (out.emitterType != ParticleDescription::Gravity && out.emitterType != ParticleDescription::Radius) {
+    out.blendFuncDestination =
+        static_cast<int>(root.numberAt("blendFuncDestination", out.blendFuncDestination));
+    if (out.emitterType != ParticleDescription::Gravity &&
+        out.emitterType != ParticleDescription::Radius) {
         out.emitterType = ParticleDescription::Gravity;
     }
     if (!(out.maxParticles >= 0)) out.maxParticles = 0;
@@ -136,29 +140,33 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, 
     return true;
 }
 
+// Both presets blow towards the node's -x, so a node turned a quarter clockwise (rotation 90)
+// stands them upright: that is how a fire is set on the ground, and the short source line then
+// lies across the flame. Their counts leave room for 1500 particles a second living half a second.
 ParticleDescription fireDescription() {
     ParticleDescription d;
     d.emitterType = ParticleDescription::Gravity;
-    d.maxParticles = 120;
+    d.maxParticles = 800;
     d.duration = -1;
-    d.particleLifespan = 1.1f;
-    d.particleLifespanVariance = 0.35f;
-    d.angle = 90;
-    d.angleVariance = 12;
-    d.sourcePositionVarianceX = 22;
-    d.sourcePositionVarianceY = 4;
-    d.gravityY = 30;
-    d.speed = 70;
-    d.speedVariance = 20;
-    d.radialAcceleration = -8;
-    d.tangentialAccelVariance = 6;
-    d.startParticleSize = 44;
-    d.startParticleSizeVariance = 10;
-    d.finishParticleSize = 14;
+    d.particleLifespan = 0.9f;
+    d.particleLifespanVariance = 0.12f;
+    // Leans a little against a pull along the node's -y, so a flame drawn back by it curls over
+    // its base instead of streaming off to one side.
+    d.angle = 170;
+    d.angleVariance = 9;
+    d.sourcePositionVarianceX = 3;
+    d.sourcePositionVarianceY = 24;
+    d.speed = 185;
+    d.speedVariance = 35;
+    d.startParticleSize = 46;
+    d.startParticleSizeVariance = 12;
+    d.finishParticleSize = 12;
     d.finishParticleSizeVariance = 4;
-    d.startColor = {1.0f, 0.62f, 0.16f, 0.9f};
-    d.startColorVariance = {0.05f, 0.08f, 0.05f, 0.1f};
-    d.finishColor = {0.85f, 0.12f, 0.04f, 0.0f};
+    // Faint alone, so that where many overlap the light adds up to a yellow-white core with
+    // orange edges and dark red tips.
+    d.startColor = {1.0f, 0.42f, 0.08f, 0.14f};
+    d.startColorVariance = {0.0f, 0.05f, 0.03f, 0.03f};
+    d.finishColor = {0.9f, 0.15f, 0.03f, 0.0f};
     d.blendFuncSource = 770;
     d.blendFuncDestination = 1;
     return d;
@@ -167,27 +175,24 @@ ParticleDescription fireDescription() {
 ParticleDescription smokeDescription() {
     ParticleDescription d;
     d.emitterType = ParticleDescription::Gravity;
-    d.maxParticles = 60;
+    d.maxParticles = 800;
     d.duration = -1;
-    d.particleLifespan = 2.6f;
-    d.particleLifespanVariance = 0.6f;
-    d.angle = 90;
-    d.angleVariance = 9;
-    d.sourcePositionVarianceX = 12;
-    d.gravityX = 6;
-    d.gravityY = 8;
-    d.speed = 45;
-    d.speedVariance = 12;
-    d.startParticleSize = 30;
-    d.startParticleSizeVariance = 8;
-    d.finishParticleSize = 96;
+    d.particleLifespan = 1.6f;
+    d.particleLifespanVariance = 0.12f;
+    d.angle = 180;
+    d.angleVariance = 8;
+    d.sourcePositionVarianceX = 4;
+    d.sourcePositionVarianceY = 20;
+    d.speed = 230;
+    d.speedVariance = 40;
+    d.startParticleSize = 40;
+    d.startParticleSizeVariance = 10;
+    d.finishParticleSize = 110;
     d.finishParticleSizeVariance = 20;
-    d.rotationStartVariance = 180;
-    d.rotationEnd = 90;
-    d.rotationEndVariance = 90;
-    d.startColor = {0.55f, 0.55f, 0.57f, 0.55f};
-    d.startColorVariance = {0.06f, 0.06f, 0.06f, 0.1f};
-    d.finishColor = {0.72f, 0.72f, 0.74f, 0.0f};
+    d.startColor = {0.12f, 0.12f, 0.13f, 0.8f};
+    d.startColorVariance = {0.03f, 0.03f, 0.03f, 0.0f};
+    d.finishColor = {0.62f, 0.62f, 0.64f, 0.0f};
+    d.finishColorVariance = {0.04f, 0.04f, 0.04f, 0.0f};
     d.blendFuncSource = 770;
     d.blendFuncDestination = 771;
     return d;

@@ -61,29 +61,35 @@ struct ParticleDescription {
     Color4F finishColor{1, 1, 1, 0};
     Color4F finishColorVariance{0, 0, 0, 0};
 
-    int blendFuncSource = 770;        // SRC_ALPHA
-    int blendFuncDestination = 771;   // ONE_MINUS_SRC_ALPHA
+    int blendFuncSource = 770;       // SRC_ALPHA
+    int blendFuncDestination = 771;  // ONE_MINUS_SRC_ALPHA
 
     std::string textureFileName;  // relative to the description's folder; empty: the built-in dot
     std::vector<std::uint8_t> textureImageBytes;  // the embedded picture, already unpacked
-    std::string textureImageError;  // why embedded picture data could not be unpacked, if it could not
+    std::string
+        textureImageError;  // why embedded picture data could not be unpacked, if it could not
 
     // Set by the resource cache; null for a description built in code (use the cache's soft dot).
     const Texture* texture = nullptr;
 
     // Source SRC_ALPHA or ONE with destination ONE adds light instead of covering.
-    bool additive() const { return blendFuncDestination == 1 && (blendFuncSource == 770 || blendFuncSource == 1); }
+    bool additive() const {
+        return blendFuncDestination == 1 && (blendFuncSource == 770 || blendFuncSource == 1);
+    }
     // Particles per second when the code does not set a rate.
-    float emissionRate() const { return particleLifespan > 0 ? maxParticles / particleLifespan : 0; }
+    float emissionRate() const {
+        return particleLifespan > 0 ? maxParticles / particleLifespan : 0;
+    }
 };
 
 // Reads a description dict; absent keys keep their defaults. False only when `root` is not a dict.
 bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, std::string& error);
 
-// Built-in presets; their empty texture name means the built-in soft round dot.
-// A flame that rises from a short line, orange fading to transparent red, additive.
+// Built-in presets; their empty texture name means the built-in soft round dot. Both blow
+// towards the node's -x: turn the node by 90 degrees to stand them on the ground.
+// A flame from a short line, orange fading to transparent dark red, additive.
 ParticleDescription fireDescription();
-// Grey puffs that rise, widen and fade, normal blending.
+// Dark puffs that widen and turn a light transparent grey, normal blending.
 ParticleDescription smokeDescription();
 // What a missing or broken description shows instead: a small fountain of magenta dots.
 ParticleDescription fallbackParticleDescription();

@@ -28,7 +28,9 @@ Node::Node() : m_arrival(nextArrival()) {}
 
 Node::~Node() = default;
 
-std::unique_ptr<Node> Node::create() { return std::make_unique<Node>(); }
+std::unique_ptr<Node> Node::create() {
+    return std::make_unique<Node>();
+}
 
 void Node::insertChild(std::unique_ptr<Node> child, int z) {
     if (!child) return;
@@ -82,13 +84,20 @@ std::unique_ptr<Node> Node::detachChild(Node* child) {
 void Node::removeChild(Node* child) {
     std::unique_ptr<Node> owned = detachChild(child);
     if (!owned) return;
-    if (Director* d = Director::current())
-        d->releaseLater(std::move(owned));
+    if (Director* d = Director::current()) d->releaseLater(std::move(owned));
     // Without a director nothing can be running under us, so the node dies here.
 }
 
 void Node::removeFromParent() {
     if (m_parent) m_parent->removeChild(this);
+}
+
+bool Node::reparent(Node* newParent, int z) {
+    if (m_parent == nullptr || newParent == nullptr) return false;
+    for (const Node* p = newParent; p != nullptr; p = p->m_parent)
+        if (p == this) return false;
+    newParent->insertChild(m_parent->detachChild(this), z);
+    return true;
 }
 
 void Node::removeAllChildren() {
@@ -114,7 +123,8 @@ AffineTransform Node::nodeToParentTransform() const {
 
 AffineTransform Node::nodeToWorldTransform() const {
     AffineTransform t = nodeToParentTransform();
-    for (const Node* p = m_parent; p != nullptr; p = p->m_parent) t = p->nodeToParentTransform() * t;
+    for (const Node* p = m_parent; p != nullptr; p = p->m_parent)
+        t = p->nodeToParentTransform() * t;
     return t;
 }
 
@@ -122,9 +132,13 @@ Rect Node::boundingBox() const {
     return nodeToParentTransform().applyToRect({0, 0, m_contentSize.width, m_contentSize.height});
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().inverse().apply(world); }
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
 
-Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(Vec2 local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
 // ---- actions
 
@@ -159,9 +173,10 @@ void Node::stopAction(Action* action) {
     for (auto& a : m_pendingActions)
         if (a.get() == action) a->cancel();
     if (!m_steppingActions)
-        m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
-                                       [](const std::unique_ptr<Action>& a) { return a->isCancelled(); }),
-                        m_actions.end());
+        m_actions.erase(
+            std::remove_if(m_actions.begin(), m_actions.end(),
+                           [](const std::unique_ptr<Action>& a) { return a->isCancelled(); }),
+            m_actions.end());
 }
 
 std::size_t Node::numberOfRunningActions() const {

@@ -45,6 +45,11 @@ public:
     void removeFromParent();
     void removeChild(Node* child);
     void removeAllChildren();
+    // Moves this node under `newParent` at `z` without cleaning it up: its actions, schedules and
+    // children go with it and carry on where they were (its position is now in the new parent's
+    // space). False, and nothing moves, when it has no parent or `newParent` is this node or
+    // inside it.
+    bool reparent(Node* newParent, int z);
     Node* parent() const { return m_parent; }
     const std::vector<std::unique_ptr<Node>>& children() const;
     Node* childByTag(int tag) const;

@@ -10,9 +10,19 @@ namespace rt {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-float toRadians(float deg) { return deg * kPi / 180.0f; }
-Vec2 applyLinear(const AffineTransform& t, Vec2 v) { return {t.a * v.x + t.c * v.y, t.b * v.x + t.d * v.y}; }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float toRadians(float deg) {
+    return deg * kPi / 180.0f;
+}
+Vec2 applyLinear(const AffineTransform& t, Vec2 v) {
+    return {t.a * v.x + t.c * v.y, t.b * v.x + t.d * v.y};
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+// Rounds half away from zero like lround, for the 0..255 range, without a library call.
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
+}
 
 const Texture* defaultTexture() {
     Director* d = Director::current();
@@ -81,7 +91,8 @@ float ParticleSystem::random11() {
 void ParticleSystem::emit(const AffineTransform& world) {
     const ParticleDescription& s = m_settings;
     Particle p;
-    const Vec2 local{s.sourcePositionVarianceX * random11(), s.sourcePositionVarianceY * random11()};
+    const Vec2 local{s.sourcePositionVarianceX * random11(),
+                     s.sourcePositionVarianceY * random11()};
     p.origin = world.apply({0, 0});
     p.pos = world.apply(local);
     const float worldScale = std::sqrt(std::fabs(world.determinant()));
@@ -98,10 +109,12 @@ void ParticleSystem::emit(const AffineTransform& world) {
     p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
                     (end.a - start.a) / life};
 
-    const float startSize = std::max(0.0f, s.startParticleSize + s.startParticleSizeVariance * random11());
+    const float startSize =
+        std::max(0.0f, s.startParticleSize + s.startParticleSizeVariance * random11());
     p.size = startSize * worldScale;
     if (s.finishParticleSize >= 0) {
-        const float endSize = std::max(0.0f, s.finishParticleSize + s.finishParticleSizeVariance * random11());
+        const float endSize =
+            std::max(0.0f, s.finishParticleSize + s.finishParticleSizeVariance * random11());
         p.deltaSize = (endSize - startSize) * worldScale / life;
     }
     const float rotStart = s.rotationStart + s.rotationStartVariance * random11();
@@ -114,7 +127,8 @@ void ParticleSystem::emit(const AffineTransform& world) {
         const float speed = s.speed + s.speedVariance * random11();
         p.dir = applyLinear(world, {std::cos(angle) * speed, std::sin(angle) * speed});
         p.radialAccel = (s.radialAcceleration + s.radialAccelVariance * random11()) * worldScale;
-        p.tangentialAccel = (s.tangentialAcceleration + s.tangentialAccelVariance * random11()) * worldScale;
+        p.tangentialAccel =
+            (s.tangentialAcceleration + s.tangentialAccelVariance * random11()) * worldScale;
         if (s.rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) * 180 / kPi;
     } else {
         const float startRadius = s.maxRadius + s.maxRadiusVariance * random11();
@@ -130,6 +144,8 @@ void ParticleSystem::emit(const AffineTransform& world) {
 void ParticleSystem::update(float dt) {
     const AffineTransform world = nodeToWorldTransform();
     const std::size_t capacity = static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles));
+    // A count raised through settings() grows the storage once, here, not while emitting.
+    if (m_particles.capacity() < capacity) m_particles.reserve(capacity);
     if (m_active && m_emissionRate > 0) {
         const float rate = 1.0f / m_emissionRate;
         if (m_particles.size() < capacity) m_emitCounter += dt;
@@ -141,45 +157,69 @@ void ParticleSystem::update(float dt) {
         if (m_settings.duration >= 0 && m_elapsed > m_settings.duration) stopSystem();
     }
 
-    const Vec2 gravity = applyLinear(world, {m_settings.gravityX, m_settings.gravityY});
+    // One pass over the packed array per frame; the dead are squeezed out in the same pass, so
+    // the survivors keep their order (and the picture its layering).
+    Particle* const data = m_particles.data();
+    const std::size_t count = m_particles.size();
     std::size_t alive = 0;
-    for (std::size_t i = 0; i < m_particles.size(); ++i) {
-        Particle p = m_particles[i];
-        p.life -= dt;
-        if (p.life <= 0) continue;
-        if (m_settings.emitterType == ParticleDescription::Gravity) {
-            Vec2 radial = p.pos - p.origin;
-            const float len = radial.length();
-            radial = len > 0 ? radial / len : Vec2{};
-            const Vec2 tangential{-radial.y, radial.x};
-            const Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity;
+    if (m_settings.emitterType == ParticleDescription::Gravity) {
+        const Vec2 gravity = applyLinear(world, {m_settings.gravityX, m_settings.gravityY});
+        const ParticleDescription& s = m_settings;
+        // Most flames and puffs have no pull towards or around their source: skip the square
+        // root for all of them.
+        const bool steered = s.radialAcceleration != 0 || s.radialAccelVariance != 0 ||
+                             s.tangentialAcceleration != 0 || s.tangentialAccelVariance != 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            Particle p = data[i];
+            p.life -= dt;
+            if (p.life <= 0) continue;
+            Vec2 accel = gravity;
+            if (steered) {
+                Vec2 radial = p.pos - p.origin;
+                const float len = radial.length();
+                radial = len > 0 ? radial / len : Vec2{};
+                const Vec2 tangential{-radial.y, radial.x};
+                accel += radial * p.radialAccel + tangential * p.tangentialAccel;
+            }
             p.dir += accel * dt;
             p.pos += p.dir * dt;
-        } else {
+            advanceLooks(p, dt);
+            data[alive++] = p;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            Particle p = data[i];
+            p.life -= dt;
+            if (p.life <= 0) continue;
             p.angle += p.degreesPerSecond * dt;
             p.radius += p.deltaRadius * dt;
             p.pos = p.origin + Vec2{-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+            advanceLooks(p, dt);
+            data[alive++] = p;
         }
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        m_particles[alive++] = p;
     }
     m_particles.resize(alive);
 }
 
+// Every particle of a system goes out as one run of quads with the same texture and blend, which
+// renderers draw as one batch.
 void ParticleSystem::draw(RenderList& list, const AffineTransform&) {
     const Texture* tex = m_settings.texture;
     const BlendMode blend = m_settings.additive() ? BlendMode::Additive : BlendMode::Normal;
+    const float alphaScale = static_cast<float>(opacity());
+    const std::size_t base = list.size();
+    RenderQuad* out = list.append(m_particles.size());
+    std::size_t written = 0;
     for (const Particle& p : m_particles) {
         const float half = p.size / 2;
         if (half <= 0) continue;
-        const float r = toRadians(-p.rotation);
-        const float cs = std::cos(r) * half, sn = std::sin(r) * half;
-        RenderQuad q;
+        float cs = half, sn = 0;
+        if (p.rotation != 0) {
+            const float r = toRadians(-p.rotation);
+            cs = std::cos(r) * half;
+            sn = std::sin(r) * half;
+        }
+        RenderQuad& q = out[written++];
         q.texture = tex;
         // Corners of a square turned by the particle's rotation (clockwise for positive).
         q.pos[0] = {p.pos.x - cs + sn, p.pos.y - sn - cs};
@@ -190,12 +230,11 @@ void ParticleSystem::draw(RenderList& list, const AffineTransform&) {
         q.uv[1] = {1, 1};
         q.uv[2] = {1, 0};
         q.uv[3] = {0, 0};
-        auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255)); };
-        q.color = {byte(p.color.r), byte(p.color.g), byte(p.color.b),
-                   static_cast<std::uint8_t>(std::lround(clamp01(p.color.a) * opacity()))};
+        q.color = {toByte(clamp01(p.color.r) * 255), toByte(clamp01(p.color.g) * 255),
+                   toByte(clamp01(p.color.b) * 255), toByte(clamp01(p.color.a) * alphaScale)};
         q.blend = blend;
-        list.add(q);
     }
+    list.trim(base + written);
 }
 
 }  // namespace rt

@@ -55,6 +55,16 @@ private:
 
     float random11();
     void emit(const AffineTransform& world);
+    // Colour, size and spin: the same in both emitter modes.
+    static void advanceLooks(Particle& p, float dt) {
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        const float size = p.size + p.deltaSize * dt;
+        p.size = size > 0 ? size : 0;
+        p.rotation += p.deltaRotation * dt;
+    }
 
     ParticleDescription m_settings;
     float m_emissionRate = 0;

@@ -1,5 +1,7 @@
 #include "services/Random.h"
 
+#include <cmath>
+
 namespace rt {
 
 namespace {
@@ -12,6 +14,13 @@ long Random::next() {
     m_state = (m_state * kMultiplier + kIncrement) & kStateMask;
     // lrand48 hands out the top 31 of the 48 state bits.
     return static_cast<long>(m_state >> 17);
+}
+
+int Random::scaleBelow(long r, int n) {
+    if (n <= 0) return 0;
+    const float unit = static_cast<float>(r) * (1.0f / 2147483648.0f);
+    const int k = static_cast<int>(std::trunc(unit * static_cast<float>(n)));
+    return k < n ? k : n - 1;
 }
 
 }  // namespace rt

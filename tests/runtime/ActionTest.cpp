@@ -48,7 +48,8 @@ TEST_F(ActionFixture, FinishesOnTheFirstFrameWhoseTimeReachesTheDuration) {
         std::uint64_t frame;
     };
     // 0.11 s is not a whole number of frames: frame 7 (0.1167 s) is the first to reach it.
-    const Case cases[] = {{1 / 60.0f, 1}, {0.1f, 6}, {0.11f, 7}, {0.25f, 15}, {0.5f, 30}, {1.0f, 60}};
+    const Case cases[] = {{1 / 60.0f, 1}, {0.1f, 6},  {0.11f, 7},
+                          {0.25f, 15},    {0.5f, 30}, {1.0f, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(frameOfCall(td, node, delay(c.seconds), 100), c.frame);
@@ -115,7 +116,8 @@ TEST_F(ActionFixture, BezierPassesThroughTheCubicMidpoint) {
 
 TEST_F(ActionFixture, SpawnRunsItsPartsTogetherAndEndsWithTheLongest) {
     std::uint64_t doneAt = 0;
-    node->runAction(seq(spawn(moveTo(0.5f, {50, 0}), rotateBy(1.0f, 90)), call([&] { doneAt = frame(); })));
+    node->runAction(
+        seq(spawn(moveTo(0.5f, {50, 0}), rotateBy(1.0f, 90)), call([&] { doneAt = frame(); })));
     td.frames(30);
     EXPECT_EQ(node->position(), Vec2(50, 0));
     EXPECT_NEAR(node->rotation(), 45, 1e-3);
@@ -180,14 +182,16 @@ TEST_F(ActionFixture, RotateToTakesTheShorterWay) {
         float from, to;
         float halfway;  // modulo 360
     };
-    const Case cases[] = {{350, 10, 0}, {10, 350, 0}, {0, 270, 315}, {90, -89, 0.5f}, {720, 30, 15}};
+    const Case cases[] = {
+        {350, 10, 0}, {10, 350, 0}, {0, 270, 315}, {90, -89, 0.5f}, {720, 30, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         node->setRotation(c.from);
         node->runAction(rotateTo(0.5f, c.to));
         td.frames(15);
         const float mid = std::fmod(std::fmod(node->rotation(), 360.0f) + 360.0f, 360.0f);
-        EXPECT_NEAR(std::fmod(mid - c.halfway + 540.0f, 360.0f) - 180.0f, 0, 1e-2) << node->rotation();
+        EXPECT_NEAR(std::fmod(mid - c.halfway + 540.0f, 360.0f) - 180.0f, 0, 1e-2)
+            << node->rotation();
         td.frames(15);
         const float end = std::fmod(std::fmod(node->rotation(), 360.0f) + 360.0f, 360.0f);
         const float want = std::fmod(std::fmod(c.to, 360.0f) + 360.0f, 360.0f);
@@ -234,8 +238,8 @@ TEST_F(ActionFixture, ACallBackThatStopsItsNodesActionsEndsTheSequenceThere) {
     bool later = false;
     Node* other = scene->addChild(Node::create());
     other->runAction(moveBy(1.0f, {60, 0}));
-    node->runAction(seq(delay(0.1f), call([&] { node->stopAllActions(); }), call([&] { later = true; }),
-                        moveBy(0.1f, {100, 0})));
+    node->runAction(seq(delay(0.1f), call([&] { node->stopAllActions(); }),
+                        call([&] { later = true; }), moveBy(0.1f, {100, 0})));
     node->runAction(moveBy(1.0f, {0, 60}));
     td.frames(30);
     EXPECT_FALSE(later);
@@ -249,12 +253,13 @@ TEST_F(ActionFixture, ACallBackThatStopsItsNodesActionsEndsTheSequenceThere) {
 TEST_F(ActionFixture, StoppingFromInsideNestedActionsAndStartingAfresh) {
     int rounds = 0;
     bool fresh = false;
-    node->runAction(forever(spawn(delay(0.05f), seq(delay(0.05f), call([&] {
-                                                        if (++rounds == 2) {
-                                                            node->stopAllActions();
-                                                            node->runAction(seq(delay(0.05f), call([&] { fresh = true; })));
-                                                        }
-                                                    })))));
+    node->runAction(forever(spawn(
+        delay(0.05f), seq(delay(0.05f), call([&] {
+                              if (++rounds == 2) {
+                                  node->stopAllActions();
+                                  node->runAction(seq(delay(0.05f), call([&] { fresh = true; })));
+                              }
+                          })))));
     td.frames(30);
     EXPECT_EQ(rounds, 2);
     EXPECT_TRUE(fresh) << "an action started by the call-back that stopped the rest still runs";
@@ -272,7 +277,8 @@ TEST_F(ActionFixture, StoppingFromInsideNestedActionsAndStartingAfresh) {
 TEST_F(ActionFixture, ACallBackMayRemoveItsOwnNodeAndTheSceneGoesOn) {
     Node* child = node->addChild(Node::create());
     bool after = false;
-    child->runAction(seq(delay(0.1f), removeSelf(), call([&] { after = true; }), moveBy(1.0f, {10, 0})));
+    child->runAction(
+        seq(delay(0.1f), removeSelf(), call([&] { after = true; }), moveBy(1.0f, {10, 0})));
     node->runAction(seq(delay(0.1f), call([&] { node->removeFromParent(); })));
     td.frames(60);
     EXPECT_TRUE(scene->children().empty());
@@ -330,4 +336,24 @@ TEST_F(ActionFixture, MovesByRunningTogetherAddUp) {
     td.frames(30);
     EXPECT_NEAR(node->position().x, 80, 1e-3);
     EXPECT_NEAR(node->position().y, 180, 1e-3);
+}
+
+TEST_F(ActionFixture, AnAnimationForeverCyclesItsFramesWithoutDrift) {
+    auto* sprite = scene->addChild(Sprite::createUntextured(Rect(0, 0, 10, 10)));
+    Animation anim;
+    anim.delayPerFrame = 0.2f;
+    for (int i = 0; i < 2; ++i) {
+        SpriteFrame f;
+        f.rect = Rect(static_cast<float>(20 * i), 0, 20, 30);
+        f.originalSize = Size(20, 30);
+        anim.frames.push_back(f);
+    }
+    sprite->runAction(forever(animate(anim)));
+    std::vector<float> shown;
+    for (int step = 0; step < 10; ++step) {
+        td.frames(step == 0 ? 6 : 12);  // the middle of each 0.2 s frame
+        shown.push_back(sprite->spriteFrame().rect.origin.x);
+    }
+    EXPECT_EQ(shown, (std::vector<float>{0, 20, 0, 20, 0, 20, 0, 20, 0, 20}));
+    EXPECT_EQ(sprite->numberOfRunningActions(), 1u);
 }

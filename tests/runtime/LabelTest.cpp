@@ -14,16 +14,18 @@ namespace {
 
 // A two-letter font written for the test: A and B on a 32 x 16 page, with a kerning pair.
 std::string writeTinyFont() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvantide-label-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "orvantide-label-test";
     std::filesystem::create_directories(dir / "fonts");
-    std::ofstream(dir / "fonts/tiny.fnt") << "info face=\"Tiny\" size=16\n"
-                                             "common lineHeight=20 base=16 scaleW=32 scaleH=16 pages=1\n"
-                                             "page id=0 file=\"tiny.png\"\n"
-                                             "chars count=2\n"
-                                             "char id=65 x=0 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=12 page=0\n"
-                                             "char id=66 x=10 y=2 width=8 height=12 xoffset=0 yoffset=4 xadvance=9 page=0\n"
-                                             "kernings count=1\n"
-                                             "kerning first=65 second=66 amount=-2\n";
+    std::ofstream(dir / "fonts/tiny.fnt")
+        << "info face=\"Tiny\" size=16\n"
+           "common lineHeight=20 base=16 scaleW=32 scaleH=16 pages=1\n"
+           "page id=0 file=\"tiny.png\"\n"
+           "chars count=2\n"
+           "char id=65 x=0 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=12 page=0\n"
+           "char id=66 x=10 y=2 width=8 height=12 xoffset=0 yoffset=4 xadvance=9 page=0\n"
+           "kernings count=1\n"
+           "kerning first=65 second=66 amount=-2\n";
     Image page;
     page.width = 32;
     page.height = 16;
@@ -76,4 +78,27 @@ TEST(Label, AMissingFontDrawsNothingAndSaysSo) {
     EXPECT_EQ(td.director.renderList().size(), 0u);
     label->setString("ABC");
     EXPECT_EQ(label->string(), "ABC");
+}
+
+// A seconds clock: anchored at its left edge and middle height, it stays put as its text shrinks.
+TEST(Label, AnAnchoredLabelKeepsItsLeftEdgeWhenItsStringChanges) {
+    rttest::TestDirector td(writeTinyFont());
+    Scene* scene = td.runEmpty();
+    auto* label = scene->addChild(Label::createWithBMFont("fonts/tiny.fnt", "ABBA"));
+    label->setAnchorPoint({0, 0.5f});
+    label->setScale(1.5f);
+    label->setPosition(430, 810);
+    for (const char* text : {"ABBA", "AB", "B"}) {
+        SCOPED_TRACE(text);
+        label->setString(text);
+        const Rect box = label->boundingBox();
+        EXPECT_FLOAT_EQ(box.origin.x, 430);
+        EXPECT_FLOAT_EQ(box.origin.y + box.size.height / 2, 810);
+        EXPECT_FLOAT_EQ(box.size.height, 30);
+        td.director.render();
+        const auto& quads = td.director.renderList().quads();
+        ASSERT_FALSE(quads.empty());
+        EXPECT_GE(quads.front().pos[0].x, 430);
+        EXPECT_LE(quads.back().pos[2].x, box.origin.x + box.size.width);
+    }
 }

@@ -93,9 +93,11 @@ TEST(NodeGeometry, BoundingBoxesOfScaledAnchoredRotatedAndNestedNodes) {
     child->setPosition(5, 5);
     expectRect(child->boundingBox(), 0, 0, 10, 10);
     EXPECT_TRUE(child->boundingBox().containsPoint(parent->convertToNodeSpace({119, 119})));
-    EXPECT_TRUE(child->boundingBox().containsPoint(parent->convertToNodeSpace({120, 120}))) << "edges count";
+    EXPECT_TRUE(child->boundingBox().containsPoint(parent->convertToNodeSpace({120, 120})))
+        << "edges count";
     EXPECT_FALSE(child->boundingBox().containsPoint(parent->convertToNodeSpace({121, 119})));
-    EXPECT_FALSE(child->boundingBox().containsPoint({119, 119})) << "the world point itself is elsewhere";
+    EXPECT_FALSE(child->boundingBox().containsPoint({119, 119}))
+        << "the world point itself is elsewhere";
 
     // Hidden nodes keep their boxes.
     child->setVisible(false);
@@ -194,7 +196,9 @@ TEST(NodeSchedules, IntervalRepeatAndDelay) {
     rttest::TestDirector td;
     Node* node = td.runEmpty()->addChild(Node::create());
     std::vector<std::uint64_t> every, limited, once;
-    auto at = [&](std::vector<std::uint64_t>& v) { return [&td, &v](float) { v.push_back(td.director.frameCount()); }; };
+    auto at = [&](std::vector<std::uint64_t>& v) {
+        return [&td, &v](float) { v.push_back(td.director.frameCount()); };
+    };
     // "Every 0.5 s" first calls after 0.5 s.
     node->schedule(at(every), 0.5f);
     // Delay 0.25 s, then every 0.5 s, two repeats after the first call.
@@ -206,10 +210,12 @@ TEST(NodeSchedules, IntervalRepeatAndDelay) {
     EXPECT_EQ(once, (std::vector<std::uint64_t>{60}));
 
     int frames = 0;
-    const int id = node->schedule([&](float dt) {
-        EXPECT_FLOAT_EQ(dt, 1.0f / 60);
-        ++frames;
-    }, 0);
+    const int id = node->schedule(
+        [&](float dt) {
+            EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+            ++frames;
+        },
+        0);
     td.frames(10);
     node->unschedule(id);
     td.frames(10);
@@ -223,10 +229,12 @@ TEST(NodeSchedules, ASecondsClockStartedMidFrameTicksOnWholeSeconds) {
     Node* early = scene->addChild(Node::create());
     Node* late = scene->addChild(Node::create());
     std::vector<std::uint64_t> ticks, lateDone;
-    late->runAction(seq(delay(0.5f), call([&] {
-        early->schedule([&](float) { ticks.push_back(td.director.frameCount()); }, 1.0f, 2);
-        early->runAction(seq(delay(0.5f), call([&] { lateDone.push_back(td.director.frameCount()); })));
-    })));
+    late->runAction(
+        seq(delay(0.5f), call([&] {
+                early->schedule([&](float) { ticks.push_back(td.director.frameCount()); }, 1.0f, 2);
+                early->runAction(
+                    seq(delay(0.5f), call([&] { lateDone.push_back(td.director.frameCount()); })));
+            })));
     td.frames(300);
     EXPECT_EQ(ticks, (std::vector<std::uint64_t>{90, 150, 210}));
     EXPECT_EQ(lateDone, (std::vector<std::uint64_t>{60}));
@@ -236,9 +244,11 @@ TEST(NodeSchedules, UnscheduleAllFromInsideACallbackAndPauseResume) {
     rttest::TestDirector td;
     Node* node = td.runEmpty()->addChild(Node::create());
     int a = 0, b = 0;
-    node->schedule([&](float) {
-        if (++a == 3) node->unscheduleAllCallbacks();
-    }, 0);
+    node->schedule(
+        [&](float) {
+            if (++a == 3) node->unscheduleAllCallbacks();
+        },
+        0);
     node->schedule([&](float) { ++b; }, 0);
     td.frames(10);
     EXPECT_EQ(a, 3);
@@ -267,4 +277,42 @@ TEST(NodeSchedules, UnscheduleAllFromInsideACallbackAndPauseResume) {
     counter->unscheduleUpdate();
     td.frames(1);
     EXPECT_EQ(counter->updates, 20);
+}
+
+// A cat carried by a thief and then hung on a wire: moved without cleanup, it keeps swinging and
+// its pending call-back still comes, now drawn under its new parent.
+TEST(NodeTree, ReparentingKeepsActionsAndSchedulesRunning) {
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    Node* thief = scene->addChild(Node::create());
+    thief->setPosition(100, 100);
+    Node* wire = scene->addChild(Node::create());
+    wire->setPosition(300, 600);
+    Node* cat = thief->addChild(Node::create(), 0);
+    cat->setPosition(10, 10);
+    cat->runAction(rotateBy(1.0f, 60));
+    int meows = 0;
+    cat->schedule([&meows](float) { ++meows; }, 0.5f);
+    td.frames(30);
+    const float halfway = cat->rotation();
+    EXPECT_NEAR(halfway, 30, 1.01f);
+
+    ASSERT_TRUE(cat->reparent(wire, 3));
+    EXPECT_EQ(cat->parent(), wire);
+    EXPECT_EQ(cat->localZOrder(), 3);
+    EXPECT_TRUE(thief->children().empty());
+    EXPECT_TRUE(cat->isRunning());
+    EXPECT_FLOAT_EQ(cat->rotation(), halfway) << "nothing restarts";
+    EXPECT_EQ(cat->convertToWorldSpace({0, 0}), Vec2(310, 610));
+
+    thief->removeFromParent();  // the thief runs off; the cat is no longer his
+    td.frames(31);
+    EXPECT_FLOAT_EQ(cat->rotation(), 60);
+    EXPECT_EQ(meows, 2);
+
+    EXPECT_FALSE(wire->reparent(cat, 0)) << "a node cannot go inside its own child";
+    EXPECT_FALSE(cat->reparent(cat, 0));
+    auto loose = Node::create();
+    EXPECT_FALSE(loose->reparent(wire, 0)) << "only a node that has a parent can move";
+    EXPECT_EQ(wire->parent(), scene);
 }

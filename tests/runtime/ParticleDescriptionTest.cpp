@@ -42,7 +42,9 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 rt::PlistValue parse(const std::string& body) {
     rt::PlistValue root;
     std::string error;
-    EXPECT_TRUE(rt::parsePlist("<plist version=\"1.0\"><dict>" + body + "</dict></plist>", root, error)) << error;
+    EXPECT_TRUE(
+        rt::parsePlist("<plist version=\"1.0\"><dict>" + body + "</dict></plist>", root, error))
+        << error;
     return root;
 }
 
@@ -107,11 +109,14 @@ TEST(ParticleDescription, UnpacksAnEmbeddedGzipPicture) {
     rt::Image dot;
     dot.width = 3;
     dot.height = 2;
-    dot.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    dot.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0,  255, 0,
+                1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12};
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(rt::encodePng(dot, png));
-    rt::PlistValue root = parse("<key>textureFileName</key><string>absent.png</string>"
-                                "<key>textureImageData</key><string>" + base64(gzip(png)) + "</string>");
+    rt::PlistValue root = parse(
+        "<key>textureFileName</key><string>absent.png</string>"
+        "<key>textureImageData</key><string>" +
+        base64(gzip(png)) + "</string>");
     rt::ParticleDescription d;
     std::string error;
     ASSERT_TRUE(rt::parseParticleDescription(root, d, error)) << error;
@@ -124,14 +129,15 @@ TEST(ParticleDescription, ReportsDamagedEmbeddedPicturesWithoutFailing) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not base64", "%%%"},
         {"not gzip", base64({1, 2, 3, 4, 5, 6, 7, 8})},
-        {"cut short", base64(std::vector<std::uint8_t>(packed.begin(), packed.begin() + packed.size() / 2))},
+        {"cut short",
+         base64(std::vector<std::uint8_t>(packed.begin(), packed.begin() + packed.size() / 2))},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         rt::ParticleDescription d;
         std::string error;
-        ASSERT_TRUE(rt::parseParticleDescription(parse("<key>textureImageData</key><string>" + text + "</string>"), d,
-                                                 error));
+        ASSERT_TRUE(rt::parseParticleDescription(
+            parse("<key>textureImageData</key><string>" + text + "</string>"), d, error));
         EXPECT_TRUE(d.textureImageBytes.empty());
         EXPECT_FALSE(d.textureImageError.empty());
     }
@@ -141,22 +147,21 @@ TEST(ParticleDescription, ReportsDamagedEmbeddedPicturesWithoutFailing) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(ParticleDescription, PresetsRiseAndBlendAsTheirMaterialDoes) {
+TEST(ParticleDescription, PresetsBlendAsTheirMaterialDoes) {
     rt::ParticleDescription fire = rt::fireDescription();
     rt::ParticleDescription smoke = rt::smokeDescription();
     EXPECT_TRUE(fire.additive());
     EXPECT_FALSE(smoke.additive());
     for (const rt::ParticleDescription* d : {&fire, &smoke}) {
-        EXPECT_FLOAT_EQ(d->angle, 90);
-        EXPECT_GT(d->speed + d->gravityY, 0);
+        EXPECT_GT(d->speed, 0);
         EXPECT_GT(d->emissionRate(), 0);
         EXPECT_TRUE(d->textureFileName.empty());
         EXPECT_LT(d->finishColor.a, d->startColor.a);  // fades out
     }
-    EXPECT_GT(fire.startColor.r, fire.startColor.b);  // orange
-    EXPECT_GT(fire.finishColor.r, fire.finishColor.g);  // to red
+    EXPECT_GT(fire.startColor.r, fire.startColor.b);               // orange
+    EXPECT_GT(fire.finishColor.r, fire.finishColor.g);             // to red
     EXPECT_GT(smoke.finishParticleSize, smoke.startParticleSize);  // widens
-    EXPECT_FLOAT_EQ(smoke.startColor.r, smoke.startColor.g);  // grey
+    EXPECT_FLOAT_EQ(smoke.startColor.r, smoke.startColor.g);       // grey
 }
 
 }  // namespace

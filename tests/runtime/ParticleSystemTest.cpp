@@ -18,7 +18,9 @@ ParticleDescription stillDots() {
     return d;
 }
 
-Vec2 centre(const RenderQuad& q) { return (q.pos[0] + q.pos[2]) * 0.5f; }
+Vec2 centre(const RenderQuad& q) {
+    return (q.pos[0] + q.pos[2]) * 0.5f;
+}
 
 }  // namespace
 
@@ -96,4 +98,76 @@ TEST(ParticleSystem, TwoSystemsWithTheSameSettingsDrawTheSame) {
     }
     EXPECT_TRUE(a->isAdditive());
     EXPECT_EQ(quads[0].blend, BlendMode::Additive);
+}
+
+namespace {
+
+struct Spread {
+    float minX = 1e9f, maxX = -1e9f, meanY = 0;
+    std::size_t quads = 0;
+};
+
+// Where the quads of a render list lie, and whether they form one run of one texture and blend.
+Spread spreadOf(const RenderList& list, bool& oneRun) {
+    Spread s;
+    oneRun = true;
+    const auto& quads = list.quads();
+    for (const RenderQuad& q : quads) {
+        const Vec2 c = centre(q);
+        s.minX = std::min(s.minX, c.x);
+        s.maxX = std::max(s.maxX, c.x);
+        s.meanY += c.y;
+        if (q.texture != quads.front().texture || q.blend != quads.front().blend) oneRun = false;
+    }
+    s.quads = quads.size();
+    if (s.quads > 0) s.meanY /= static_cast<float>(s.quads);
+    return s;
+}
+
+}  // namespace
+
+// A fire and its smoke as a scene stands them on a burning car: turned by 90 degrees, half a
+// second of life at 1500 a second, the fire pulled by (0, -200).
+TEST(ParticleSystem, FireAndSmokePresetsTurnedAQuarterStandUpright) {
+    struct Case {
+        const char* name;
+        bool fire;
+    };
+    for (const Case c : {Case{"fire", true}, Case{"smoke", false}}) {
+        SCOPED_TRACE(c.name);
+        rttest::TestDirector td;
+        Scene* scene = td.runEmpty();
+        auto* ps =
+            scene->addChild(c.fire ? ParticleSystem::createFire() : ParticleSystem::createSmoke());
+        ParticleDescription& s = ps->settings();
+        s.particleLifespan = 0.5f;
+        s.duration = -1;
+        s.startParticleSize = 50;
+        if (c.fire) {
+            s.gravityX = 0;
+            s.gravityY = -200;
+            s.finishParticleSize = 10;
+        } else {
+            s.gravityX = s.gravityY = 0;
+            s.startColor = {0, 0, 0, 1};
+            s.finishColor = {166 / 255.0f, 166 / 255.0f, 166 / 255.0f, 1};
+        }
+        ps->setEmissionRate(1500);
+        ps->setRotation(90);
+        ps->setScale(1.5f);
+        ps->setAnchorPoint({0.5f, 0});
+        ps->setPosition(300, 400);
+        td.frames(90);
+        EXPECT_GT(ps->particleCount(), 650u);
+        EXPECT_LE(ps->particleCount(), 800u);
+        td.director.render();
+        bool oneRun = false;
+        const Spread sp = spreadOf(td.director.renderList(), oneRun);
+        EXPECT_EQ(sp.quads, ps->particleCount());
+        EXPECT_TRUE(oneRun) << "one batch per system";
+        EXPECT_GT(sp.meanY, 440) << "rises well above its source";
+        // Narrow across, tall upwards: a flame or a column, not a sideways jet.
+        EXPECT_GT(sp.minX, 200);
+        EXPECT_LT(sp.maxX, 400);
+    }
 }

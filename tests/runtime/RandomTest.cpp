@@ -32,7 +32,8 @@ TEST(RandomTest, MatchesTheSystemsUnseededLrand48) {
         long expected = -1;
         std::size_t got = 0;
         while (got < sizeof expected) {
-            const ssize_t n = read(pipeFds[0], reinterpret_cast<char*>(&expected) + got, sizeof expected - got);
+            const ssize_t n =
+                read(pipeFds[0], reinterpret_cast<char*>(&expected) + got, sizeof expected - got);
             ASSERT_GT(n, 0) << "child stopped at draw " << i;
             got += static_cast<std::size_t>(n);
         }
@@ -66,6 +67,34 @@ TEST(RandomTest, StaysInsideLrand48Range) {
     // Both halves of the range are reached: the top bit is really drawn.
     EXPECT_LT(low, 1L << 20);
     EXPECT_GT(high, (1L << 31) - (1L << 20));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RandomTest, DrawsBelowNNeverReachN) {
+    struct Case {
+        long r;
+        int n;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 5, 0},          {2147483647, 5, 4},  // the float product rounds to exactly 5
+        {2147483520, 3, 2},                      // the largest float below 2^31: no rounding up
+        {1073741824, 4, 2},                      // one half
+        {858993459, 5, 2},  // just under two fifths, but a float rounds it to two (a double would
+                            // not)
+        {858993400, 5, 1},  {2147483647, 1, 0}, {12345, 0, 0}, {12345, -3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::Random::scaleBelow(c.r, c.n), c.expected) << "r " << c.r << " n " << c.n;
+
+    rt::Random a, b;
+    for (int i = 0; i < 1000; ++i) {
+        const long r = b.next();
+        EXPECT_EQ(a.below(7), rt::Random::scaleBelow(r, 7)) << "draws follow the lrand48 sequence";
+    }
 }
 
 }  // namespace
