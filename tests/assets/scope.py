@@ -11,6 +11,8 @@ AREAS = (
     "mobilealarmscene/",
     "cleaningscene/",
     "exercise scene/",
+    "drowingmanscene/",
+    "lastscene/",
 )
 
 # Single files outside those folders that are built already (shell pictures, the time font).
@@ -19,6 +21,10 @@ EXTRA_FILES = (
     "carscene/back car/police-car-tyre.png",
     "ambulanceminigame/light.png",
     "ambulanceminigame/font.fnt",
+    "ambulanceminigame/theifbike.png",
+    "ambulanceminigame/policebike.png",
+    "ambulanceminigame/button/3a.png",
+    "ambulanceminigame/splash/first/bike-chaze.png",
 )
 
 # Sounds we name ourselves (the drifting and the jump sound); they are not in the asset list.
