@@ -1,0 +1,74 @@
+package com.quellmoor.runtime;
+
+/**
+ * Where the game library sends its sound. The library numbers the effects itself; a player keeps
+ * the numbers so that stopEffect reaches the right sound. On a device the activity installs a
+ * player built on the platform's media classes; without one the game is silent.
+ */
+public final class RuntimeAudio {
+    public interface Player {
+        void playMusic(String file, boolean loop);
+
+        void pauseMusic();
+
+        void resumeMusic();
+
+        void playEffect(int handle, String file, boolean loop);
+
+        void stopEffect(int handle);
+
+        void stopAllEffects();
+
+        void pauseAllEffects();
+
+        void resumeAllEffects();
+    }
+
+    private static volatile Player player;
+
+    private RuntimeAudio() {}
+
+    public static void setPlayer(Player newPlayer) {
+        player = newPlayer;
+    }
+
+    public static void playMusic(String file, boolean loop) {
+        Player p = player;
+        if (p != null) p.playMusic(file, loop);
+    }
+
+    public static void pauseMusic() {
+        Player p = player;
+        if (p != null) p.pauseMusic();
+    }
+
+    public static void resumeMusic() {
+        Player p = player;
+        if (p != null) p.resumeMusic();
+    }
+
+    public static void playEffect(int handle, String file, boolean loop) {
+        Player p = player;
+        if (p != null) p.playEffect(handle, file, loop);
+    }
+
+    public static void stopEffect(int handle) {
+        Player p = player;
+        if (p != null) p.stopEffect(handle);
+    }
+
+    public static void stopAllEffects() {
+        Player p = player;
+        if (p != null) p.stopAllEffects();
+    }
+
+    public static void pauseAllEffects() {
+        Player p = player;
+        if (p != null) p.pauseAllEffects();
+    }
+
+    public static void resumeAllEffects() {
+        Player p = player;
+        if (p != null) p.resumeAllEffects();
+    }
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs one JUnit class in a fresh JVM with -Xcheck:jni and fails on any JNI warning the VM prints,
+# which JUnit itself would not notice.
+set -uo pipefail
+java=$1 classpath=$2 libdir=$3 assets=$4 class=$5
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$java" -Xcheck:jni -Djava.library.path="$libdir" -Dorvantide.assets="$assets" -cp "$classpath" \
+    org.junit.runner.JUnitCore "$class" >"$out" 2>&1
+status=$?
+cat "$out"
+if grep -q -E "WARNING in native method|WARNING: JNI local refs|FATAL ERROR in native method" "$out"; then
+    echo "run-jvm-test: the VM reported JNI misuse" >&2
+    exit 1
+fi
+exit $status
