@@ -23,6 +23,9 @@ namespace {
 
 constexpr float kDesignW = 640, kDesignH = 960;
 
+// The banner's strip under the design area: a 320 x 50 banner as wide as the game.
+int bannerStripHeight(int gameWidth) { return gameWidth * 5 / 32; }
+
 std::string runningSceneName(const rt::Director& d) {
     const rt::Scene* s = d.runningScene();
     return s != nullptr ? s->name() : std::string();
@@ -84,15 +87,13 @@ int DesktopHost::openWindow() {
         return kNoDisplay;
     }
 
-    // The design area's 2:3 portrait shape, as large as fits in nine tenths of the usable display.
+    // The design area's 2:3 portrait shape with the banner strip under it, as large as fits in
+    // nine tenths of the usable display.
     SDL_Rect usable{0, 0, 1280, 1024};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    int h = std::min(960, usable.h * 9 / 10);
-    int w = h * 2 / 3;
-    if (w > usable.w * 9 / 10) {
-        w = usable.w * 9 / 10;
-        h = w * 3 / 2;
-    }
+    int w = std::min(640, usable.h * 9 / 10 * 32 / 53);  // 3/2 + 5/32 of the width in height
+    w = std::min(w, usable.w * 9 / 10);
+    int h = w * 3 / 2 + bannerStripHeight(w);
     w = std::max(w, 160);
     h = std::max(h, 240);
     m_window = SDL_CreateWindow("Orvantide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -113,6 +114,7 @@ int DesktopHost::openWindow() {
     }
     m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, m_stderr);
     SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
+    m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
     return kOk;
 }
 
@@ -160,6 +162,7 @@ int DesktopHost::launch() {
     m_overlay = std::make_unique<Overlay>(m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
                                           static_cast<unsigned>(SDL_GetPerformanceCounter()));
     m_overlay->setViewSize(m_outW, m_outH);
+    m_overlay->setBannerStrip(m_outH - m_gameH);
     m_host = std::make_unique<DesktopHostMethods>(*m_overlay, m_stderr);
     m_eventHost = std::make_unique<headless::EventHostMethods>(*m_host, m_events);
 
@@ -176,7 +179,7 @@ int DesktopHost::launch() {
     m_resources->setMissingAssetHandler([this](const std::string& path) { m_events.missingAsset(path); });
     m_director = std::make_unique<rt::Director>(rt::Services{*m_eventAudio, *m_eventStore, *m_eventHost, m_log},
                                                 *m_resources);
-    m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_outH)});
+    m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
     m_director->launchOptions().startScene = m_options.startScene;
     m_director->setSceneListener([this](const rt::Scene& s) { m_events.scene(s.name()); });
 
@@ -243,7 +246,7 @@ void DesktopHost::tick() {
     m_director->stepFrame();
     // Posted touches have now been converted with the old size, so a new size is safe to apply.
     if (m_frameSizeDirty) {
-        m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_outH)});
+        m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
         m_frameSizeDirty = false;
     }
     if (m_director->hasEnded()) {
@@ -335,7 +338,7 @@ float DesktopHost::pointScale() const {
 
 rt::Vec2 DesktopHost::designToWindowPoint(float x, float y) const {
     const float scale = pointScale();
-    return {x / kDesignW * static_cast<float>(m_outW) / scale, (kDesignH - y) / kDesignH * static_cast<float>(m_outH) / scale};
+    return {x / kDesignW * static_cast<float>(m_outW) / scale, (kDesignH - y) / kDesignH * static_cast<float>(m_gameH) / scale};
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
@@ -345,7 +348,9 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
     }
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
+        m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
         m_overlay->setViewSize(m_outW, m_outH);
+        m_overlay->setBannerStrip(m_outH - m_gameH);
         m_frameSizeDirty = true;
         return;
     }
@@ -425,7 +430,9 @@ void DesktopHost::pointerDown(int id, rt::Vec2 view) {
     if (t.active) pointerUp(id, t.last);
     t.active = true;
     t.last = view;
-    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y));
+    // A press on the banner strip is the advertisement's, never the game's, as a real banner's is.
+    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
+              view.y >= static_cast<float>(m_gameH);
     if (t.taken) return;
     m_director->postTouch(rt::TouchPhase::Began, id, view);
     m_recorder.down(m_frame, m_director->convertToGL(view), id);
@@ -484,7 +491,7 @@ void DesktopHost::updateLifecycle() {
 }
 
 void DesktopHost::render(bool present) {
-    m_renderer->draw(m_director->renderList(), m_director->winSize());
+    m_renderer->draw(m_director->renderList(), m_director->winSize(), m_gameH);
     m_overlayRects.clear();
     m_overlay->draw(m_overlayRects);
     m_renderer->drawRects(m_overlayRects);

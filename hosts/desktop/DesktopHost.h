@@ -88,6 +88,7 @@ private:
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
     int m_outW = 0, m_outH = 0;
+    int m_gameH = 1;  // output pixels of the design area, above the banner strip
     bool m_frameSizeDirty = false;
     bool m_focused = true;
     bool m_minimized = false;

@@ -123,7 +123,7 @@ void Overlay::draw(std::vector<OverlayRect>& out) const {
     const int scale = textScale();
     const int lineH = PixelFont::textHeight(scale);
     if (m_banner) {
-        const int h = lineH * 3;
+        const int h = m_bannerStrip > 0 ? m_bannerStrip : lineH * 3;
         const OverlayRect strip{0, m_height - h, m_width, h, kAdBack};
         out.push_back(strip);
         frame(out, strip, std::max(1, scale / 2), kAdEdge);

@@ -36,6 +36,8 @@ public:
 
     void setViewSize(int width, int height);
 
+    // The window's strip under the game, where the banner goes; 0 draws it over the bottom edge.
+    void setBannerStrip(int height) { m_bannerStrip = height; }
     void setBanner(bool visible) { m_banner = visible; }
     bool bannerVisible() const { return m_banner; }
     void showInterstitial(const std::string& placement);
@@ -89,6 +91,7 @@ private:
     std::mt19937 m_rng;
     int m_width = 640, m_height = 960;
     bool m_banner = false;
+    int m_bannerStrip = 0;
     double m_interstitialLeft = 0;
     std::string m_placement;
     Gate m_gate;

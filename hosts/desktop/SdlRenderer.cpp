@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace desktop {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, rt::Log& log) : m_renderer(renderer), m_log(log) {
@@ -57,9 +59,10 @@ void SdlRenderer::flush(SDL_Texture* texture, rt::BlendMode blend) {
     m_indices.clear();
 }
 
-void SdlRenderer::draw(const rt::RenderList& list, rt::Size design) {
+void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, int areaHeight) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    outH = std::min(outH, areaHeight);
     SDL_SetRenderDrawColor(m_renderer, list.clearColor.r, list.clearColor.g, list.clearColor.b, 255);
     SDL_RenderClear(m_renderer);
     if (design.width <= 0 || design.height <= 0 || outW <= 0 || outH <= 0) return;

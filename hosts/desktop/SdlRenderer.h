@@ -17,8 +17,8 @@ struct SDL_Vertex;
 
 namespace desktop {
 
-// Draws a frame's render list with SDL's renderer, stretched over the whole output (the design
-// area's x and y scale independently). Consecutive quads that share a texture and blend mode
+// Draws a frame's render list with SDL's renderer, stretched over the game's part of the output
+// (the design area's x and y scale independently). Consecutive quads that share a texture and blend mode
 // go out as one SDL_RenderGeometry call. Each runtime texture is uploaded once, on first use,
 // and kept by its id; textures never change after loading, so the copy never goes stale.
 class SdlRenderer {
@@ -28,8 +28,9 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Clears to the list's clear colour and draws it; `design` is the design area's size.
-    void draw(const rt::RenderList& list, rt::Size design);
+    // Clears to the list's clear colour and draws it; `design` is the design area's size, stretched
+    // over the output's top `areaHeight` pixels (the banner strip below stays the host's).
+    void draw(const rt::RenderList& list, rt::Size design, int areaHeight);
     // Solid rectangles in output pixels over whatever is drawn.
     void drawRects(const std::vector<OverlayRect>& rects);
     // The output as it stands now (call before presenting); false when SDL cannot read it.

@@ -179,9 +179,11 @@ TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
     rt::Image window, reference;
     ASSERT_TRUE(loadPng(dir / "desktop.png", window));
     ASSERT_TRUE(loadPng(dir / "headless.png", reference));
-    // The window keeps the design area's 2:3 shape and fits 90 % of a 1024-pixel-high screen.
-    EXPECT_EQ(window.height, 921);
-    EXPECT_NEAR(static_cast<double>(window.width) / window.height, 2.0 / 3.0, 0.005);
+    // The window holds the design area in its 2:3 shape with the banner's 320 x 50 strip below
+    // it, and fits 90 % of a 1024-pixel-high screen.
+    EXPECT_EQ(window.width, 556);
+    EXPECT_EQ(window.height, 834 + 86);
+    const int gameHeight = window.width * 3 / 2;
 
     // Sample both pictures on the same grid of design points: the same frame, drawn two ways.
     std::set<std::uint32_t> colours;
@@ -190,7 +192,7 @@ TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
     for (int gy = 0; gy < 96; ++gy) {
         for (int gx = 0; gx < 64; ++gx) {
             const double u = (gx + 0.5) / 64, v = (gy + 0.5) / 96;
-            const std::uint8_t* a = window.pixel(static_cast<int>(u * window.width), static_cast<int>(v * window.height));
+            const std::uint8_t* a = window.pixel(static_cast<int>(u * window.width), static_cast<int>(v * gameHeight));
             const std::uint8_t* b =
                 reference.pixel(static_cast<int>(u * reference.width), static_cast<int>(v * reference.height));
             for (int c = 0; c < 3; ++c) difference += std::abs(a[c] - b[c]);
@@ -213,6 +215,24 @@ TEST_F(DesktopRunTest, ScriptedClickAndEscapeReachTheGame) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"event\":\"scene\",\"name\":\"FixturePlay\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"event\":\"end\""), std::string::npos) << run.out;
+}
+
+TEST_F(DesktopRunTest, PressesOnTheBannerStripNeverReachTheGame) {
+    requireDisplay();
+    // Design points below the bottom edge land on the strip under the game. Of these touches only
+    // the drag that starts on the game is the game's, to its end on the strip.
+    writeScript(dir / "input.txt",
+                "wait 0.3\ntap 320 -40\ndown 100 -60\nmove 300 -50\nup 300 -50\ndrag 320 60 320 -60 0.1\nwait 0.2\nquit\n");
+    const fs::path record = dir / "session.txt";
+    const Outcome run =
+        desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--record", record.string()}, 20);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string recorded = readText(record);
+    const std::size_t down = recorded.find("\ndown ");
+    ASSERT_NE(down, std::string::npos) << recorded;
+    EXPECT_EQ(recorded.compare(down, 13, "\ndown 320.000"), 0) << recorded;
+    EXPECT_EQ(recorded.find("\ndown ", down + 1), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("up 300"), std::string::npos) << recorded;
 }
 
 TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
