@@ -13,15 +13,12 @@ bool ComingSoonScene::init() {
     return true;
 }
 
-void ComingSoonScene::leave() {
-    if (m_leaving) return;
-    m_leaving = true;
-    playClick();
-    changeScene(sceneNamed("SelectionScene"), Transition::Direct);
+void ComingSoonScene::onTouchesBegan(const std::vector<rt::Touch*>&) {
+    leave("SelectionScene", Transition::Direct, kWithClick);
 }
 
-void ComingSoonScene::onTouchesBegan(const std::vector<rt::Touch*>&) { leave(); }
-
-void ComingSoonScene::onBackPressed() { leave(); }
+void ComingSoonScene::onBackPressed() {
+    leave("SelectionScene", Transition::Direct, kWithClick);
+}
 
 }  // namespace orv

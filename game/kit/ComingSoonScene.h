@@ -12,10 +12,6 @@ public:
     bool init();
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
     void onBackPressed() override;
-
-private:
-    void leave();
-    bool m_leaving = false;
 };
 
 }  // namespace orv

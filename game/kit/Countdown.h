@@ -11,8 +11,10 @@ namespace orv {
 // start operation runs.
 class Countdown {
 public:
-    // The four pictures, invisible (opacity 0), at `position` on the layer at z 20.
-    void create(rt::Node* layer, rt::Vec2 position);
+    // The four pictures, invisible (opacity 0), at `position` on the layer at `z`.
+    void create(rt::Node* layer, rt::Vec2 position, int z = 20);
+    // The same at the usual place, a little above the middle of the screen.
+    void create(rt::Node* layer);
     // Runs the whole countdown as one sequence on `runner` (the scene layer).
     void start(rt::Node* runner, std::function<void()> gameStart);
 

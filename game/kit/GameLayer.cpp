@@ -1,6 +1,9 @@
 #include "kit/GameLayer.h"
 
+#include <algorithm>
+
 #include "kit/ComingSoonScene.h"
+#include "kit/Motions.h"
 #include "services/Log.h"
 
 namespace orv {
@@ -25,7 +28,8 @@ void GameLayer::enableTouchAndBack() {
     setKeypadEnabled(true);
 }
 
-rt::Sprite* GameLayer::addSprite(rt::Node* parent, const std::string& image, rt::Vec2 position, int z) {
+rt::Sprite* GameLayer::addSprite(rt::Node* parent, const std::string& image, rt::Vec2 position,
+                                 int z) {
     rt::Sprite* s = parent->addChild(rt::Sprite::create(image), z);
     s->setPosition(position);
     return s;
@@ -44,9 +48,70 @@ std::unique_ptr<rt::Scene> GameLayer::sceneNamed(const std::string& className) {
     return createScene<ComingSoonScene>();
 }
 
-rt::ActionPtr GameLayer::pop() { return rt::seq(rt::scaleTo(0.1f, 1.1f), rt::scaleTo(0.1f, 0.9f), rt::scaleTo(0.1f, 1.0f)); }
+rt::ActionPtr GameLayer::pop() {
+    return orv::pop();
+}
 
-rt::ActionPtr GameLayer::popThen(std::function<void()> then) { return rt::seq(pop(), rt::call(std::move(then))); }
+rt::ActionPtr GameLayer::popThen(std::function<void()> then) {
+    return orv::popThen(std::move(then));
+}
+
+rt::Sprite* GameLayer::addNode(const NodeRow& row) {
+    rt::Node* parent = row.parent.resolve(this);
+    auto sprite =
+        row.image != nullptr
+            ? rt::Sprite::create(row.image)
+            : rt::Sprite::createUntextured(rt::Rect(0, 0, row.size.width, row.size.height));
+    rt::Sprite* s = parent->addChild(std::move(sprite), row.z);
+    s->setPosition(row.at.resolve(m_winSize));
+    s->setVisible(row.visible);
+    s->setScale(row.scale);
+    s->setAnchorPoint(row.anchor);
+    s->setOpacity(row.opacity);
+    s->setFlippedX(row.flipX);
+    s->setRotation(row.rotation);
+    if (row.tag != -1) s->setTag(row.tag);
+    if (row.member != nullptr) *row.member = s;
+    return s;
+}
+
+rt::Sprite* GameLayer::addNodes(std::initializer_list<NodeRow> rows) {
+    rt::Sprite* last = nullptr;
+    for (const NodeRow& row : rows) last = addNode(row);
+    return last;
+}
+
+rt::EffectHandle GameLayer::playLoop(const std::string& file) {
+    const rt::EffectHandle handle = playEffect(file, true);
+    m_loops.push_back(handle);
+    return handle;
+}
+
+void GameLayer::stopLoop(rt::EffectHandle handle) {
+    if (handle == 0) return;
+    audio().stopEffect(handle);
+    m_loops.erase(std::remove(m_loops.begin(), m_loops.end(), handle), m_loops.end());
+}
+
+void GameLayer::stopLoops() {
+    for (rt::EffectHandle handle : m_loops) audio().stopEffect(handle);
+    m_loops.clear();
+}
+
+bool GameLayer::leave(const SceneFactory& next, Transition how, bool click) {
+    if (m_leaving) return false;
+    m_leaving = true;
+    setTouchEnabled(false);
+    setKeypadEnabled(false);
+    stopLoops();
+    if (click) playClick();
+    changeScene(next(), how);
+    return true;
+}
+
+bool GameLayer::leave(const std::string& className, Transition how, bool click) {
+    return leave([&className] { return sceneNamed(className); }, how, click);
+}
 
 rt::ActionPtr GameLayer::Animation(const std::string& format, int count, float delay) {
     return rt::animate(rt::Animation::fromFrames(format, count, delay));

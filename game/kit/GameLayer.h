@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "action/Actions.h"
 #include "app/Director.h"
+#include "kit/NodeTable.h"
 #include "scene/Layer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -16,6 +18,9 @@
 namespace orv {
 
 enum class Transition { Direct, Fade };
+
+// Builds the next screen; it is called only at the moment the screen is left.
+using SceneFactory = std::function<std::unique_ptr<rt::Scene>()>;
 
 // The skeleton every screen is built on: the window size read at creation, relative positions,
 // the touch point and hit tests, sounds, scene changes and the small shared animations. A screen
@@ -32,8 +37,7 @@ public:
     // The node's box in its parent's space contains the world point converted into that space.
     static bool hitTest(const rt::Node* node, rt::Vec2 world);
 
-    // ---- shared animations
-    // Scale to 1.1, 0.9 and 1.0, 0.1 s each: how popups and buttons appear.
+    // ---- shared animations (the kit's motions, see kit/Motions.h)
     static rt::ActionPtr pop();
     static rt::ActionPtr popThen(std::function<void()> then);
     // Frames format % 1..count from the loaded atlases, `delay` seconds each, played once.
@@ -49,6 +53,10 @@ protected:
     rt::Sprite* addSprite(const std::string& image, rt::Vec2 position, int z = 0) {
         return addSprite(this, image, position, z);
     }
+    // Builds the rows in order, so equal z-orders draw in table order and a row may hang on a
+    // node made by a row above it. Returns the node of the last row.
+    rt::Sprite* addNodes(std::initializer_list<NodeRow> rows);
+    rt::Sprite* addNode(const NodeRow& row);
 
     // ---- sounds
     static rt::Audio& audio() { return rt::director().audio(); }
@@ -56,16 +64,32 @@ protected:
         return audio().playEffect(file, loop);
     }
     static void playClick() { playEffect("sounds/click.mp3"); }
+    // A looping effect this screen owns: leaving the screen stops it.
+    rt::EffectHandle playLoop(const std::string& file);
+    void stopLoop(rt::EffectHandle handle);
+    void stopLoops();
     static rt::KeyValueStore& store() { return rt::director().store(); }
 
+public:
     // ---- scene changes
+    // The one way out of a screen. The first call wins: it turns touches and the back key off,
+    // stops the screen's loops, plays the click when asked, and only then builds the next scene;
+    // every later call (a second finger in the same frame, the back key during a drive) is
+    // ignored and returns false.
+    static constexpr bool kWithClick = true;
+    bool leave(const SceneFactory& next, Transition how, bool click = false);
+    bool leave(const std::string& className, Transition how, bool click = false);
+    bool isLeaving() const { return m_leaving; }
+
+protected:
     static void changeScene(std::unique_ptr<rt::Scene> next, Transition how);
     // A screen by its class name; a level not built yet opens the "coming soon" screen.
     static std::unique_ptr<rt::Scene> sceneNamed(const std::string& className);
 
-
 private:
     rt::Size m_winSize;
+    std::vector<rt::EffectHandle> m_loops;
+    bool m_leaving = false;
 };
 
 // Builds a scene holding one fresh layer of class L (all members at their zero values). If the

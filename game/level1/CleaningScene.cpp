@@ -23,7 +23,7 @@ struct PartRow {
 
 // The bathroom's nodes on the layer (or on the shower). A row without an image is a hidden
 // touch area whose box has the given size.
-struct NodeRow {
+struct BathroomRow {
     Member member;
     const char* image;
     rt::Size area;
@@ -55,7 +55,7 @@ bool CleaningScene::init() {
 
     SetCharacter();
 
-    static const NodeRow kNodes[] = {
+    static const BathroomRow kNodes[] = {
         {&CleaningScene::standSprite, "cleaningscene/stand.png", {}, nullptr, {0.125f, 0.461458f}, 0, true},
         {&CleaningScene::soapStand, "cleaningscene/stand tool/soap.png", {}, nullptr, {0.095312f, 0.671875f}, 0, true},
         {&CleaningScene::combStand, "cleaningscene/stand tool/comb.png", {}, nullptr, {0.115625f, 0.49375f}, 0, true},
@@ -72,7 +72,7 @@ bool CleaningScene::init() {
         {&CleaningScene::headArea, nullptr, {100, 150}, nullptr, {0.633333f, 0.768229f}, 0, false},
         {&CleaningScene::teethArea, nullptr, {160, 45}, nullptr, {0.625521f, 0.520312f}, 20, false},
     };
-    for (const NodeRow& row : kNodes) {
+    for (const BathroomRow& row : kNodes) {
         rt::Node* parent = row.parent ? static_cast<rt::Node*>(this->*row.parent) : this;
         auto sprite = row.image ? rt::Sprite::create(row.image)
                                 : rt::Sprite::createUntextured(rt::Rect(0, 0, row.area.width, row.area.height));

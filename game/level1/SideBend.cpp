@@ -1,6 +1,6 @@
 #include "level1/SideBend.h"
 
-#include "shell/SelectionScene.h"
+#include "kit/Progress.h"
 
 namespace orv {
 
@@ -119,11 +119,6 @@ void SideBend::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
     }
 }
 
-void SideBend::saveProgress() {
-    if (store().getInt("level") > kUnlockedLevel - 1) return;
-    SelectionScene::CurrentLevel = kUnlockedLevel;
-    store().setInt("level", kUnlockedLevel);
-    store().flush();
-}
+void SideBend::saveProgress() { Progress::raiseLevel(kUnlockedLevel); }
 
 }  // namespace orv

@@ -8,7 +8,6 @@
 
 namespace orv {
 
-int SelectionScene::CurrentLevel = 1;
 bool SelectionScene::flagadcount = false;
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/GameLayer.h"
+#include "kit/Progress.h"
 
 namespace orv {
 
@@ -24,8 +25,9 @@ public:
     void changescene();
     void showAd();
 
-    // The highest unlocked level as the running game knows it, reloaded on every creation.
-    static int CurrentLevel;
+    // The highest unlocked level as the running game knows it, reloaded on every creation; the
+    // scenes that unlock a level raise it through Progress.
+    static inline int& CurrentLevel = Progress::CurrentLevel;
     // Flips on every creation: every second level map of a process asks for an interstitial.
     static bool flagadcount;
 

@@ -1,0 +1,25 @@
+#include "kit/Progress.h"
+
+#include "app/Director.h"
+#include "services/KeyValueStore.h"
+
+namespace orv {
+
+int Progress::CurrentLevel = 1;
+
+void Progress::raiseLevel(int n) {
+    rt::KeyValueStore& store = rt::director().store();
+    if (store.getInt("level") >= n) return;
+    CurrentLevel = n;
+    store.setInt("level", n);
+    store.flush();
+}
+
+void Progress::markLevel5Done() {
+    rt::KeyValueStore& store = rt::director().store();
+    if (store.getInt("level5") >= 1) return;
+    store.setInt("level5", 1);
+    store.flush();
+}
+
+}  // namespace orv

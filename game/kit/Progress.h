@@ -1,0 +1,18 @@
+#pragma once
+
+namespace orv {
+
+// The saved progress: "level" (the highest unlocked level) only ever rises, `CurrentLevel`
+// follows every write of it, and every write is flushed at once so a crash loses nothing.
+class Progress {
+public:
+    // The highest unlocked level as the running game knows it; the level map reloads it.
+    static int CurrentLevel;
+
+    // Unlocks level n: writes "level" = n only when the stored value is below n.
+    static void raiseLevel(int n);
+    // Records that the last level is done ("level5" = 1).
+    static void markLevel5Done();
+};
+
+}  // namespace orv

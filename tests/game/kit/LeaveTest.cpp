@@ -1,0 +1,75 @@
+#include "KitProbe.h"
+#include "shell/ShellTestSupport.h"
+
+namespace {
+
+using kittest::KitTest;
+using kittest::ProbeLayer;
+
+TEST_F(KitTest, LeavingTwiceInOneFrameBuildsOnlyTheFirstScene) {
+    int built = 0;
+    const auto next = [&built] {
+        ++built;
+        return orv::createScene<ProbeLayer>();
+    };
+    const std::size_t mark = t.mark();
+    EXPECT_TRUE(probe->leave(next, orv::Transition::Fade));
+    EXPECT_FALSE(probe->leave(next, orv::Transition::Direct));
+    EXPECT_FALSE(probe->leave("SelectionScene", orv::Transition::Direct));
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(probe->isLeaving());
+    EXPECT_FALSE(probe->isTouchEnabled());
+    EXPECT_FALSE(probe->isKeypadEnabled());
+
+    t.host().stepFrames(2);
+    const auto changes = t.eventsSince(mark);
+    long scenes = 0;
+    for (const std::string& line : changes)
+        scenes += line.find("\"event\":\"scene\"") != std::string::npos;
+    EXPECT_EQ(scenes, 1);
+    EXPECT_NE(t.layer<ProbeLayer>(), probe);
+}
+
+TEST_F(KitTest, TheNextSceneIsBuiltOnlyWhenTheScreenIsLeft) {
+    int built = 0;
+    const orv::SceneFactory next = [&built] {
+        ++built;
+        return orv::createScene<ProbeLayer>();
+    };
+    probe->down = [&](rt::Vec2) { probe->leave(next, orv::Transition::Direct); };
+    t.host().stepFrames(5);
+    EXPECT_EQ(built, 0);
+    // Two fingers in one frame: the second touch must not build a second scene.
+    t.host().down(100, 100, 0);
+    t.host().down(200, 200, 1);
+    t.host().stepFrames(1);
+    EXPECT_EQ(built, 1);
+}
+
+TEST_F(KitTest, LeavingStopsTheScreensOwnLoopsAndNothingElse) {
+    rt::RecordingAudio& audio = t.host().audio();
+    const rt::EffectHandle engine = probe->playLoop("sounds/Police.wav");
+    const rt::EffectHandle stopped = probe->playLoop("sounds/shower.wav");
+    // A loop started outside the kit is not the screen's to stop.
+    const rt::EffectHandle foreign = audio.playEffect("sounds/towel.wav", true);
+    probe->stopLoop(stopped);
+    EXPECT_FALSE(audio.isPlaying(stopped));
+    EXPECT_TRUE(audio.isPlaying(engine));
+
+    const std::size_t mark = t.mark();
+    probe->leave("SelectionScene", orv::Transition::Direct, orv::GameLayer::kWithClick);
+    EXPECT_FALSE(audio.isPlaying(engine));
+    EXPECT_TRUE(audio.isPlaying(foreign));
+    // The stopped loop is not stopped a second time, and the click comes after the silence.
+    const auto events = t.eventsSince(mark);
+    const long stop =
+        shelltest::indexOf(events, {"\"action\":\"stop\"", "\"handle\":" + std::to_string(engine)});
+    const long click = shelltest::indexOf(events, {"sounds/click.mp3"});
+    EXPECT_GE(stop, 0);
+    EXPECT_GT(click, stop);
+    EXPECT_EQ(shelltest::indexOf(events,
+                                 {"\"action\":\"stop\"", "\"handle\":" + std::to_string(stopped)}),
+              -1);
+}
+
+}  // namespace
