@@ -13,6 +13,9 @@ AREAS = (
     "exercise scene/",
     "drowingmanscene/",
     "lastscene/",
+    "dressupscene/",
+    "cardscene/",
+    "gunshootingminigame/",
 )
 
 # Single files outside those folders that are built already (shell pictures, the time font).
