@@ -16,6 +16,8 @@ AREAS = (
     "dressupscene/",
     "cardscene/",
     "gunshootingminigame/",
+    "catscene/",
+    "jumpingminigame/",
 )
 
 # Single files outside those folders that are built already (shell pictures, the time font).
