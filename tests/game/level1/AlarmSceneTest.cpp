@@ -218,8 +218,11 @@ TEST_F(AlarmSceneTest, NoAlarmSoundOutlivesTheScene) {
     };
     {
         GameTestHost h({{"UserConsent", "true"}}, "AlarmScene");
-        h.host().down(320, 256);
-        h.host().down(320, 256, 1);
+        AlarmScene* a = h.layer<AlarmScene>();
+        ASSERT_NE(a, nullptr);
+        const rt::Vec2 button = a->phoneSprite->convertToWorldSpace(a->stopButton->position());
+        h.host().down(button.x, button.y);
+        h.host().down(button.x, button.y, 1);
         h.host().back();
         h.host().stepFrames(1);
         EXPECT_EQ(h.host().runningSceneName(), "CleaningScene");
