@@ -48,14 +48,18 @@ Director::~Director() {
     if (g_current == this) g_current = nullptr;
 }
 
-Director* Director::current() { return g_current; }
+Director* Director::current() {
+    return g_current;
+}
 
 Director& director() {
     assert(g_current != nullptr);
     return *g_current;
 }
 
-void Director::setDesignResolution(Size design, ResolutionPolicy) { m_designSize = design; }
+void Director::setDesignResolution(Size design, ResolutionPolicy) {
+    m_designSize = design;
+}
 
 Vec2 Director::convertToGL(Vec2 view) const {
     const float sx = m_frameSize.width > 0 ? m_designSize.width / m_frameSize.width : 1;
@@ -70,8 +74,13 @@ void Director::enterScene(std::unique_ptr<Scene> scene) {
         m_running->onExit();
         releaseLater(std::move(m_running));
     }
-    // Touches in progress belonged to the old scene's menus and layers.
-    for (auto& slot : m_touches) slot.menu = nullptr;
+    // Fingers already down belong to the old scene: the new one sees only touches that begin
+    // under it.
+    for (auto& slot : m_touches)
+        if (slot.active) {
+            slot.orphaned = true;
+            slot.menu.reset();
+        }
     m_running = std::move(scene);
     m_running->onEnter();
     if (m_sceneListener) m_sceneListener(*m_running);
@@ -122,7 +131,9 @@ void Director::postTouch(TouchPhase phase, int id, Vec2 viewPoint) {
     m_input.push_back({InputEvent::Kind::Touch, phase, id, viewPoint});
 }
 
-void Director::postBackKey() { m_input.push_back({InputEvent::Kind::Back, TouchPhase::Began, 0, {}}); }
+void Director::postBackKey() {
+    m_input.push_back({InputEvent::Kind::Back, TouchPhase::Began, 0, {}});
+}
 
 void Director::collectReceivers() {
     m_touchLayers.clear();
@@ -135,8 +146,10 @@ void Director::collectReceivers() {
     std::reverse(m_menus.begin(), m_menus.end());
 }
 
-bool Director::menuStillRunning(const Menu* m) const {
-    return std::find(m_menus.begin(), m_menus.end(), m) != m_menus.end();
+Director::TouchSlot* Director::slotFor(int id) {
+    for (auto& s : m_touches)
+        if (s.active && s.touch.id() == id) return &s;
+    return nullptr;
 }
 
 void Director::processInput() {
@@ -144,14 +157,62 @@ void Director::processInput() {
     // Handlers may post more input; that waits for the next frame.
     m_inputNow.swap(m_input);
     for (const InputEvent& e : m_inputNow) {
-        // A fade in progress swallows input, so no one taps into a scene that is leaving.
-        if (m_fade.active) continue;
+        // A fade in progress swallows input, so no one taps into a scene that is leaving; a
+        // finger that was down when it began is ended for its holder first.
+        if (m_fade.active) {
+            cancelTouches();
+            if (e.kind == InputEvent::Kind::Touch) swallowTouch(e);
+            continue;
+        }
         if (e.kind == InputEvent::Kind::Back)
             dispatchBack();
         else
             dispatchTouch(e);
     }
     m_inputNow.clear();
+}
+
+void Director::swallowTouch(const InputEvent& e) {
+    TouchSlot* slot = slotFor(e.id);
+    if (e.phase == TouchPhase::Began) {
+        if (slot == nullptr) {
+            for (auto& s : m_touches)
+                if (!s.active) {
+                    slot = &s;
+                    break;
+                }
+            if (slot == nullptr) return;
+        }
+        slot->active = true;
+        slot->orphaned = true;
+        slot->menu.reset();
+        slot->touch.begin(e.id, convertToGL(e.view));
+        return;
+    }
+    if (slot == nullptr) return;
+    slot->touch.moveTo(convertToGL(e.view));
+    if (e.phase != TouchPhase::Moved) slot->active = false;
+}
+
+void Director::cancelTouches() {
+    bool any = false;
+    for (auto& s : m_touches) any = any || (s.active && !s.orphaned);
+    if (!any) return;
+    collectReceivers();
+    for (auto& s : m_touches) {
+        if (!s.active || s.orphaned) continue;
+        s.orphaned = true;
+        Menu* menu = s.menu.get();
+        const bool claimed = s.menu != NodeRef<Menu>();
+        s.menu.reset();
+        if (claimed) {
+            if (menu != nullptr && menu->isRunning()) menu->touchCancelled();
+            continue;
+        }
+        m_touchSet.assign(1, &s.touch);
+        for (Layer* l : m_touchLayers)
+            if (l->isRunning()) l->onTouchesCancelled(m_touchSet);
+    }
 }
 
 void Director::dispatchBack() {
@@ -164,9 +225,17 @@ void Director::dispatchTouch(const InputEvent& e) {
     collectReceivers();
     const Vec2 world = convertToGL(e.view);
 
-    TouchSlot* slot = nullptr;
-    for (auto& s : m_touches)
-        if (s.active && s.touch.id() == e.id) slot = &s;
+    TouchSlot* slot = slotFor(e.id);
+    if (slot != nullptr && slot->orphaned) {
+        // The rest of a finger that went down under another scene, or during a fade.
+        if (e.phase == TouchPhase::Moved) {
+            slot->touch.moveTo(world);
+            return;
+        }
+        slot->active = false;
+        if (e.phase != TouchPhase::Began) return;
+        slot = nullptr;
+    }
 
     if (e.phase == TouchPhase::Began) {
         if (slot != nullptr) {
@@ -188,7 +257,8 @@ void Director::dispatchTouch(const InputEvent& e) {
             return;
         }
         slot->active = true;
-        slot->menu = nullptr;
+        slot->orphaned = false;
+        slot->menu.reset();
         slot->touch.begin(e.id, world);
         for (Menu* m : m_menus)
             if (m->touchBegan(slot->touch)) {
@@ -202,12 +272,14 @@ void Director::dispatchTouch(const InputEvent& e) {
     }
 
     if (slot == nullptr) {
-        m_services.log.warning("touch " + std::to_string(e.id) + " moved or ended without beginning; ignored");
+        m_services.log.warning("touch " + std::to_string(e.id) +
+                               " moved or ended without beginning; ignored");
         return;
     }
     slot->touch.moveTo(world);
-    Menu* menu = slot->menu != nullptr && menuStillRunning(slot->menu) ? slot->menu : nullptr;
-    const bool claimed = slot->menu != nullptr;
+    Menu* menu = slot->menu.get();
+    if (menu != nullptr && !menu->isRunning()) menu = nullptr;
+    const bool claimed = slot->menu != NodeRef<Menu>();
     if (e.phase != TouchPhase::Moved) slot->active = false;
 
     if (claimed) {
@@ -250,6 +322,9 @@ void Director::stepFrame() {
     for (Node* n : m_frameNodes)
         if (n->isRunning() && !n->isPaused()) n->stepSchedules(dt);
 
+    // A fade started by an action or a schedule ends the fingers that are down now, not when
+    // they next move.
+    if (m_fade.active) cancelTouches();
     advanceFade(dt);
     if (m_pending) enterScene(std::move(m_pending));
 
@@ -269,7 +344,8 @@ void Director::render() {
     if (m_fade.active) {
         // Black over the whole design area, strongest at the switch.
         const double half = m_fade.duration / 2;
-        double k = m_fade.elapsed < half ? m_fade.elapsed / half : 1 - (m_fade.elapsed - half) / half;
+        double k =
+            m_fade.elapsed < half ? m_fade.elapsed / half : 1 - (m_fade.elapsed - half) / half;
         k = std::clamp(k, 0.0, 1.0);
         RenderQuad q;
         const float w = m_designSize.width, h = m_designSize.height;

@@ -11,6 +11,7 @@
 #include "base/Geometry.h"
 #include "input/Touch.h"
 #include "render/RenderList.h"
+#include "scene/NodeRef.h"
 
 namespace rt {
 
@@ -83,7 +84,9 @@ public:
     // Through black; a duration of 0 shows the new scene at once, exactly like replaceScene.
     void replaceSceneWithFade(std::unique_ptr<Scene> scene, float duration);
     Scene* runningScene() const { return m_running.get(); }
-    void setSceneListener(std::function<void(const Scene&)> listener) { m_sceneListener = std::move(listener); }
+    void setSceneListener(std::function<void(const Scene&)> listener) {
+        m_sceneListener = std::move(listener);
+    }
 
     // ---- input, queued until the next frame
     void postTouch(TouchPhase phase, int id, Vec2 viewPoint);
@@ -108,8 +111,11 @@ private:
     };
     struct TouchSlot {
         bool active = false;
+        // Began under a scene that has gone, or cut off by a fade: the rest of this finger's
+        // events reach no one, and its lifting frees the slot quietly.
+        bool orphaned = false;
         Touch touch;
-        Menu* menu = nullptr;  // the menu that took it, compared by address only
+        NodeRef<Menu> menu;  // the menu that took it
     };
     struct Fade {
         std::unique_ptr<Scene> incoming;
@@ -121,9 +127,13 @@ private:
 
     void processInput();
     void dispatchTouch(const InputEvent& e);
+    // Input while a fade runs: it only keeps the finger slots straight.
+    void swallowTouch(const InputEvent& e);
+    // Ends every finger still down with a cancel to whoever holds it, then orphans it.
+    void cancelTouches();
+    TouchSlot* slotFor(int id);
     void dispatchBack();
     void collectReceivers();
-    bool menuStillRunning(const Menu* m) const;
     void enterScene(std::unique_ptr<Scene> scene);
     void advanceFade(double dt);
 

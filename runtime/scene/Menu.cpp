@@ -9,7 +9,9 @@ Menu::Menu() {
     setContentSize(Director::current() ? Director::current()->winSize() : Size(640, 960));
 }
 
-MenuItemImage* Menu::addItem(std::unique_ptr<MenuItemImage> item, int z) { return addChild(std::move(item), z); }
+MenuItemImage* Menu::addItem(std::unique_ptr<MenuItemImage> item, int z) {
+    return addChild(std::move(item), z);
+}
 
 namespace {
 bool shownInWorld(const Node* n) {
@@ -32,38 +34,36 @@ MenuItemImage* Menu::itemAt(Vec2 world) const {
 }
 
 bool Menu::touchBegan(const Touch& touch) {
-    if (!m_enabled || !isRunning() || m_active != nullptr || !shownInWorld(this)) return false;
-    m_active = itemAt(touch.location());
-    if (m_active == nullptr) return false;
-    m_active->setSelected(true);
+    if (!m_enabled || !isRunning() || activeItem() != nullptr || !shownInWorld(this)) return false;
+    MenuItemImage* item = itemAt(touch.location());
+    m_active = item;
+    if (item == nullptr) return false;
+    item->setSelected(true);
     return true;
 }
 
-// The touched item may have been removed (and destroyed) since the touch began: compare
-// addresses with the current children before touching it.
-bool Menu::holds(const MenuItemImage* item) const {
-    for (const auto& c : children())
-        if (c.get() == item) return true;
-    return false;
+// The touched item may have been removed, or destroyed, since the touch began.
+MenuItemImage* Menu::activeItem() const {
+    MenuItemImage* item = m_active.get();
+    return item != nullptr && item->parent() == this ? item : nullptr;
 }
 
 void Menu::touchMoved(const Touch& touch) {
-    if (m_active != nullptr && !holds(m_active)) m_active = nullptr;
-    MenuItemImage* now = itemAt(touch.location());
-    if (m_active != nullptr) m_active->setSelected(now == m_active);
+    MenuItemImage* active = activeItem();
+    if (active != nullptr) active->setSelected(itemAt(touch.location()) == active);
 }
 
 void Menu::touchEnded(const Touch& touch) {
-    MenuItemImage* item = m_active;
-    m_active = nullptr;
-    if (item == nullptr || !holds(item)) return;
+    MenuItemImage* item = activeItem();
+    m_active.reset();
+    if (item == nullptr) return;
     item->setSelected(false);
     if (itemAt(touch.location()) == item) item->activate();
 }
 
 void Menu::touchCancelled() {
-    if (m_active != nullptr && holds(m_active)) m_active->setSelected(false);
-    m_active = nullptr;
+    if (MenuItemImage* item = activeItem()) item->setSelected(false);
+    m_active.reset();
 }
 
 }  // namespace rt

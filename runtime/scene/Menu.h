@@ -29,8 +29,9 @@ public:
 
 private:
     MenuItemImage* itemAt(Vec2 world) const;
-    bool holds(const MenuItemImage* item) const;
-    MenuItemImage* m_active = nullptr;
+    // The item the touch began on, while it still exists and is still one of ours.
+    MenuItemImage* activeItem() const;
+    NodeRef<MenuItemImage> m_active;
     bool m_enabled = true;
 };
 

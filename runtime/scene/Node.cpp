@@ -24,9 +24,62 @@ std::uint64_t currentFrame() {
 }
 }  // namespace
 
-Node::Node() : m_arrival(nextArrival()) {}
+namespace {
+struct HandleTable {
+    struct Slot {
+        Node* node = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> free;
+};
+// Never destroyed: a node held in a static may die after everything else at exit.
+HandleTable& handleTable() {
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+}  // namespace
 
-Node::~Node() = default;
+NodeHandles::Handle NodeHandles::acquire(Node* node) {
+    HandleTable& t = handleTable();
+    std::uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    t.slots[index].node = node;
+    return {index, t.slots[index].generation};
+}
+
+void NodeHandles::release(Handle handle) {
+    HandleTable& t = handleTable();
+    if (handle.generation == 0 || handle.index >= t.slots.size()) return;
+    HandleTable::Slot& slot = t.slots[handle.index];
+    if (slot.generation != handle.generation) return;
+    slot.node = nullptr;
+    // 0 means "no node"; after four billion reuses of one slot, start again at 1.
+    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    t.free.push_back(handle.index);
+}
+
+Node* NodeHandles::lookup(Handle handle) {
+    if (handle.generation == 0) return nullptr;
+    const HandleTable& t = handleTable();
+    if (handle.index >= t.slots.size()) return nullptr;
+    const HandleTable::Slot& slot = t.slots[handle.index];
+    return slot.generation == handle.generation ? slot.node : nullptr;
+}
+
+Node::Node() : m_handle(NodeHandles::acquire(this)), m_arrival(nextArrival()) {}
+
+// References go empty before the children are destroyed, so nothing they do on the way out can
+// reach this half-destroyed node through one.
+Node::~Node() {
+    NodeHandles::release(m_handle);
+}
 
 std::unique_ptr<Node> Node::create() {
     return std::make_unique<Node>();

@@ -8,6 +8,7 @@
 
 #include "base/Color.h"
 #include "base/Geometry.h"
+#include "scene/NodeRef.h"
 
 namespace rt {
 
@@ -120,6 +121,9 @@ public:
     void unschedule(int id);
     void unscheduleAllCallbacks();
 
+    // ---- weak references
+    NodeHandles::Handle handle() const { return m_handle; }
+
     // ---- lifecycle
     bool isRunning() const { return m_running; }
     virtual void onEnter();
@@ -157,6 +161,7 @@ private:
     void sortChildrenIfNeeded() const;
     std::unique_ptr<Node> detachChild(Node* child);
 
+    NodeHandles::Handle m_handle;
     Node* m_parent = nullptr;
     mutable std::vector<std::unique_ptr<Node>> m_children;
     mutable bool m_childrenDirty = false;
@@ -189,5 +194,8 @@ private:
     bool m_steppingSchedules = false;
     int m_nextScheduleId = 1;
 };
+
+template <class T>
+NodeRef<T>::NodeRef(T* node) : m_handle(node != nullptr ? node->handle() : NodeHandles::Handle{}) {}
 
 }  // namespace rt

@@ -316,3 +316,39 @@ TEST(NodeTree, ReparentingKeepsActionsAndSchedulesRunning) {
     EXPECT_FALSE(loose->reparent(wire, 0)) << "only a node that has a parent can move";
     EXPECT_EQ(wire->parent(), scene);
 }
+
+// Call-backs hold weak references to nodes that a tap may remove: the reference answers for as
+// long as the node exists and goes empty when it is destroyed, even if a new node then takes its
+// place in memory.
+TEST(NodeRef, GoesEmptyWhenItsNodeIsDestroyedAndNeverFindsASuccessor) {
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    Sprite* foam = scene->addChild(Sprite::createUntextured(Rect(0, 0, 10, 10)));
+    NodeRef<Sprite> ref = foam;
+    NodeRef<Node> parentRef = scene;
+    EXPECT_EQ(ref.get(), foam);
+    EXPECT_TRUE(ref.refersTo(foam));
+    EXPECT_FALSE(NodeRef<Sprite>());
+    EXPECT_EQ(NodeRef<Sprite>(nullptr), NodeRef<Sprite>());
+
+    foam->removeFromParent();
+    EXPECT_EQ(ref.get(), foam) << "alive, though off the stage, until the safe point";
+    EXPECT_FALSE(ref->isRunning());
+    td.frames(1);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_FALSE(ref);
+
+    // New nodes reuse the freed slot and, often, the address: the old reference stays empty.
+    std::vector<NodeRef<Node>> fresh;
+    for (int i = 0; i < 8; ++i) fresh.push_back(scene->addChild(Node::create()));
+    EXPECT_EQ(ref.get(), nullptr);
+    for (const NodeRef<Node>& r : fresh) EXPECT_NE(r.get(), nullptr);
+    EXPECT_NE(fresh[0], fresh[1]);
+    EXPECT_EQ(parentRef.get(), scene);
+
+    // A whole scene replaced takes its nodes' references with it.
+    td.director.replaceScene(Scene::create("Next"));
+    td.frames(1);
+    EXPECT_EQ(parentRef.get(), nullptr);
+    for (const NodeRef<Node>& r : fresh) EXPECT_EQ(r.get(), nullptr);
+}

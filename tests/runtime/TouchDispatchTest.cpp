@@ -16,7 +16,8 @@ namespace {
 // Writes what it receives as "began 320,300" and may run a hook inside a handler.
 class RecordingLayer : public Layer {
 public:
-    explicit RecordingLayer(std::vector<std::string>& out, std::string name) : m_out(out), m_name(std::move(name)) {
+    explicit RecordingLayer(std::vector<std::string>& out, std::string name)
+        : m_out(out), m_name(std::move(name)) {
         setTouchEnabled(true);
     }
     std::function<void()> onBegan;
@@ -27,6 +28,13 @@ public:
     }
     void onTouchesMoved(const std::vector<Touch*>& t) override { note("moved", t); }
     void onTouchesEnded(const std::vector<Touch*>& t) override { note("ended", t); }
+    void onTouchesCancelled(const std::vector<Touch*>& t) override {
+        if (recordCancels)
+            note("cancelled", t);
+        else
+            Layer::onTouchesCancelled(t);
+    }
+    bool recordCancels = false;
     void onBackPressed() override { m_out.push_back(m_name + " back"); }
 
 private:
@@ -62,16 +70,18 @@ TEST_F(TouchFixture, LayersGetTouchesInDesignUnitsTopmostFirst) {
     tap(TouchPhase::Began, 100, 200);
     tap(TouchPhase::Moved, 110, 210);
     tap(TouchPhase::Ended, 120, 220);
-    EXPECT_EQ(seen, (std::vector<std::string>{"high began 100,200", "low began 100,200", "high moved 110,210",
-                                              "low moved 110,210", "high ended 120,220", "low ended 120,220"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 100,200", "low began 100,200",
+                                              "high moved 110,210", "low moved 110,210",
+                                              "high ended 120,220", "low ended 120,220"}));
 }
 
 TEST_F(TouchFixture, MenuItemsTakeTouchesBeforeLayers) {
     layer("layer");
     auto menu = Menu::create();
     std::vector<MenuItemImage*> senders;
-    MenuItemImage* item = menu->addItem(
-        MenuItemImage::create("fixture/button.png", "fixture/button.png", [&](MenuItemImage* s) { senders.push_back(s); }));
+    MenuItemImage* item =
+        menu->addItem(MenuItemImage::create("fixture/button.png", "fixture/button.png",
+                                            [&](MenuItemImage* s) { senders.push_back(s); }));
     item->setPosition(320, 300);
     scene->addChild(std::move(menu), 5);
     const Size size = item->contentSize();
@@ -111,8 +121,8 @@ TEST_F(TouchFixture, MenuItemsTakeTouchesBeforeLayers) {
 TEST_F(TouchFixture, AnItemRemovedWhileTouchedIsForgottenSafely) {
     auto menu = Menu::create();
     int fired = 0;
-    MenuItemImage* item =
-        menu->addItem(MenuItemImage::create("fixture/button.png", "fixture/button.png", [&](MenuItemImage*) { ++fired; }));
+    MenuItemImage* item = menu->addItem(MenuItemImage::create(
+        "fixture/button.png", "fixture/button.png", [&](MenuItemImage*) { ++fired; }));
     item->setPosition(320, 300);
     scene->addChild(std::move(menu));
     tap(TouchPhase::Began, 320, 300);
@@ -134,7 +144,8 @@ TEST_F(TouchFixture, EnablingAndDisablingDuringDispatchTakesEffectForTheNextEven
     };
     tap(TouchPhase::Began, 1, 1);
     tap(TouchPhase::Ended, 2, 2);
-    EXPECT_EQ(seen, (std::vector<std::string>{"high began 1,1", "low began 1,1", "high ended 2,2", "off ended 2,2"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 1,1", "low began 1,1", "high ended 2,2",
+                                              "off ended 2,2"}));
 }
 
 TEST_F(TouchFixture, StrayMovesAndEndsAreIgnoredAndASecondBeganRestarts) {
@@ -149,8 +160,8 @@ TEST_F(TouchFixture, StrayMovesAndEndsAreIgnoredAndASecondBeganRestarts) {
     tap(TouchPhase::Began, 20, 20);
     tap(TouchPhase::Ended, 30, 30);
     tap(TouchPhase::Ended, 30, 30);
-    EXPECT_EQ(seen, (std::vector<std::string>{"layer began 10,10", "layer ended 20,20", "layer began 20,20",
-                                              "layer ended 30,30"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"layer began 10,10", "layer ended 20,20",
+                                              "layer began 20,20", "layer ended 30,30"}));
     EXPECT_TRUE(td.log.contains("began twice"));
 }
 
@@ -184,4 +195,63 @@ TEST_F(TouchFixture, HandlersMayRemoveLayersAndReplaceTheScene) {
     EXPECT_EQ(seen, (std::vector<std::string>{"high began 1,1"}));
     tap(TouchPhase::Began, 3, 3);
     EXPECT_EQ(seen.back(), "next began 3,3");
+}
+
+TEST_F(TouchFixture, AFingerDownWhenTheSceneChangesNeverReachesTheNextScene) {
+    layer("old");
+    tap(TouchPhase::Began, 10, 10);
+    tap(TouchPhase::Began, 11, 11, 1);
+    auto next = Scene::create("Next");
+    next->addChild(std::make_unique<RecordingLayer>(seen, "next"));
+    td.director.replaceScene(std::move(next));
+    td.frames(1);
+    ASSERT_EQ(td.director.runningScene()->name(), "Next");
+
+    tap(TouchPhase::Moved, 20, 20);
+    tap(TouchPhase::Ended, 30, 30);
+    tap(TouchPhase::Began, 40, 40, 1);  // the second finger lifted unseen and came down again
+    tap(TouchPhase::Ended, 41, 41, 1);
+    tap(TouchPhase::Began, 50, 50);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"old began 10,10", "old began 11,11", "next began 40,40",
+                                        "next ended 41,41", "next began 50,50"}));
+    EXPECT_EQ(td.log.count(LogLevel::Warning), 0) << "the old scene's fingers end quietly";
+}
+
+TEST_F(TouchFixture, AFadeEndsTheFingersThatAreDownWithACancel) {
+    RecordingLayer* old = layer("old");
+    old->recordCancels = true;
+    auto menu = Menu::create();
+    int fired = 0;
+    MenuItemImage* item = menu->addItem(MenuItemImage::create(
+        "fixture/button.png", "fixture/button.png", [&](MenuItemImage*) { ++fired; }));
+    item->setPosition(320, 300);
+    scene->addChild(std::move(menu), 5);
+    tap(TouchPhase::Began, 10, 10);
+    tap(TouchPhase::Began, 320, 300, 1);
+    ASSERT_TRUE(item->isSelected());
+
+    // A timed call-back leaves through a one-second fade.
+    scene->runAction(call([&] {
+        auto next = Scene::create("Next");
+        next->addChild(std::make_unique<RecordingLayer>(seen, "next"));
+        td.director.replaceSceneWithFade(std::move(next), 1.0f);
+    }));
+    td.frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"old began 10,10", "old cancelled 10,10"}));
+    EXPECT_FALSE(item->isSelected());
+
+    tap(TouchPhase::Moved, 12, 12);
+    tap(TouchPhase::Began, 200, 200, 2);  // down during the fade
+    tap(TouchPhase::Ended, 320, 300, 1);
+    td.frames(60);
+    ASSERT_EQ(td.director.runningScene()->name(), "Next");
+    tap(TouchPhase::Ended, 13, 13);
+    tap(TouchPhase::Moved, 201, 201, 2);
+    tap(TouchPhase::Ended, 202, 202, 2);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(seen.size(), 2u) << "nothing of those fingers reaches either scene";
+    tap(TouchPhase::Began, 60, 60, 2);
+    EXPECT_EQ(seen.back(), "next began 60,60");
+    EXPECT_EQ(td.log.count(LogLevel::Warning), 0);
 }
