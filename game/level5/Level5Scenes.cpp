@@ -1,0 +1,13 @@
+#include "level5/Level5Scenes.h"
+
+#include "level5/LastScene.h"
+#include "level5/OldManRescueScene.h"
+
+namespace orv {
+
+void registerLevel5Scenes(rt::SceneRegistry& registry) {
+    registry.add(OldManRescueScene::kClassName, [] { return OldManRescueScene::createScene(); });
+    registry.add(LastScene::kClassName, [] { return LastScene::createScene(); });
+}
+
+}  // namespace orv

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/SceneRegistry.h"
+
+namespace orv {
+
+// The river rescue, the bike chase and the finale, each under its class name.
+void registerLevel5Scenes(rt::SceneRegistry& registry);
+
+}  // namespace orv
