@@ -18,19 +18,12 @@ AREAS = (
     "gunshootingminigame/",
     "catscene/",
     "jumpingminigame/",
+    "carscene/",
+    "ambulanceminigame/",
 )
 
 # Single files outside those folders that are built already (shell pictures, the time font).
-EXTRA_FILES = (
-    "carscene/back car/police-car.png",
-    "carscene/back car/police-car-tyre.png",
-    "ambulanceminigame/light.png",
-    "ambulanceminigame/font.fnt",
-    "ambulanceminigame/theifbike.png",
-    "ambulanceminigame/policebike.png",
-    "ambulanceminigame/button/3a.png",
-    "ambulanceminigame/splash/first/bike-chaze.png",
-)
+EXTRA_FILES = ()
 
 # Sounds we name ourselves (the drifting and the jump sound); they are not in the asset list.
 OUR_SOUNDS = ("sounds/drift.wav", "sounds/jump.mp3")
