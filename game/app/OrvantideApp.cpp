@@ -2,6 +2,7 @@
 
 #include "app/Director.h"
 #include "level1/Level1Scenes.h"
+#include "level3/Level3Scenes.h"
 #include "level5/Level5Scenes.h"
 #include "scene/Scene.h"
 #include "services/Audio.h"
@@ -20,6 +21,7 @@ bool OrvantideApp::applicationDidFinishLaunching() {
 
     registerShellScenes(director.scenes());
     registerLevel1Scenes(director.scenes());
+    registerLevel3Scenes(director.scenes());
     registerLevel5Scenes(director.scenes());
 
     // The main menu is built first: its creation steps run now, its actions once it is shown.

@@ -1,0 +1,377 @@
+#include "kit/ChaseScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kit/GameRandom.h"
+#include "services/Log.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kSiren = "sounds/Police.wav";
+constexpr const char* kDrift = "sounds/drift.wav";
+constexpr const char* kCrash = "sounds/Car Crash.wav";
+
+constexpr std::array<rt::Vec2, 3> kPoliceLanePoints{{{179, 159}, {319, 157}, {472, 167}}};
+constexpr std::array<float, 3> kThiefLaneX{179, 319, 472};
+constexpr rt::Vec2 kSplashAt{344, 538};
+constexpr rt::Vec2 kRetryAlone{230, 96};
+constexpr rt::Vec2 kRetryBesideSkip{356, 96};
+constexpr rt::Vec2 kSkipAt{88, 96};
+constexpr rt::Size kSensorSize{40, 100};
+constexpr rt::Vec2 kSensorAt{54, 334};
+constexpr float kLaneTilt = 45;
+
+// Where the police car cuts in front of the thief, by the two lanes at the capture.
+struct CapturePath {
+    rt::Vec2 a, b;
+    float angle;
+    rt::Vec2 c;
+};
+CapturePath capturePath(int thiefLane, int policeLane) {
+    if (thiefLane == 0) return {{313, 204}, {313, 611}, -90, {170, 611}};
+    if (thiefLane == 1 && policeLane == 2) return {{472, 204}, {472, 611}, -90, {280, 611}};
+    if (thiefLane == 1) return {{179, 204}, {179, 611}, 90, {300, 611}};
+    return {{313, 204}, {313, 611}, 90, {490, 611}};
+}
+
+// Forever: wait 2 s, grow to 1.2 and back, 0.2 s each.
+rt::ActionPtr bump() { return rt::forever(rt::seq(rt::delay(2), rt::scaleTo(0.2f, 1.2f), rt::scaleTo(0.2f, 1.0f))); }
+
+}  // namespace
+
+bool ChaseScene::initChase() {
+    if (!initLayer()) return false;
+    buildNodes();
+    applyRetryRule();
+
+    gameOverSplash->setScale(0);
+    const float startObstacleX[3] = {309, 289, 239};
+    for (int n = 3; n <= 5; ++n)
+        addSprite(startSplash, "ambulanceminigame/herdal/" + std::to_string(n) + ".png", {startObstacleX[n - 3], 185},
+                  0);
+    for (int i = 0; i < kObstacles; ++i) {
+        rt::Sprite* o = addSprite("ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png", {0, 0}, 1);
+        o->setPosition(0.5f * winSize().width, 960 + o->contentSize().height / 2);
+        o->setVisible(false);
+        obstacles[static_cast<std::size_t>(i)] = o;
+    }
+    crashSprite = addSprite("ambulanceminigame/crash.png", {300, 75}, 1);
+    crashSprite->setScale(0);
+
+    lives = kLives;
+    roadWrapY = 955;
+    audio().stopAllEffects();
+    sirenEffect = playEffect(kSiren, true);
+
+    started = false;
+    running = true;
+    policeLane = 0;
+    thiefLane = 0;
+    thiefMayTurn = true;
+    scrollStep = 15;
+
+    enableTouchAndBack();
+    scheduleUpdate();
+    return true;
+}
+
+void ChaseScene::buildNodes() {
+    for (int i = 0; i < 2; ++i) {
+        rt::Sprite* tile = addSprite("ambulanceminigame/bg.png", rel(0.5f, static_cast<float>(i)), 0);
+        tile->setAnchorPoint({0.5f, 0});
+        roadTiles[static_cast<std::size_t>(i)] = tile;
+    }
+
+    for (int lane = 0; lane < 3; ++lane)
+        thiefLanePoints[static_cast<std::size_t>(lane)] = {kThiefLaneX[static_cast<std::size_t>(lane)],
+                                                           m_look.thiefLaneY};
+    thiefCar = addSprite(m_look.thiefImage, thiefLanePoints[0], 1);
+    thiefCar->setScaleX(m_look.thiefScale.x);
+    thiefCar->setScaleY(m_look.thiefScale.y);
+    thiefSensor = thiefCar->addChild(rt::Sprite::createUntextured({0, 0, kSensorSize.width, kSensorSize.height}), 20);
+    thiefSensor->setPosition(kSensorAt);
+    thiefSensor->setVisible(false);
+
+    policeLanePoints = kPoliceLanePoints;
+    policeCar = addSprite(m_look.policeImage, policeLanePoints[0], 1);
+    policeCar->setScale(m_look.policeScale);
+    policeLight = addSprite(policeCar, "ambulanceminigame/light.png", m_look.lightAt, 0);
+    policeLight->setScaleX(0.8f);
+    policeLight->runAction(rt::forever(
+        rt::seq(rt::fadeOut(0.1f), rt::delay(m_look.lightDarkPause), rt::fadeIn(0.1f), rt::delay(0.5f))));
+
+    rightButton = addSprite("ambulanceminigame/button/2.png", {551, 76}, 2);
+    leftButton = addSprite("ambulanceminigame/button/1.png", {79, 77}, 2);
+
+    chaseBarFrame = addSprite("ambulanceminigame/button/5.png", {314, 842}, 10);
+    chaseTimer = addChild(rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
+    chaseTimer->setPosition(314, 843);
+    chaseTimer->setMidpoint({0, 0});
+    chaseTimer->setBarChangeRate({1, 0});
+    chaseTimer->setPercentage(0);
+
+    const rt::Vec2 lifeAt[kLives] = {{222, 773}, {316, 775}, {412, 775}};
+    for (int i = 0; i < kLives; ++i) lifeIcons[static_cast<std::size_t>(i)] = addSprite(m_look.lifeImage, lifeAt[i], 10);
+
+    dimOverlay = addSprite("ambulanceminigame/blackbg.png", rel(0.5f, 0.5f), 12);
+    startSplash = addSprite(m_look.startSplashImage, kSplashAt, 13);
+    startSplash->setScale(0);
+    startSplash->runAction(rt::easeBounceOut(rt::scaleTo(1, 1)));
+    bustedSplash = addSprite("ambulanceminigame/splash/busted.png", kSplashAt, 13);
+    bustedSplash->setScale(0);
+    starSprite = addSprite("common/star.png", {150, 700}, 100);
+    starSprite->setOpacity(0);
+    startButton = addSprite(startSplash, "ambulanceminigame/splash/first/2.png", {215, 93}, 1);
+    startButton->runAction(bump());
+    gameOverSplash = addSprite("ambulanceminigame/splash/1.png", kSplashAt, 13);
+    retryButton = addSprite(gameOverSplash, "ambulanceminigame/splash/2.png", kRetryAlone, 1);
+    retryButton->runAction(bump());
+    skipButton = addSprite(gameOverSplash, "ambulanceminigame/splash/3.png", kRetryBesideSkip, 1);
+    skipButton->setVisible(false);
+}
+
+void ChaseScene::applyRetryRule() {
+    int& retries = retryCounter();
+    if (retries != 1) return;
+    skipButton->setVisible(true);
+    skipButton->setPosition(kSkipAt);
+    retryButton->setPosition(kRetryBesideSkip);
+    retries = 0;
+    retriedChaseUnlocks();
+}
+
+void ChaseScene::StartGameScene() {
+    started = true;
+    chaseTimer->runAction(rt::seq(rt::progressTo(kChaseSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
+    dimOverlay->setVisible(false);
+    scheduleOnce([this](float) { SpawnObstacle(); }, 0);
+}
+
+void ChaseScene::SpawnObstacle() {
+    // The draw is repeated while it names an obstacle already on the road. With every obstacle
+    // on the road (only possible at very low frame rates) this round puts none on; past a
+    // generous number of draws it takes the first free one, so the drawing always ends.
+    const bool anyFree = std::any_of(obstacles.begin(), obstacles.end(), [](rt::Sprite* o) { return !o->isVisible(); });
+    if (anyFree) {
+        int i = drawBelow(99) % kObstacles;
+        for (int draws = 1; onRoad(i); ++draws) {
+            if (draws >= 64) {
+                i = static_cast<int>(std::find_if(obstacles.begin(), obstacles.end(),
+                                                  [](rt::Sprite* o) { return !o->isVisible(); }) -
+                                     obstacles.begin());
+                break;
+            }
+            i = drawBelow(99) % kObstacles;
+        }
+        rt::Sprite* o = obstacles[static_cast<std::size_t>(i)];
+        if (running) {
+            o->setVisible(true);
+            o->setPosition(policeLanePoints[static_cast<std::size_t>(i % 3)].x, 960 + o->contentSize().height / 2);
+        }
+        if (lives < 1) o->setVisible(false);
+    }
+    if (lives > 0) scheduleOnce([this](float) { SpawnObstacle(); }, kSpawnInterval);
+}
+
+void ChaseScene::update(float) {
+    if (started && running) moveRoad();
+    if (running) lookAtObstacles();
+}
+
+void ChaseScene::moveRoad() {
+    const auto step = static_cast<float>(scrollStep);
+    for (rt::Sprite* tile : roadTiles) {
+        rt::Vec2 p = tile->position();
+        p.y -= step;
+        if (p.y <= -960) p.y = roadWrapY;
+        tile->setPosition(p);
+    }
+    for (rt::Sprite* o : obstacles) {
+        if (!o->isVisible()) continue;
+        o->setPosition(o->position().x, o->position().y - step);
+        if (o->position().y <= -o->contentSize().height / 2) o->setVisible(false);
+    }
+}
+
+void ChaseScene::lookAtObstacles() {
+    for (rt::Sprite* o : obstacles) {
+        if (!o->isVisible()) continue;
+        if (thiefMayTurn && (thiefLane == 1 || thiefLane == 2)) {
+            // Drawn whether or not the obstacle is ahead: the sequence of draws depends on it.
+            const int k = drawBelow(5);
+            if (inSensor(o)) {
+                if (k % 2 == 1 || thiefLane == 2)
+                    swerveThief(-1);
+                else if (thiefLane == 1)
+                    swerveThief(+1);
+            }
+        }
+        if (thiefMayTurn && (thiefLane == 0 || thiefLane == 1) && inSensor(o)) swerveThief(+1);
+
+        if (policeCar->boundingBox().intersectsRect(o->boundingBox())) {
+            o->setVisible(false);
+            if (lives > 0) {
+                PaueGame();
+                if (lives == 0) GameOver();
+            }
+            return;
+        }
+    }
+}
+
+bool ChaseScene::inSensor(const rt::Node* obstacle) const {
+    const rt::Vec2 world = obstacle->parent() ? obstacle->parent()->convertToWorldSpace(obstacle->position()) : obstacle->position();
+    const rt::Vec2 p = thiefCar->convertToNodeSpace(world);
+    return thiefSensor->boundingBox().containsPoint(p);
+}
+
+void ChaseScene::swerveThief(int direction) {
+    thiefMayTurn = false;
+    scheduleOnce([this](float) { setSpeed(); }, kThiefCooldown);
+    playEffect(kDrift);
+    thiefLane = std::clamp(thiefLane + direction, 0, 2);
+    thiefCar->runAction(rt::moveTo(0.1f, thiefLanePoints[static_cast<std::size_t>(thiefLane)]));
+    // It tilts the same way whichever way it swerves.
+    thiefCar->runAction(rt::seq(rt::rotateTo(0.1f, -kLaneTilt), rt::rotateTo(0.1f, 0)));
+}
+
+void ChaseScene::changePoliceLane(int direction) {
+    const int lane = std::clamp(policeLane + direction, 0, 2);
+    playEffect(kDrift);
+    if (lane == policeLane) return;
+    policeLane = lane;
+    policeCar->runAction(rt::moveTo(0.2f, policeLanePoints[static_cast<std::size_t>(lane)]));
+    policeCar->runAction(
+        rt::seq(rt::rotateTo(0.1f, kLaneTilt * static_cast<float>(direction)), rt::rotateTo(0.1f, 0)));
+}
+
+void ChaseScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    if (m_leaving || !started || !running) return;
+    const rt::Vec2 p = touchPoint(touches);
+    if (hitTest(rightButton, p)) rightButton->setScale(0.8f);
+    if (hitTest(leftButton, p)) leftButton->setScale(0.8f);
+}
+
+void ChaseScene::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
+    if (m_leaving) return;
+    const rt::Vec2 p = touchPoint(touches);
+    if (started && running) {
+        if (rightButton->isVisible() && hitTest(rightButton, p)) {
+            rightButton->setScale(1);
+            changePoliceLane(+1);
+        }
+        if (leftButton->isVisible() && hitTest(leftButton, p)) {
+            leftButton->setScale(1);
+            changePoliceLane(-1);
+        }
+    }
+    // The start card shrinks away for 0.2 s after the start; a second tap on it then must not
+    // start a second chase.
+    if (!started && hitTest(startButton, p)) {
+        playClick();
+        startSplash->runAction(rt::scaleTo(0.2f, 0));
+        StartGameScene();
+    }
+    if (hitTest(retryButton, p)) {
+        retryPressed();
+        return;
+    }
+    if (skipButton->isVisible() && hitTest(skipButton, p)) skipPressed();
+}
+
+void ChaseScene::PaueGame() {
+    --lives;
+    crashSprite->setPosition(policeCar->position());
+    crashSprite->runAction(rt::seq(rt::scaleTo(0.2f, 2.5f), rt::delay(0.2f), rt::scaleTo(0, 0),
+                                   rt::call([this] { SpawnAmbulanceAgain(); })));
+    playEffect(kCrash);
+    if (lives >= 0 && lives < kLives) lifeIcons[static_cast<std::size_t>(lives)]->setVisible(false);
+    running = false;
+    pause();
+    chaseTimer->pause();
+}
+
+void ChaseScene::SpawnAmbulanceAgain() {
+    const rt::Vec2 p = policeCar->position();
+    policeCar->setPosition(p.x, -policeCar->contentSize().height);
+    policeCar->runAction(rt::seq(rt::moveTo(1, p), rt::delay(0.7f), rt::call([this] { ResumeGame(); })));
+}
+
+void ChaseScene::ResumeGame() {
+    running = true;
+    resume();
+    chaseTimer->resume();
+}
+
+void ChaseScene::GameOver() {
+    dimOverlay->setVisible(true);
+    gameOverSound();
+    gameOverSplash->runAction(rt::seq(rt::delay(1), rt::easeBounceOut(rt::scaleTo(1, 1))));
+    chaseTimer->stopAllActions();
+    unscheduleUpdate();
+    unscheduleAllCallbacks();
+}
+
+void ChaseScene::RestartScene() {
+    dimOverlay->setVisible(false);
+    audio().stopEffect(sirenEffect);
+    ++retryCounter();
+    leaveTo(freshChase(), Transition::Fade);
+}
+
+void ChaseScene::MiniGameCompleted() {
+    captureBegins();
+    pause();
+
+    const CapturePath path = capturePath(thiefLane, policeLane);
+    policeCar->runAction(rt::seq(rt::easeSineOut(rt::moveTo(1, path.a)), rt::easeExponentialInOut(rt::moveTo(1, path.b)),
+                                 rt::rotateTo(0, path.angle), rt::easeBackInOut(rt::moveTo(1, path.c))));
+    starSprite->runAction(rt::seq(rt::delay(6), rt::fadeIn(0), rt::call([this] { starRotate(); })));
+    policeCar->runAction(rt::seq(rt::delay(1), rt::call([this] { playBrakeSound(); })));
+    bustedSplash->runAction(rt::seq(rt::delay(5), rt::easeBounceOut(rt::scaleTo(1, 1)), rt::delay(4),
+                                    rt::call([this] { changescene(); })));
+    for (rt::Sprite* o : obstacles) o->setVisible(false);
+    rightButton->setVisible(false);
+    leftButton->setVisible(false);
+
+    captureStarted();
+}
+
+void ChaseScene::playBrakeSound() { playEffect(brakeSound()); }
+
+void ChaseScene::starRotate() {
+    starSprite->runAction(rt::easeBounceOut(rt::scaleTo(0.7f, 0.2f)));
+    starSprite->runAction(rt::forever(rt::rotateBy(0.7f, -360)));
+    starSprite->runAction(rt::seq(rt::delay(2), rt::call([this] { starStop(); })));
+}
+
+void ChaseScene::starStop() {
+    starSprite->stopAllActions();
+    starSprite->setRotation(0);
+}
+
+void ChaseScene::changescene() {
+    audio().stopAllEffects();
+    leaveTo(afterCapture(), Transition::Fade);
+}
+
+void ChaseScene::onBackPressed() {
+    if (m_leaving) return;
+    // The host shows no advertisement here; the line marks where one would go.
+    rt::director().log().info("showing startapp interstial here.....");
+    audio().stopEffect(sirenEffect);
+    leaveTo(sceneNamed("SelectionScene"), backTransition());
+}
+
+void ChaseScene::leaveTo(std::unique_ptr<rt::Scene> next, Transition how) {
+    if (m_leaving) return;
+    m_leaving = true;
+    setTouchEnabled(false);
+    setKeypadEnabled(false);
+    changeScene(std::move(next), how);
+}
+
+}  // namespace orv

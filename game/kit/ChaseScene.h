@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "kit/GameLayer.h"
+#include "scene/ProgressTimer.h"
+
+namespace orv {
+
+// The top-down chase on a three-lane road, written once for both chases: the road and the
+// obstacles scroll down 15 units a frame, the thief swerves round what its sensor sees, the
+// player changes lanes with two buttons, three crashes end the chase, and 30 s of running time
+// end in the capture. A concrete chase is a small description: its pictures and scales
+// (`ChaseLook`), its own retry counter, and what game over, retry, skip, the capture and the
+// back key do.
+class ChaseScene : public GameLayer {
+public:
+    // What one chase draws differently from the other.
+    struct ChaseLook {
+        const char* thiefImage;
+        float thiefLaneY;  // the thief's lane points share this y
+        rt::Vec2 thiefScale;
+        const char* policeImage;
+        float policeScale;
+        rt::Vec2 lightAt;  // in the police vehicle's space
+        float lightDarkPause;  // how long the light stays dark between its flashes
+        const char* lifeImage;
+        const char* startSplashImage;
+    };
+
+    static constexpr int kObstacles = 5;
+    static constexpr int kLives = 3;
+    static constexpr float kChaseSeconds = 30;
+    static constexpr float kSpawnInterval = 2;
+    static constexpr float kThiefCooldown = 0.3f;
+
+    void update(float dt) override;
+    void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<rt::Touch*>& touches) override;
+    void onBackPressed() override;
+
+    void StartGameScene();
+    void SpawnObstacle();
+    void PaueGame();
+    void SpawnAmbulanceAgain();
+    void ResumeGame();
+    void setSpeed() { thiefMayTurn = true; }
+    void GameOver();
+    void RestartScene();
+    void MiniGameCompleted();
+    void playBrakeSound();
+    void starRotate();
+    void starStop();
+    void changescene();
+
+    // True when the obstacle, taken into the thief's space, lies inside the sensor box.
+    bool inSensor(const rt::Node* obstacle) const;
+    bool onRoad(int i) const { return obstacles[static_cast<std::size_t>(i)]->isVisible(); }
+
+    int lives = 0;
+    int scrollStep = 0;
+    float roadWrapY = 0;
+    rt::EffectHandle sirenEffect = 0;
+    bool started = false;
+    bool running = false;
+    int policeLane = 0;
+    int thiefLane = 0;
+    bool thiefMayTurn = false;
+    std::array<rt::Vec2, 3> policeLanePoints{};
+    std::array<rt::Vec2, 3> thiefLanePoints{};
+
+    std::array<rt::Sprite*, 2> roadTiles{};
+    rt::Sprite* thiefCar = nullptr;
+    rt::Sprite* thiefSensor = nullptr;
+    rt::Sprite* policeCar = nullptr;
+    rt::Sprite* policeLight = nullptr;
+    rt::Sprite* rightButton = nullptr;
+    rt::Sprite* leftButton = nullptr;
+    rt::Sprite* chaseBarFrame = nullptr;
+    rt::ProgressTimer* chaseTimer = nullptr;
+    std::array<rt::Sprite*, kLives> lifeIcons{};
+    rt::Sprite* dimOverlay = nullptr;
+    rt::Sprite* startSplash = nullptr;
+    rt::Sprite* bustedSplash = nullptr;
+    rt::Sprite* starSprite = nullptr;
+    rt::Sprite* startButton = nullptr;
+    rt::Sprite* gameOverSplash = nullptr;
+    rt::Sprite* retryButton = nullptr;
+    rt::Sprite* skipButton = nullptr;
+    std::array<rt::Sprite*, kObstacles> obstacles{};
+    rt::Sprite* crashSprite = nullptr;
+
+protected:
+    explicit ChaseScene(const ChaseLook& look) : m_look(look) {}
+
+    // The creation steps; a concrete chase's init() is this call.
+    bool initChase();
+
+    // The class's own retry counter: raised by the retry button, read and cleared by the next
+    // chase created.
+    virtual int& retryCounter() = 0;
+    // A chase entered through the retry button may unlock what winning would.
+    virtual void retriedChaseUnlocks() {}
+    virtual void gameOverSound() {}
+    virtual void retryPressed() = 0;
+    virtual void skipPressed() = 0;
+    // Before the layer stops, and after the capture has been set going.
+    virtual void captureBegins() {}
+    virtual void captureStarted() {}
+    virtual const char* brakeSound() const = 0;
+    virtual std::unique_ptr<rt::Scene> freshChase() const = 0;
+    virtual std::unique_ptr<rt::Scene> afterCapture() const = 0;
+    virtual Transition backTransition() const = 0;
+
+    // Every scene change of a chase goes through here: once under way, further touches and
+    // back keys are ignored.
+    void leaveTo(std::unique_ptr<rt::Scene> next, Transition how);
+
+private:
+    void buildNodes();
+    void applyRetryRule();
+    void swerveThief(int direction);
+    void moveRoad();
+    void lookAtObstacles();
+    void changePoliceLane(int direction);
+
+    ChaseLook m_look;
+    bool m_leaving = false;
+};
+
+}  // namespace orv

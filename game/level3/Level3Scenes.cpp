@@ -1,0 +1,11 @@
+#include "level3/Level3Scenes.h"
+
+#include "level3/PoliceCarMinigame.h"
+
+namespace orv {
+
+void registerLevel3Scenes(rt::SceneRegistry& registry) {
+    registry.add(PoliceCarMinigame::kClassName, [] { return PoliceCarMinigame::createScene(); });
+}
+
+}  // namespace orv

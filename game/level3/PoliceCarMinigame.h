@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/ChaseScene.h"
+
+namespace orv {
+
+// The car chase that ends level 3: the police car after the thief's car. Winning it, or
+// retrying it once, unlocks level 4; both its endings lead back to the level map.
+class PoliceCarMinigame : public ChaseScene {
+public:
+    static constexpr const char* kClassName = "PoliceCarMinigame";
+    static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<PoliceCarMinigame>(); }
+    static const ChaseLook kLook;
+    // Raised by the retry button, read and cleared by the next car chase.
+    static int retrycount;
+
+    PoliceCarMinigame() : ChaseScene(kLook) {}
+    bool init() { return initChase(); }
+
+protected:
+    int& retryCounter() override { return retrycount; }
+    void retriedChaseUnlocks() override;
+    void gameOverSound() override;
+    void retryPressed() override;
+    void skipPressed() override;
+    void captureBegins() override;
+    const char* brakeSound() const override { return "sounds/carbrake.wav"; }
+    std::unique_ptr<rt::Scene> freshChase() const override { return createScene(); }
+    std::unique_ptr<rt::Scene> afterCapture() const override { return sceneNamed("SelectionScene"); }
+    Transition backTransition() const override { return Transition::Fade; }
+
+private:
+    static void unlockLevel4();
+};
+
+}  // namespace orv
