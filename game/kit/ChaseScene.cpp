@@ -38,7 +38,9 @@ CapturePath capturePath(int thiefLane, int policeLane) {
 }
 
 // Forever: wait 2 s, grow to 1.2 and back, 0.2 s each.
-rt::ActionPtr bump() { return rt::forever(rt::seq(rt::delay(2), rt::scaleTo(0.2f, 1.2f), rt::scaleTo(0.2f, 1.0f))); }
+rt::ActionPtr bump() {
+    return rt::forever(rt::seq(rt::delay(2), rt::scaleTo(0.2f, 1.2f), rt::scaleTo(0.2f, 1.0f)));
+}
 
 }  // namespace
 
@@ -50,10 +52,11 @@ bool ChaseScene::initChase() {
     gameOverSplash->setScale(0);
     const float startObstacleX[3] = {309, 289, 239};
     for (int n = 3; n <= 5; ++n)
-        addSprite(startSplash, "ambulanceminigame/herdal/" + std::to_string(n) + ".png", {startObstacleX[n - 3], 185},
-                  0);
+        addSprite(startSplash, "ambulanceminigame/herdal/" + std::to_string(n) + ".png",
+                  {startObstacleX[n - 3], 185}, 0);
     for (int i = 0; i < kObstacles; ++i) {
-        rt::Sprite* o = addSprite("ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png", {0, 0}, 1);
+        rt::Sprite* o =
+            addSprite("ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png", {0, 0}, 1);
         o->setPosition(0.5f * winSize().width, 960 + o->contentSize().height / 2);
         o->setVisible(false);
         obstacles[static_cast<std::size_t>(i)] = o;
@@ -80,18 +83,20 @@ bool ChaseScene::initChase() {
 
 void ChaseScene::buildNodes() {
     for (int i = 0; i < 2; ++i) {
-        rt::Sprite* tile = addSprite("ambulanceminigame/bg.png", rel(0.5f, static_cast<float>(i)), 0);
+        rt::Sprite* tile =
+            addSprite("ambulanceminigame/bg.png", rel(0.5f, static_cast<float>(i)), 0);
         tile->setAnchorPoint({0.5f, 0});
         roadTiles[static_cast<std::size_t>(i)] = tile;
     }
 
     for (int lane = 0; lane < 3; ++lane)
-        thiefLanePoints[static_cast<std::size_t>(lane)] = {kThiefLaneX[static_cast<std::size_t>(lane)],
-                                                           m_look.thiefLaneY};
+        thiefLanePoints[static_cast<std::size_t>(lane)] = {
+            kThiefLaneX[static_cast<std::size_t>(lane)], m_look.thiefLaneY};
     thiefCar = addSprite(m_look.thiefImage, thiefLanePoints[0], 1);
     thiefCar->setScaleX(m_look.thiefScale.x);
     thiefCar->setScaleY(m_look.thiefScale.y);
-    thiefSensor = thiefCar->addChild(rt::Sprite::createUntextured({0, 0, kSensorSize.width, kSensorSize.height}), 20);
+    thiefSensor = thiefCar->addChild(
+        rt::Sprite::createUntextured({0, 0, kSensorSize.width, kSensorSize.height}), 20);
     thiefSensor->setPosition(kSensorAt);
     thiefSensor->setVisible(false);
 
@@ -100,21 +105,23 @@ void ChaseScene::buildNodes() {
     policeCar->setScale(m_look.policeScale);
     policeLight = addSprite(policeCar, "ambulanceminigame/light.png", m_look.lightAt, 0);
     policeLight->setScaleX(0.8f);
-    policeLight->runAction(rt::forever(
-        rt::seq(rt::fadeOut(0.1f), rt::delay(m_look.lightDarkPause), rt::fadeIn(0.1f), rt::delay(0.5f))));
+    policeLight->runAction(rt::forever(rt::seq(rt::fadeOut(0.1f), rt::delay(m_look.lightDarkPause),
+                                               rt::fadeIn(0.1f), rt::delay(0.5f))));
 
     rightButton = addSprite("ambulanceminigame/button/2.png", {551, 76}, 2);
     leftButton = addSprite("ambulanceminigame/button/1.png", {79, 77}, 2);
 
     chaseBarFrame = addSprite("ambulanceminigame/button/5.png", {314, 842}, 10);
-    chaseTimer = addChild(rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
+    chaseTimer = addChild(
+        rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
     chaseTimer->setPosition(314, 843);
     chaseTimer->setMidpoint({0, 0});
     chaseTimer->setBarChangeRate({1, 0});
     chaseTimer->setPercentage(0);
 
     const rt::Vec2 lifeAt[kLives] = {{222, 773}, {316, 775}, {412, 775}};
-    for (int i = 0; i < kLives; ++i) lifeIcons[static_cast<std::size_t>(i)] = addSprite(m_look.lifeImage, lifeAt[i], 10);
+    for (int i = 0; i < kLives; ++i)
+        lifeIcons[static_cast<std::size_t>(i)] = addSprite(m_look.lifeImage, lifeAt[i], 10);
 
     dimOverlay = addSprite("ambulanceminigame/blackbg.png", rel(0.5f, 0.5f), 12);
     startSplash = addSprite(m_look.startSplashImage, kSplashAt, 13);
@@ -145,7 +152,8 @@ void ChaseScene::applyRetryRule() {
 
 void ChaseScene::StartGameScene() {
     started = true;
-    chaseTimer->runAction(rt::seq(rt::progressTo(kChaseSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
+    chaseTimer->runAction(
+        rt::seq(rt::progressTo(kChaseSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
     dimOverlay->setVisible(false);
     scheduleOnce([this](float) { SpawnObstacle(); }, 0);
 }
@@ -154,7 +162,8 @@ void ChaseScene::SpawnObstacle() {
     // The draw is repeated while it names an obstacle already on the road. With every obstacle
     // on the road (only possible at very low frame rates) this round puts none on; past a
     // generous number of draws it takes the first free one, so the drawing always ends.
-    const bool anyFree = std::any_of(obstacles.begin(), obstacles.end(), [](rt::Sprite* o) { return !o->isVisible(); });
+    const bool anyFree = std::any_of(obstacles.begin(), obstacles.end(),
+                                     [](rt::Sprite* o) { return !o->isVisible(); });
     if (anyFree) {
         int i = drawBelow(99) % kObstacles;
         for (int draws = 1; onRoad(i); ++draws) {
@@ -169,7 +178,8 @@ void ChaseScene::SpawnObstacle() {
         rt::Sprite* o = obstacles[static_cast<std::size_t>(i)];
         if (running) {
             o->setVisible(true);
-            o->setPosition(policeLanePoints[static_cast<std::size_t>(i % 3)].x, 960 + o->contentSize().height / 2);
+            o->setPosition(policeLanePoints[static_cast<std::size_t>(i % 3)].x,
+                           960 + o->contentSize().height / 2);
         }
         if (lives < 1) o->setVisible(false);
     }
@@ -223,7 +233,9 @@ void ChaseScene::lookAtObstacles() {
 }
 
 bool ChaseScene::inSensor(const rt::Node* obstacle) const {
-    const rt::Vec2 world = obstacle->parent() ? obstacle->parent()->convertToWorldSpace(obstacle->position()) : obstacle->position();
+    const rt::Vec2 world = obstacle->parent()
+                               ? obstacle->parent()->convertToWorldSpace(obstacle->position())
+                               : obstacle->position();
     const rt::Vec2 p = thiefCar->convertToNodeSpace(world);
     return thiefSensor->boundingBox().containsPoint(p);
 }
@@ -244,8 +256,8 @@ void ChaseScene::changePoliceLane(int direction) {
     if (lane == policeLane) return;
     policeLane = lane;
     policeCar->runAction(rt::moveTo(0.2f, policeLanePoints[static_cast<std::size_t>(lane)]));
-    policeCar->runAction(
-        rt::seq(rt::rotateTo(0.1f, kLaneTilt * static_cast<float>(direction)), rt::rotateTo(0.1f, 0)));
+    policeCar->runAction(rt::seq(rt::rotateTo(0.1f, kLaneTilt * static_cast<float>(direction)),
+                                 rt::rotateTo(0.1f, 0)));
 }
 
 void ChaseScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
@@ -297,7 +309,8 @@ void ChaseScene::PaueGame() {
 void ChaseScene::SpawnAmbulanceAgain() {
     const rt::Vec2 p = policeCar->position();
     policeCar->setPosition(p.x, -policeCar->contentSize().height);
-    policeCar->runAction(rt::seq(rt::moveTo(1, p), rt::delay(0.7f), rt::call([this] { ResumeGame(); })));
+    policeCar->runAction(
+        rt::seq(rt::moveTo(1, p), rt::delay(0.7f), rt::call([this] { ResumeGame(); })));
 }
 
 void ChaseScene::ResumeGame() {
@@ -327,12 +340,13 @@ void ChaseScene::MiniGameCompleted() {
     pause();
 
     const CapturePath path = capturePath(thiefLane, policeLane);
-    policeCar->runAction(rt::seq(rt::easeSineOut(rt::moveTo(1, path.a)), rt::easeExponentialInOut(rt::moveTo(1, path.b)),
-                                 rt::rotateTo(0, path.angle), rt::easeBackInOut(rt::moveTo(1, path.c))));
+    policeCar->runAction(rt::seq(
+        rt::easeSineOut(rt::moveTo(1, path.a)), rt::easeExponentialInOut(rt::moveTo(1, path.b)),
+        rt::rotateTo(0, path.angle), rt::easeBackInOut(rt::moveTo(1, path.c))));
     starSprite->runAction(rt::seq(rt::delay(6), rt::fadeIn(0), rt::call([this] { starRotate(); })));
     policeCar->runAction(rt::seq(rt::delay(1), rt::call([this] { playBrakeSound(); })));
-    bustedSplash->runAction(rt::seq(rt::delay(5), rt::easeBounceOut(rt::scaleTo(1, 1)), rt::delay(4),
-                                    rt::call([this] { changescene(); })));
+    bustedSplash->runAction(rt::seq(rt::delay(5), rt::easeBounceOut(rt::scaleTo(1, 1)),
+                                    rt::delay(4), rt::call([this] { changescene(); })));
     for (rt::Sprite* o : obstacles) o->setVisible(false);
     rightButton->setVisible(false);
     leftButton->setVisible(false);
@@ -340,7 +354,9 @@ void ChaseScene::MiniGameCompleted() {
     captureStarted();
 }
 
-void ChaseScene::playBrakeSound() { playEffect(brakeSound()); }
+void ChaseScene::playBrakeSound() {
+    playEffect(brakeSound());
+}
 
 void ChaseScene::starRotate() {
     starSprite->runAction(rt::easeBounceOut(rt::scaleTo(0.7f, 0.2f)));

@@ -23,7 +23,7 @@ public:
         rt::Vec2 thiefScale;
         const char* policeImage;
         float policeScale;
-        rt::Vec2 lightAt;  // in the police vehicle's space
+        rt::Vec2 lightAt;      // in the police vehicle's space
         float lightDarkPause;  // how long the light stays dark between its flashes
         const char* lifeImage;
         const char* startSplashImage;

@@ -25,9 +25,13 @@ void PoliceCarMinigame::unlockLevel4() {
     store().flush();
 }
 
-void PoliceCarMinigame::retriedChaseUnlocks() { unlockLevel4(); }
+void PoliceCarMinigame::retriedChaseUnlocks() {
+    unlockLevel4();
+}
 
-void PoliceCarMinigame::gameOverSound() { audio().stopEffect(sirenEffect); }
+void PoliceCarMinigame::gameOverSound() {
+    audio().stopEffect(sirenEffect);
+}
 
 void PoliceCarMinigame::retryPressed() {
     playClick();
@@ -40,6 +44,8 @@ void PoliceCarMinigame::skipPressed() {
     leaveTo(sceneNamed("SelectionScene"), Transition::Fade);
 }
 
-void PoliceCarMinigame::captureBegins() { unlockLevel4(); }
+void PoliceCarMinigame::captureBegins() {
+    unlockLevel4();
+}
 
 }  // namespace orv

@@ -11,7 +11,9 @@ namespace orv {
 class PoliceCarMinigame : public ChaseScene {
 public:
     static constexpr const char* kClassName = "PoliceCarMinigame";
-    static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<PoliceCarMinigame>(); }
+    static std::unique_ptr<rt::Scene> createScene() {
+        return orv::createScene<PoliceCarMinigame>();
+    }
     static const ChaseLook kLook;
     // Raised by the retry button, read and cleared by the next car chase.
     static int retrycount;
@@ -28,7 +30,9 @@ protected:
     void captureBegins() override;
     const char* brakeSound() const override { return "sounds/carbrake.wav"; }
     std::unique_ptr<rt::Scene> freshChase() const override { return createScene(); }
-    std::unique_ptr<rt::Scene> afterCapture() const override { return sceneNamed("SelectionScene"); }
+    std::unique_ptr<rt::Scene> afterCapture() const override {
+        return sceneNamed("SelectionScene");
+    }
     Transition backTransition() const override { return Transition::Fade; }
 
 private:
