@@ -4,6 +4,8 @@
 #include <string>
 
 #include "kit/GameRandom.h"
+#include "kit/Motions.h"
+#include "kit/RetryRule.h"
 #include "services/Log.h"
 
 namespace orv {
@@ -17,9 +19,6 @@ constexpr const char* kCrash = "sounds/Car Crash.wav";
 constexpr std::array<rt::Vec2, 3> kPoliceLanePoints{{{179, 159}, {319, 157}, {472, 167}}};
 constexpr std::array<float, 3> kThiefLaneX{179, 319, 472};
 constexpr rt::Vec2 kSplashAt{344, 538};
-constexpr rt::Vec2 kRetryAlone{230, 96};
-constexpr rt::Vec2 kRetryBesideSkip{356, 96};
-constexpr rt::Vec2 kSkipAt{88, 96};
 constexpr rt::Size kSensorSize{40, 100};
 constexpr rt::Vec2 kSensorAt{54, 334};
 constexpr float kLaneTilt = 45;
@@ -37,37 +36,38 @@ CapturePath capturePath(int thiefLane, int policeLane) {
     return {{313, 204}, {313, 611}, 90, {490, 611}};
 }
 
-// Forever: wait 2 s, grow to 1.2 and back, 0.2 s each.
-rt::ActionPtr bump() {
-    return rt::forever(rt::seq(rt::delay(2), rt::scaleTo(0.2f, 1.2f), rt::scaleTo(0.2f, 1.0f)));
-}
-
 }  // namespace
 
 bool ChaseScene::initChase() {
     if (!initLayer()) return false;
     buildNodes();
-    applyRetryRule();
+    RetryRule::onCreate(retryCounter(), retryButton, skipButton, retryUnlocksLevel());
 
     gameOverSplash->setScale(0);
-    const float startObstacleX[3] = {309, 289, 239};
-    for (int n = 3; n <= 5; ++n)
-        addSprite(startSplash, "ambulanceminigame/herdal/" + std::to_string(n) + ".png",
-                  {startObstacleX[n - 3], 185}, 0);
+    addNodes({
+        {.image = "ambulanceminigame/herdal/3.png", .parent = startSplash, .at = {309, 185}},
+        {.image = "ambulanceminigame/herdal/4.png", .parent = startSplash, .at = {289, 185}},
+        {.image = "ambulanceminigame/herdal/5.png", .parent = startSplash, .at = {239, 185}},
+    });
     for (int i = 0; i < kObstacles; ++i) {
-        rt::Sprite* o =
-            addSprite("ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png", {0, 0}, 1);
+        const std::string image = "ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png";
+        rt::Sprite* o = addNode({.member = &obstacles[static_cast<std::size_t>(i)],
+                                 .image = image.c_str(),
+                                 .z = 1,
+                                 .visible = false});
+        // Just above the top edge: off the road until it is drawn.
         o->setPosition(0.5f * winSize().width, 960 + o->contentSize().height / 2);
-        o->setVisible(false);
-        obstacles[static_cast<std::size_t>(i)] = o;
     }
-    crashSprite = addSprite("ambulanceminigame/crash.png", {300, 75}, 1);
-    crashSprite->setScale(0);
+    addNode({.member = &crashSprite,
+             .image = "ambulanceminigame/crash.png",
+             .at = {300, 75},
+             .z = 1,
+             .scale = 0});
 
     lives = kLives;
     roadWrapY = 955;
     audio().stopAllEffects();
-    sirenEffect = playEffect(kSiren, true);
+    sirenEffect = playLoop(kSiren);
 
     started = false;
     running = true;
@@ -82,36 +82,50 @@ bool ChaseScene::initChase() {
 }
 
 void ChaseScene::buildNodes() {
-    for (int i = 0; i < 2; ++i) {
-        rt::Sprite* tile =
-            addSprite("ambulanceminigame/bg.png", rel(0.5f, static_cast<float>(i)), 0);
-        tile->setAnchorPoint({0.5f, 0});
-        roadTiles[static_cast<std::size_t>(i)] = tile;
-    }
-
     for (int lane = 0; lane < 3; ++lane)
         thiefLanePoints[static_cast<std::size_t>(lane)] = {
             kThiefLaneX[static_cast<std::size_t>(lane)], m_look.thiefLaneY};
-    thiefCar = addSprite(m_look.thiefImage, thiefLanePoints[0], 1);
+    policeLanePoints = kPoliceLanePoints;
+    addNodes({
+        {.member = &roadTiles[0],
+         .image = "ambulanceminigame/bg.png",
+         .at = frac(0.5f, 0),
+         .anchor = {0.5f, 0}},
+        {.member = &roadTiles[1],
+         .image = "ambulanceminigame/bg.png",
+         .at = frac(0.5f, 1),
+         .anchor = {0.5f, 0}},
+        {.member = &thiefCar, .image = m_look.thiefImage, .at = thiefLanePoints[0], .z = 1},
+        {.member = &thiefSensor,
+         .size = kSensorSize,
+         .parent = &thiefCar,
+         .at = kSensorAt,
+         .z = 20,
+         .visible = false},
+        {.member = &policeCar,
+         .image = m_look.policeImage,
+         .at = policeLanePoints[0],
+         .z = 1,
+         .scale = m_look.policeScale},
+        {.member = &policeLight,
+         .image = "ambulanceminigame/light.png",
+         .parent = &policeCar,
+         .at = m_look.lightAt},
+        {.member = &rightButton,
+         .image = "ambulanceminigame/button/2.png",
+         .at = {551, 76},
+         .z = 2},
+        {.member = &leftButton, .image = "ambulanceminigame/button/1.png", .at = {79, 77}, .z = 2},
+        {.member = &chaseBarFrame,
+         .image = "ambulanceminigame/button/5.png",
+         .at = {314, 842},
+         .z = 10},
+    });
     thiefCar->setScaleX(m_look.thiefScale.x);
     thiefCar->setScaleY(m_look.thiefScale.y);
-    thiefSensor = thiefCar->addChild(
-        rt::Sprite::createUntextured({0, 0, kSensorSize.width, kSensorSize.height}), 20);
-    thiefSensor->setPosition(kSensorAt);
-    thiefSensor->setVisible(false);
-
-    policeLanePoints = kPoliceLanePoints;
-    policeCar = addSprite(m_look.policeImage, policeLanePoints[0], 1);
-    policeCar->setScale(m_look.policeScale);
-    policeLight = addSprite(policeCar, "ambulanceminigame/light.png", m_look.lightAt, 0);
     policeLight->setScaleX(0.8f);
-    policeLight->runAction(rt::forever(rt::seq(rt::fadeOut(0.1f), rt::delay(m_look.lightDarkPause),
-                                               rt::fadeIn(0.1f), rt::delay(0.5f))));
+    policeLight->runAction(blink(m_look.lightDarkPause, 0.5f));
 
-    rightButton = addSprite("ambulanceminigame/button/2.png", {551, 76}, 2);
-    leftButton = addSprite("ambulanceminigame/button/1.png", {79, 77}, 2);
-
-    chaseBarFrame = addSprite("ambulanceminigame/button/5.png", {314, 842}, 10);
     chaseTimer = addChild(
         rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
     chaseTimer->setPosition(314, 843);
@@ -119,35 +133,43 @@ void ChaseScene::buildNodes() {
     chaseTimer->setBarChangeRate({1, 0});
     chaseTimer->setPercentage(0);
 
-    const rt::Vec2 lifeAt[kLives] = {{222, 773}, {316, 775}, {412, 775}};
-    for (int i = 0; i < kLives; ++i)
-        lifeIcons[static_cast<std::size_t>(i)] = addSprite(m_look.lifeImage, lifeAt[i], 10);
-
-    dimOverlay = addSprite("ambulanceminigame/blackbg.png", rel(0.5f, 0.5f), 12);
-    startSplash = addSprite(m_look.startSplashImage, kSplashAt, 13);
-    startSplash->setScale(0);
-    startSplash->runAction(rt::easeBounceOut(rt::scaleTo(1, 1)));
-    bustedSplash = addSprite("ambulanceminigame/splash/busted.png", kSplashAt, 13);
-    bustedSplash->setScale(0);
-    starSprite = addSprite("common/star.png", {150, 700}, 100);
-    starSprite->setOpacity(0);
-    startButton = addSprite(startSplash, "ambulanceminigame/splash/first/2.png", {215, 93}, 1);
+    addNodes({
+        {.member = &lifeIcons[0], .image = m_look.lifeImage, .at = {222, 773}, .z = 10},
+        {.member = &lifeIcons[1], .image = m_look.lifeImage, .at = {316, 775}, .z = 10},
+        {.member = &lifeIcons[2], .image = m_look.lifeImage, .at = {412, 775}, .z = 10},
+        {.member = &dimOverlay,
+         .image = "ambulanceminigame/blackbg.png",
+         .at = frac(0.5f, 0.5f),
+         .z = 12},
+    });
+    m_startCard.create(this, {.image = m_look.startSplashImage,
+                              .at = kSplashAt,
+                              .buttons = {{.member = &startButton,
+                                           .image = "ambulanceminigame/splash/first/2.png",
+                                           .at = {215, 93}}}});
+    startSplash = m_startCard.card();
+    m_startCard.growIn();
+    m_bustedCard.create(
+        this, {.image = "ambulanceminigame/splash/busted.png", .at = kSplashAt, .buttons = {}});
+    bustedSplash = m_bustedCard.card();
+    addNode({.member = &starSprite,
+             .image = "common/star.png",
+             .at = {150, 700},
+             .z = 100,
+             .opacity = 0});
     startButton->runAction(bump());
-    gameOverSplash = addSprite("ambulanceminigame/splash/1.png", kSplashAt, 13);
-    retryButton = addSprite(gameOverSplash, "ambulanceminigame/splash/2.png", kRetryAlone, 1);
+    m_gameOverCard.create(
+        this,
+        {.image = "ambulanceminigame/splash/1.png",
+         .at = kSplashAt,
+         .buttons = {
+             {.member = &retryButton, .image = "ambulanceminigame/splash/2.png", .at = {230, 96}},
+             {.member = &skipButton,
+              .image = "ambulanceminigame/splash/3.png",
+              .at = {356, 96},
+              .visible = false}}});
+    gameOverSplash = m_gameOverCard.card();
     retryButton->runAction(bump());
-    skipButton = addSprite(gameOverSplash, "ambulanceminigame/splash/3.png", kRetryBesideSkip, 1);
-    skipButton->setVisible(false);
-}
-
-void ChaseScene::applyRetryRule() {
-    int& retries = retryCounter();
-    if (retries != 1) return;
-    skipButton->setVisible(true);
-    skipButton->setPosition(kSkipAt);
-    retryButton->setPosition(kRetryBesideSkip);
-    retries = 0;
-    retriedChaseUnlocks();
 }
 
 void ChaseScene::StartGameScene() {
@@ -261,14 +283,14 @@ void ChaseScene::changePoliceLane(int direction) {
 }
 
 void ChaseScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
-    if (m_leaving || !started || !running) return;
+    if (isLeaving() || !started || !running) return;
     const rt::Vec2 p = touchPoint(touches);
     if (hitTest(rightButton, p)) rightButton->setScale(0.8f);
     if (hitTest(leftButton, p)) leftButton->setScale(0.8f);
 }
 
 void ChaseScene::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
-    if (m_leaving) return;
+    if (isLeaving()) return;
     const rt::Vec2 p = touchPoint(touches);
     if (started && running) {
         if (rightButton->isVisible() && hitTest(rightButton, p)) {
@@ -282,16 +304,16 @@ void ChaseScene::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
     }
     // The start card shrinks away for 0.2 s after the start; a second tap on it then must not
     // start a second chase.
-    if (!started && hitTest(startButton, p)) {
+    if (!started && m_startCard.hits(0, p)) {
         playClick();
-        startSplash->runAction(rt::scaleTo(0.2f, 0));
+        m_startCard.shrink(0.2f);
         StartGameScene();
     }
-    if (hitTest(retryButton, p)) {
+    if (m_gameOverCard.hits(0, p)) {
         retryPressed();
         return;
     }
-    if (skipButton->isVisible() && hitTest(skipButton, p)) skipPressed();
+    if (m_gameOverCard.hits(1, p)) skipPressed();
 }
 
 void ChaseScene::PaueGame() {
@@ -321,8 +343,8 @@ void ChaseScene::ResumeGame() {
 
 void ChaseScene::GameOver() {
     dimOverlay->setVisible(true);
-    gameOverSound();
-    gameOverSplash->runAction(rt::seq(rt::delay(1), rt::easeBounceOut(rt::scaleTo(1, 1))));
+    if (gameOverSilencesSiren()) stopLoop(sirenEffect);
+    m_gameOverCard.growIn(1, 1);
     chaseTimer->stopAllActions();
     unscheduleUpdate();
     unscheduleAllCallbacks();
@@ -330,9 +352,9 @@ void ChaseScene::GameOver() {
 
 void ChaseScene::RestartScene() {
     dimOverlay->setVisible(false);
-    audio().stopEffect(sirenEffect);
-    ++retryCounter();
-    leaveTo(freshChase(), Transition::Fade);
+    stopLoop(sirenEffect);
+    RetryRule::retried(retryCounter());
+    leave([this] { return freshChase(); }, Transition::Fade);
 }
 
 void ChaseScene::MiniGameCompleted() {
@@ -345,8 +367,8 @@ void ChaseScene::MiniGameCompleted() {
         rt::rotateTo(0, path.angle), rt::easeBackInOut(rt::moveTo(1, path.c))));
     starSprite->runAction(rt::seq(rt::delay(6), rt::fadeIn(0), rt::call([this] { starRotate(); })));
     policeCar->runAction(rt::seq(rt::delay(1), rt::call([this] { playBrakeSound(); })));
-    bustedSplash->runAction(rt::seq(rt::delay(5), rt::easeBounceOut(rt::scaleTo(1, 1)),
-                                    rt::delay(4), rt::call([this] { changescene(); })));
+    bustedSplash->runAction(
+        rt::seq(rt::delay(5), growIn(), rt::delay(4), rt::call([this] { changescene(); })));
     for (rt::Sprite* o : obstacles) o->setVisible(false);
     rightButton->setVisible(false);
     leftButton->setVisible(false);
@@ -371,23 +393,15 @@ void ChaseScene::starStop() {
 
 void ChaseScene::changescene() {
     audio().stopAllEffects();
-    leaveTo(afterCapture(), Transition::Fade);
+    leave([this] { return afterCapture(); }, Transition::Fade);
 }
 
 void ChaseScene::onBackPressed() {
-    if (m_leaving) return;
+    if (isLeaving()) return;
     // The host shows no advertisement here; the line marks where one would go.
     rt::director().log().info("showing startapp interstial here.....");
-    audio().stopEffect(sirenEffect);
-    leaveTo(sceneNamed("SelectionScene"), backTransition());
-}
-
-void ChaseScene::leaveTo(std::unique_ptr<rt::Scene> next, Transition how) {
-    if (m_leaving) return;
-    m_leaving = true;
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
-    changeScene(std::move(next), how);
+    stopLoop(sirenEffect);
+    leave("SelectionScene", backTransition());
 }
 
 }  // namespace orv

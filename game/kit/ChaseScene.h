@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kit/GameLayer.h"
+#include "kit/Popup.h"
 #include "scene/ProgressTimer.h"
 
 namespace orv {
@@ -100,9 +101,10 @@ protected:
     // The class's own retry counter: raised by the retry button, read and cleared by the next
     // chase created.
     virtual int& retryCounter() = 0;
-    // A chase entered through the retry button may unlock what winning would.
-    virtual void retriedChaseUnlocks() {}
-    virtual void gameOverSound() {}
+    // The level a chase entered through the retry button unlocks at once (0: none).
+    virtual int retryUnlocksLevel() const { return 0; }
+    // Whether the siren ends with the game-over card or plays on until the player chooses.
+    virtual bool gameOverSilencesSiren() const = 0;
     virtual void retryPressed() = 0;
     virtual void skipPressed() = 0;
     // Before the layer stops, and after the capture has been set going.
@@ -113,10 +115,6 @@ protected:
     virtual std::unique_ptr<rt::Scene> afterCapture() const = 0;
     virtual Transition backTransition() const = 0;
 
-    // Every scene change of a chase goes through here: once under way, further touches and
-    // back keys are ignored.
-    void leaveTo(std::unique_ptr<rt::Scene> next, Transition how);
-
 private:
     void buildNodes();
     void applyRetryRule();
@@ -126,7 +124,9 @@ private:
     void changePoliceLane(int direction);
 
     ChaseLook m_look;
-    bool m_leaving = false;
+    Popup m_startCard;
+    Popup m_gameOverCard;
+    Popup m_bustedCard;
 };
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #include "level3/PoliceCarMinigame.h"
 
-#include "shell/SelectionScene.h"
+#include "kit/Progress.h"
 
 namespace orv {
 
@@ -18,34 +18,18 @@ const ChaseScene::ChaseLook PoliceCarMinigame::kLook{
     .startSplashImage = "ambulanceminigame/splash/first/1.png",
 };
 
-void PoliceCarMinigame::unlockLevel4() {
-    if (store().getInt("level") > 3) return;
-    SelectionScene::CurrentLevel = 4;
-    store().setInt("level", 4);
-    store().flush();
-}
-
-void PoliceCarMinigame::retriedChaseUnlocks() {
-    unlockLevel4();
-}
-
-void PoliceCarMinigame::gameOverSound() {
-    audio().stopEffect(sirenEffect);
-}
-
 void PoliceCarMinigame::retryPressed() {
     playClick();
     RestartScene();
 }
 
 void PoliceCarMinigame::skipPressed() {
-    playClick();
-    audio().stopEffect(sirenEffect);
-    leaveTo(sceneNamed("SelectionScene"), Transition::Fade);
+    stopLoop(sirenEffect);
+    leave("SelectionScene", Transition::Fade, kWithClick);
 }
 
 void PoliceCarMinigame::captureBegins() {
-    unlockLevel4();
+    Progress::raiseLevel(4);
 }
 
 }  // namespace orv

@@ -23,8 +23,8 @@ public:
 
 protected:
     int& retryCounter() override { return retrycount; }
-    void retriedChaseUnlocks() override;
-    void gameOverSound() override;
+    int retryUnlocksLevel() const override { return 4; }
+    bool gameOverSilencesSiren() const override { return true; }
     void retryPressed() override;
     void skipPressed() override;
     void captureBegins() override;
@@ -34,9 +34,6 @@ protected:
         return sceneNamed("SelectionScene");
     }
     Transition backTransition() const override { return Transition::Fade; }
-
-private:
-    static void unlockLevel4();
 };
 
 }  // namespace orv
