@@ -2,6 +2,7 @@
 
 #include "app/Director.h"
 #include "level1/Level1Scenes.h"
+#include "level2/Level2Scenes.h"
 #include "level3/Level3Scenes.h"
 #include "level5/Level5Scenes.h"
 #include "scene/Scene.h"
@@ -21,6 +22,7 @@ bool OrvantideApp::applicationDidFinishLaunching() {
 
     registerShellScenes(director.scenes());
     registerLevel1Scenes(director.scenes());
+    registerLevel2Scenes(director.scenes());
     registerLevel3Scenes(director.scenes());
     registerLevel5Scenes(director.scenes());
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/SceneRegistry.h"
+
+namespace orv {
+
+// Adds the factories of level 2's screens under their class names.
+void registerLevel2Scenes(rt::SceneRegistry& registry);
+
+}  // namespace orv
