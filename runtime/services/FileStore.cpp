@@ -1,15 +1,17 @@
 #include "services/FileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/JsonString.h"
-
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace rt {
 
@@ -62,26 +64,71 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-// False with errno set when the file cannot be opened or read.
-bool readFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// A store holds a handful of small settings; anything bigger is not one of ours, and reading it
+// whole could exhaust memory.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+// A writer needs milliseconds between creating its temporary file and renaming it; one this old
+// belongs to a writer that died.
+constexpr long kStaleTemporarySeconds = 10 * 60;
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads at most `limit` + 1 bytes, so the caller can tell an oversized file. False with errno
+// set when reading fails.
+bool readAtMost(int fd, std::size_t limit, std::string& out) {
     char buffer[4096];
-    for (;;) {
+    while (out.size() <= limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
             return false;
         }
         out.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return true;
 }
+
+// The whole-file lock that keeps two running copies of the game from writing at the same time.
+// It lives in its own file beside the store (never deleted: removing a lock file races with the
+// next locker) and is released when this object goes or the process dies.
+class WriterLock {
+public:
+    WriterLock(const std::string& path, Log& log) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            log.warning("store: cannot open the lock " + path + " (" + std::strerror(errno) +
+                        "); writing without it");
+            return;
+        }
+        // Another copy holds it only for the few milliseconds of its write; a copy that is
+        // stopped in a debugger must not freeze this one for good.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_locked = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            const timespec pause{0, 5 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        log.warning("store: the lock " + path + " stayed taken; writing without it");
+    }
+    ~WriterLock() {
+        if (m_fd < 0) return;
+        if (m_locked) ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
 
 void appendUtf8(std::string& out, unsigned long cp) {
     if (cp < 0x80) {
@@ -101,7 +148,48 @@ void appendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
-void appendQuoted(std::string& out, const std::string& text) { out += jsonQuote(text); }
+// Keys are written byte for byte, with only the quote, the backslash and control characters
+// escaped, so a key that is not UTF-8 reads back as the very same bytes (the parser takes
+// any byte above 0x7F as it is) and two such keys never collapse into one.
+void appendQuoted(std::string& out, const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
 
 // Reads exactly the JSON subset a store file uses: one object of string keys whose values are
 // true, false or integers that fit an int.
@@ -110,6 +198,8 @@ public:
     explicit StoreParser(const std::string& text) : m_text(text) {}
 
     bool parse(MemoryStore& into, std::string& error) {
+        // Editors on some systems start a UTF-8 file with a byte-order mark.
+        if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) m_pos = 3;
         skipSpace();
         if (!expect('{')) return fail(error, "expected '{'");
         skipSpace();
@@ -310,25 +400,61 @@ private:
 
 FileStore::FileStore(std::string path, Log& log) : m_path(std::move(path)), m_log(log) { load(); }
 
-void FileStore::load() {
-    // A temporary file left by a write that never reached its rename is stale by definition: the
-    // file at m_path is the last complete write.
-    const std::string tmp = m_path + ".tmp";
-    if (::unlink(tmp.c_str()) == 0) m_log.info("store: removed unfinished write " + tmp);
+void FileStore::removeStaleTemporaries() {
+    const std::string folder = folderOf(m_path);
+    const std::string prefix = baseNameOf(m_path) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // Ours are "<file>.tmp.<pid>.<n>"; "<file>.tmp" is what earlier versions wrote.
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() != prefix.size() && name[prefix.size()] != '.') continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+        if (now - info.st_mtime < kStaleTemporarySeconds) continue;  // a live writer's
+        if (::unlink(full.c_str()) == 0) m_log.info("store: removed unfinished write " + full);
+    }
+    ::closedir(dir);
+}
 
-    std::string text;
-    if (!readFile(m_path, text)) {
+void FileStore::load() {
+    removeStaleTemporaries();
+
+    // Non-blocking, so that a FIFO at the path cannot hang the launch before it is turned down.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) return;
-        m_damaged = true;
-        m_log.error("store file " + m_path + " cannot be read (" + errnoText() +
-                    "); starting with no saved settings");
+        unavailable("cannot be read (" + errnoText() + ")");
         return;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string why =
+            S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        ::close(fd);
+        unavailable(why);
+        return;
+    }
+    std::string text;
+    const bool read = readAtMost(fd, kMaxFileBytes, text);
+    const std::string readError = read ? std::string() : errnoText();
+    ::close(fd);
+    if (!read) {
+        unavailable("cannot be read (" + readError + ")");
+        return;
+    }
+
     MemoryStore parsed;
     std::string why;
-    if (!parse(text, parsed, why)) {
+    const bool tooBig = text.size() > kMaxFileBytes;
+    if (tooBig || !parse(text, parsed, why)) {
         m_damaged = true;
-        m_log.error("store file " + m_path + " is damaged (" + why +
+        m_damagedFile = {info.st_dev, info.st_ino, info.st_size, info.st_mtime};
+        m_log.error("store file " + m_path + " is damaged (" +
+                    (tooBig ? "larger than " + std::to_string(kMaxFileBytes) + " bytes" : why) +
                     "); starting with no saved settings");
         return;
     }
@@ -339,6 +465,12 @@ void FileStore::load() {
             MemoryStore::setInt(key, value.number);
         }
     }
+}
+
+void FileStore::unavailable(const std::string& why) {
+    m_unavailable = true;
+    m_log.error("store file " + m_path + " " + why +
+                "; left as it is, settings are kept in memory for this run only");
 }
 
 bool FileStore::parse(const std::string& text, MemoryStore& into, std::string& error) {
@@ -376,39 +508,72 @@ void FileStore::setInt(const std::string& key, int value) {
 
 void FileStore::flush() { save(); }
 
+std::string FileStore::temporaryName(unsigned attempt) const {
+    // Unique to this process and this write, so two copies of the game never share one.
+    static std::atomic<unsigned> counter{0};
+    (void)attempt;
+    return m_path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+void FileStore::keepDamagedFile() {
+    // Only the very file that failed to parse is moved: if another copy of the game has written
+    // a sound file there since, it is simply replaced by this write.
+    struct stat info {};
+    if (::lstat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_dev != m_damagedFile.device || info.st_ino != m_damagedFile.inode ||
+        info.st_size != m_damagedFile.size || info.st_mtime != m_damagedFile.modified) {
+        return;
+    }
+    // One copy is enough for a human to recover by hand; the newest wins.
+    const std::string kept = m_path + ".damaged";
+    if (::rename(m_path.c_str(), kept.c_str()) == 0) {
+        m_log.warning("store: kept the damaged file as " + kept);
+    } else {
+        m_log.error("store: cannot keep the damaged file " + m_path + " as " + kept + ": " +
+                    errnoText());
+    }
+}
+
 bool FileStore::save() {
+    if (m_unavailable) {
+        if (!m_reportedUnsaved)
+            m_log.warning("store file " + m_path + " not saved: kept in memory for this run");
+        m_reportedUnsaved = true;
+        return false;
+    }
     const std::string folder = folderOf(m_path);
     std::string error;
     if (!makeFolders(folder, error)) {
         m_log.error("store file " + m_path + " not saved: " + error);
         return false;
     }
+    WriterLock lock(m_path + ".lock", m_log);
     if (m_damaged) {
-        // Keep the damaged file for a human; one copy is enough, the newest wins.
-        const std::string kept = m_path + ".damaged";
-        if (::rename(m_path.c_str(), kept.c_str()) == 0) {
-            m_log.warning("store: kept the damaged file as " + kept);
-        } else if (errno != ENOENT) {
-            m_log.error("store: cannot keep the damaged file " + m_path + " as " + kept + ": " +
-                        errnoText());
-        }
+        keepDamagedFile();
         m_damaged = false;
     }
 
-    const std::string tmp = m_path + ".tmp";
-    const std::string data = serialize();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Created exclusively and never through a link: whatever already has the name (a planted
+    // symlink, another writer's file) is left alone and the next name is tried.
+    std::string tmp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = temporaryName(attempt);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         m_log.error("store file " + m_path + " not saved: cannot create " + tmp + ": " +
                     errnoText());
         return false;
     }
+    const std::string data = serialize();
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     const std::string writeError = ok ? std::string() : errnoText();
     if (::close(fd) != 0 && ok) ok = false;
     if (!ok) {
-        m_log.error("store file " + m_path + " not saved: writing " + tmp + " failed: " +
-                    writeError);
+        m_log.error("store file " + m_path + " not saved: writing " + tmp +
+                    " failed: " + writeError);
         ::unlink(tmp.c_str());
         return false;
     }

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "services/FileStore.h"
@@ -25,6 +28,22 @@ std::string readText(const fs::path& path) {
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Names in `dir` of temporary files of the store `file`.
+std::vector<std::string> temporaries(const fs::path& dir, const std::string& file = "save.json") {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == file + ".tmp" || name.rfind(file + ".tmp.", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// Sets a file's modification time `seconds` into the past, as if a writer died that long ago.
+void age(const fs::path& path, long seconds) {
+    const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 // A fresh folder per test, removed afterwards.
@@ -51,6 +70,22 @@ public:
 
 protected:
     bool beforeRename() override { return !crash; }
+};
+
+// Writes through temporary names the test chooses, so it can plant things at them first.
+class NamedTemporaryStore : public rt::FileStore {
+public:
+    NamedTemporaryStore(std::string path, rt::Log& log, std::vector<std::string> names)
+        : rt::FileStore(std::move(path), log), m_names(std::move(names)) {}
+
+protected:
+    std::string temporaryName(unsigned attempt) const override {
+        return attempt < m_names.size() ? m_names[attempt]
+                                        : m_names.back() + std::to_string(attempt);
+    }
+
+private:
+    std::vector<std::string> m_names;
 };
 
 TEST(MemoryStoreTest, AbsentKeysFallBackAndTypesConvert) {
@@ -103,7 +138,7 @@ TEST_F(FileStoreTest, EveryWriteIsOnDiskSortedAndPrivate) {
     struct stat info {};
     ASSERT_EQ(::stat(nested.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists(nested + ".tmp"));
+    EXPECT_TRUE(temporaries(m_dir / "a" / "b").empty());
 
     rt::FileStore reopened(nested, m_log);
     EXPECT_EQ(reopened.getInt("level"), 2);
@@ -125,6 +160,35 @@ TEST_F(FileStoreTest, ReadsHandWrittenFilesOfTheSubset) {
     EXPECT_TRUE(store.has("caf\xc3\xa9\xf0\x9f\x9a\x93/"));
     writeText(m_path, "{}");
     EXPECT_TRUE(rt::FileStore(m_path, m_log).values().empty());
+    // A byte-order mark, as some editors write it, is not damage.
+    writeText(m_path, "\xEF\xBB\xBF{\"level\": 3}\n");
+    rt::FileStore marked(m_path, m_log);
+    EXPECT_FALSE(marked.loadedDamaged());
+    EXPECT_EQ(marked.getInt("level"), 3);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
+}
+
+TEST_F(FileStoreTest, KeysRoundTripByteForByte) {
+    // Bytes that are not UTF-8 must neither collapse into one key nor spoil the file for the
+    // next launch; nor may a key with the same look but other bytes stand in for them.
+    const std::vector<std::string> keys = {"\xff",
+                                           "\xfe",
+                                           "\xef\xbf\xbd",
+                                           "caf\xc3\xa9",
+                                           "caf\xe9",
+                                           std::string("nul\0inside", 10),
+                                           "\x7f\x80\xc0\xaf",
+                                           "\\u00ff"};
+    {
+        rt::FileStore store(m_path, m_log);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            store.setInt(keys[i], static_cast<int>(i) + 1);
+    }
+    rt::FileStore reopened(m_path, m_log);
+    EXPECT_FALSE(reopened.loadedDamaged());
+    ASSERT_EQ(reopened.values().size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(reopened.getInt(keys[i]), static_cast<int>(i) + 1) << i;
     EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
 }
 
@@ -152,6 +216,8 @@ TEST_F(FileStoreTest, DamagedFileIsReportedReadAsEmptyAndKept) {
         "[1, 2]",
         std::string("{\"level\": 2}\0", 13),
         "\x89PNG\r\n\x1a\n garbage",
+        // Well formed, but far bigger than any store this game writes.
+        "{\"" + std::string(70000, 'k') + "\": 1}",
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE("file: " + text);
@@ -171,12 +237,122 @@ TEST_F(FileStoreTest, DamagedFileIsReportedReadAsEmptyAndKept) {
     }
 }
 
-TEST_F(FileStoreTest, UnreadablePathIsReportedAndReadAsEmpty) {
-    fs::create_directory(m_path);  // a folder where the file should be
+TEST_F(FileStoreTest, PathsThatCannotBeReadAreReportedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"a FIFO with no writer",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a file under a file", [](const std::string&) {}},
+        {"a file without read permission",
+         [](const std::string& p) {
+             writeText(p, "{\"level\": 4}");
+             fs::permissions(p, fs::perms::none);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool underFile = std::string(c.what) == "a file under a file";
+        if (underFile) writeText(m_dir / "plain", "x");
+        const std::string path = underFile ? (m_dir / "plain" / "save.json").string() : m_path;
+        c.make(path);
+        if (std::string(c.what) == "a file without read permission" &&
+            ::access(path.c_str(), R_OK) == 0) {
+            fs::remove(path);
+            continue;  // running as root: permissions do not stop it
+        }
+        m_log.clear();
+        rt::FileStore store(path, m_log);
+        EXPECT_FALSE(store.loadedDamaged());
+        EXPECT_TRUE(store.memoryOnly());
+        ASSERT_EQ(m_log.count(rt::LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains("[error] store file " + path)) << m_log.lines().front();
+        // The game plays on with what it sets, and nothing at the path is moved or replaced.
+        store.setInt("level", 2);
+        store.flush();
+        EXPECT_EQ(store.getInt("level"), 2);
+        EXPECT_FALSE(fs::exists(path + ".damaged"));
+        if (!underFile) {
+            const fs::file_status status = fs::symlink_status(path);
+            EXPECT_NE(status.type(), fs::file_type::regular) << "replaced by a store file";
+            if (status.type() == fs::file_type::directory) {
+                EXPECT_TRUE(fs::is_empty(path));
+            }
+        }
+        EXPECT_TRUE(temporaries(m_dir).empty());
+        fs::remove_all(underFile ? (m_dir / "plain").string() : path);
+    }
+}
+
+TEST_F(FileStoreTest, ALoadLeavesOtherWritersTemporariesAndClearsDeadOnes) {
+    // Another running copy of the game is between creating its temporary file and renaming it;
+    // earlier versions used the plain ".tmp" name.
+    const fs::path live = m_dir / "save.json.tmp.4242.7", legacy = m_dir / "save.json.tmp";
+    const fs::path stale = m_dir / "save.json.tmp.999.1", unrelated = m_dir / "save.json.tmpl";
+    for (const fs::path& p : {live, legacy, stale, unrelated}) writeText(p, "{\"level\": 9}");
+    age(stale, 3600);
+    age(unrelated, 3600);
     rt::FileStore store(m_path, m_log);
-    EXPECT_TRUE(store.loadedDamaged());
-    EXPECT_EQ(store.getInt("level", 3), 3);
-    EXPECT_TRUE(m_log.contains("[error] store file " + m_path));
+    store.setInt("level", 1);
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(legacy));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(unrelated));
+
+    age(live, 3600);
+    age(legacy, 3600);
+    rt::FileStore later(m_path, m_log);
+    EXPECT_EQ(later.getInt("level"), 1);
+    EXPECT_TRUE(temporaries(m_dir).empty());
+    EXPECT_TRUE(fs::exists(unrelated));
+}
+
+TEST_F(FileStoreTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
+    const fs::path victim = m_dir / "victim.txt";
+    writeText(victim, "precious");
+    const std::string first = m_path + ".tmp.planted", second = m_path + ".tmp.taken";
+    fs::create_symlink(victim, first);
+    writeText(second, "another writer's");
+    {
+        NamedTemporaryStore store(m_path, m_log, {first, second, m_path + ".tmp.free"});
+        store.setInt("level", 3);
+    }
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_EQ(readText(second), "another writer's");
+    EXPECT_TRUE(fs::is_symlink(first));
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 3);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
+}
+
+TEST_F(FileStoreTest, OnlyTheDamagedFileThatWasReadIsMovedAside) {
+    writeText(m_path, "{\"level\": ");
+    rt::FileStore first(m_path, m_log);
+    ASSERT_TRUE(first.loadedDamaged());
+    // Meanwhile a second copy of the game saves a sound file in its place.
+    {
+        rt::FileStore second(m_path + ".other", m_log);
+        second.setInt("level", 4);
+    }
+    fs::rename(m_path + ".other", m_path);
+    first.setBool("UserConsent", true);
+    EXPECT_FALSE(fs::exists(m_path + ".damaged"));
+    EXPECT_TRUE(rt::FileStore(m_path, m_log).getBool("UserConsent"));
+}
+
+TEST_F(FileStoreTest, TwoWritersLeaveTheLastCompleteWrite) {
+    rt::FileStore a(m_path, m_log), b(m_path, m_log);
+    for (int i = 1; i <= 20; ++i) {
+        (i % 2 ? a : b).setInt("level", i);
+        rt::FileStore reader(m_path, m_log);
+        ASSERT_FALSE(reader.loadedDamaged());
+        ASSERT_EQ(reader.getInt("level"), i);
+    }
+    EXPECT_TRUE(temporaries(m_dir).empty());
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
 }
 
 TEST_F(FileStoreTest, CrashBetweenWriteAndRenameKeepsTheOldFile) {
@@ -193,13 +369,12 @@ TEST_F(FileStoreTest, CrashBetweenWriteAndRenameKeepsTheOldFile) {
         store.flush();
         EXPECT_EQ(store.getInt("level"), 5);  // memory has it, the disk does not
         EXPECT_EQ(readText(m_path), before);
-        EXPECT_TRUE(fs::exists(m_path + ".tmp"));
+        EXPECT_EQ(temporaries(m_dir).size(), 2u);
     }
     rt::FileStore reopened(m_path, m_log);
     EXPECT_EQ(reopened.getInt("level"), 2);
     EXPECT_TRUE(reopened.getBool("UserConsent"));
     EXPECT_FALSE(reopened.loadedDamaged());
-    EXPECT_FALSE(fs::exists(m_path + ".tmp"));
 
     reopened.setInt("level", 3);
     EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 3);
