@@ -1,5 +1,6 @@
 #include "level5/Level5Scenes.h"
 
+#include "level3/PoliceBikeMinigame.h"
 #include "level5/LastScene.h"
 #include "level5/OldManRescueScene.h"
 
@@ -7,6 +8,7 @@ namespace orv {
 
 void registerLevel5Scenes(rt::SceneRegistry& registry) {
     registry.add(OldManRescueScene::kClassName, [] { return OldManRescueScene::createScene(); });
+    registry.add(PoliceBikeMinigame::kClassName, [] { return PoliceBikeMinigame::createScene(); });
     registry.add(LastScene::kClassName, [] { return LastScene::createScene(); });
 }
 
