@@ -11,11 +11,11 @@
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
 #include "SilentAudio.h"
-#include "Script.h"
+#include "qa/Script.h"
 #include "render/PngWriter.h"
+#include "resources/AssetFiles.h"
 #include "scene/Scene.h"
 #include "services/FileStore.h"
-#include "services/MemoryStore.h"
 
 namespace desktop {
 
@@ -26,11 +26,6 @@ constexpr float kDesignW = 640, kDesignH = 960;
 // The banner's strip under the design area: a 320 x 50 banner as wide as the game.
 int bannerStripHeight(int gameWidth) { return gameWidth * 5 / 32; }
 
-std::string runningSceneName(const rt::Director& d) {
-    const rt::Scene* s = d.runningScene();
-    return s != nullptr ? s->name() : std::string();
-}
-
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -40,18 +35,18 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+}
 
 }  // namespace
 
-DesktopHost::DesktopHost(DesktopOptions options) : m_options(std::move(options)), m_log(&m_stderr, m_events) {
-    m_events.setClock([this] { return std::make_pair(static_cast<double>(m_frame) * kFrame, m_frame); });
-}
+DesktopHost::DesktopHost(DesktopOptions options)
+    : m_options(std::move(options)), m_core(&m_stderr) {}
 
 DesktopHost::~DesktopHost() {
     // The application's scenes go before the services they use, and textures before the window.
-    m_app.reset();
-    m_director.reset();
+    m_core.shutdown();
     m_audio.reset();
     m_renderer.reset();
     if (m_sdlRenderer != nullptr) SDL_DestroyRenderer(m_sdlRenderer);
@@ -64,7 +59,7 @@ int DesktopHost::run() {
     if (status == kOk) status = launch();
     if (status != kOk) return status;
     loop();
-    m_recorder.finish(m_frame);
+    m_recorder.finish(m_core.frame());
     return m_status;
 }
 
@@ -81,9 +76,12 @@ int DesktopHost::openWindow() {
     // display when it was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                                 SDL_strcmp(driver, "dummy") == 0);
     if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
-        std::fprintf(stderr, "orvantide: no display available\n(only SDL's %s video driver could start)\n", driver);
+        std::fprintf(stderr,
+                     "orvantide: no display available\n(only SDL's %s video driver could start)\n",
+                     driver);
         return kNoDisplay;
     }
 
@@ -99,17 +97,21 @@ int DesktopHost::openWindow() {
     m_window = SDL_CreateWindow("Orvantide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr) {
-        std::fprintf(stderr, "orvantide: no display available\n(cannot open a window: %s)\n", SDL_GetError());
+        std::fprintf(stderr, "orvantide: no display available\n(cannot open a window: %s)\n",
+                     SDL_GetError());
         return kNoDisplay;
     }
     SDL_SetWindowMinimumSize(m_window, 160, 240);
-    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    m_sdlRenderer =
+        SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (m_sdlRenderer == nullptr) {
-        m_stderr.warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        m_stderr.warning(std::string("no accelerated renderer (") + SDL_GetError() +
+                         "); drawing in software");
         m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (m_sdlRenderer == nullptr) {
-        std::fprintf(stderr, "orvantide: no display available\n(cannot draw: %s)\n", SDL_GetError());
+        std::fprintf(stderr, "orvantide: no display available\n(cannot draw: %s)\n",
+                     SDL_GetError());
         return kNoDisplay;
     }
     m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, m_stderr);
@@ -120,18 +122,19 @@ int DesktopHost::openWindow() {
 
 int DesktopHost::launch() {
     std::string error;
-    if (!m_options.eventsTarget.empty() && !m_events.open(m_options.eventsTarget, error)) {
+    if (!m_options.eventsTarget.empty() && !m_core.events().open(m_options.eventsTarget, error)) {
         std::fprintf(stderr, "orvantide: %s\n", error.c_str());
         return kBadInput;
     }
     if (!m_options.scriptFile.empty()) {
         std::string text;
-        std::vector<headless::Command> commands;
+        std::vector<rt::qa::Command> commands;
         if (!readFile(m_options.scriptFile, text)) {
-            std::fprintf(stderr, "orvantide: cannot read script '%s'\n", m_options.scriptFile.c_str());
+            std::fprintf(stderr, "orvantide: cannot read script '%s'\n",
+                         m_options.scriptFile.c_str());
             return kBadInput;
         }
-        if (!headless::parseScript(text, commands, error)) {
+        if (!rt::qa::parseScript(text, commands, error)) {
             std::fprintf(stderr, "orvantide: %s\n", error.c_str());
             return kBadInput;
         }
@@ -142,7 +145,8 @@ int DesktopHost::launch() {
         std::vector<std::string> header = {
             "Input of an orvantide session, in design units on the 1/60 s frame clock.",
             "Replay: orvantide-headless --assets DIR" +
-                (m_options.startScene.empty() ? std::string() : " --start " + m_options.startScene) +
+                (m_options.startScene.empty() ? std::string()
+                                              : " --start " + m_options.startScene) +
                 " --script THIS_FILE (with a copy of the store as it was before the session)"};
         if (!m_recorder.open(m_options.recordFile, header, error)) {
             std::fprintf(stderr, "orvantide: %s\n", error.c_str());
@@ -152,46 +156,37 @@ int DesktopHost::launch() {
 
     // Host diagnostics (sound device, advertisements, drawing) go to standard error only; the
     // event log carries what the game itself did, exactly as the headless host reports it.
-    rt::AssetFiles files(m_options.assetsDir);
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(m_options.assetsDir);
     if (m_options.mute)
         m_audio = std::make_unique<SilentAudio>();
     else
-        m_audio = SdlAudio::openOrSilent(files, m_stderr);
-    m_eventAudio = std::make_unique<headless::EventAudio>(*m_audio, m_events);
+        m_audio = SdlAudio::openOrSilent(setup.assets, m_stderr);
+    setup.audio = m_audio.get();
 
-    m_overlay = std::make_unique<Overlay>(m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
-                                          static_cast<unsigned>(SDL_GetPerformanceCounter()));
+    m_overlay = std::make_unique<Overlay>(
+        m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
+        static_cast<unsigned>(SDL_GetPerformanceCounter()));
     m_overlay->setViewSize(m_outW, m_outH);
     m_overlay->setBannerStrip(m_outH - m_gameH);
     m_host = std::make_unique<DesktopHostMethods>(*m_overlay, m_stderr);
-    m_eventHost = std::make_unique<headless::EventHostMethods>(*m_host, m_events);
+    setup.hostMethods = m_host.get();
 
-    std::string storePath = m_options.storeFile.empty() ? DesktopOptions::defaultStorePath() : m_options.storeFile;
-    if (storePath.empty()) {
+    std::string storePath =
+        m_options.storeFile.empty() ? DesktopOptions::defaultStorePath() : m_options.storeFile;
+    if (storePath.empty())
         m_stderr.warning("no home folder: progress is kept only until the game closes");
-        m_store = std::make_unique<rt::MemoryStore>();
-    } else {
-        m_store = std::make_unique<rt::FileStore>(storePath, m_log);
-    }
-    m_eventStore = std::make_unique<headless::EventStore>(*m_store, m_events);
+    else
+        setup.store = std::make_unique<rt::FileStore>(storePath, m_core.log());
+    setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
+    setup.startScene = m_options.startScene;
+    setup.application = rt::createApplication();
 
-    m_resources = std::make_unique<rt::ResourceCache>(files, m_log);
-    m_resources->setMissingAssetHandler([this](const std::string& path) { m_events.missingAsset(path); });
-    m_director = std::make_unique<rt::Director>(rt::Services{*m_eventAudio, *m_eventStore, *m_eventHost, m_log},
-                                                *m_resources);
-    m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
-    m_director->launchOptions().startScene = m_options.startScene;
-    m_director->setSceneListener([this](const rt::Scene& s) { m_events.scene(s.name()); });
-
-    m_app = rt::createApplication();
-    if (!m_app || !m_app->applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "orvantide: the application did not launch\n");
+    if (!m_core.launch(std::move(setup), error)) {
+        std::fprintf(stderr, "orvantide: %s\n", error.c_str());
         return kLaunchFailed;
     }
-    if (!m_options.startScene.empty() && !m_director->scenes().has(m_options.startScene)) {
-        std::fprintf(stderr, "orvantide: --start %s: no such scene\n", m_options.startScene.c_str());
-        return kLaunchFailed;
-    }
+    m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_renderer->forget(id); });
     return kOk;
 }
 
@@ -220,7 +215,7 @@ void DesktopHost::loop() {
         bool shot = false;
         for (int i = 0; i < frames && !m_quit; ++i) {
             tick();
-            if (m_frame == m_shotFrame) {
+            if (m_core.frame() == m_shotFrame) {
                 shot = true;
                 break;
             }
@@ -242,17 +237,13 @@ void DesktopHost::loop() {
 
 void DesktopHost::tick() {
     if (!feedScript()) return;
-    ++m_frame;
-    m_director->stepFrame();
+    m_core.stepFrame();
     // Posted touches have now been converted with the old size, so a new size is safe to apply.
     if (m_frameSizeDirty) {
-        m_director->setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
+        m_core.director().setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
         m_frameSizeDirty = false;
     }
-    if (m_director->hasEnded()) {
-        m_events.end();
-        m_quit = true;
-    }
+    if (m_core.ended()) m_quit = true;
     // The gate has opened: end the game's touches now rather than leave them hanging.
     const bool gate = m_overlay->gateOpen();
     if (gate && !m_gateWasOpen) endGameTouches();
@@ -262,7 +253,7 @@ void DesktopHost::tick() {
 // Hands over the script's input due before the next frame. False when the script has ended the
 // session (quit, or an expectation that failed).
 bool DesktopHost::feedScript() {
-    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_frame) {
+    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_core.frame()) {
         const TimedInput& in = m_script[m_scriptNext++];
         using K = TimedInput::Kind;
         SDL_Event e{};
@@ -284,7 +275,9 @@ bool DesktopHost::feedScript() {
                         e.button.y = static_cast<int>(std::lround(p.y));
                     }
                 } else {
-                    e.type = in.kind == K::Down ? SDL_FINGERDOWN : in.kind == K::Up ? SDL_FINGERUP : SDL_FINGERMOTION;
+                    e.type = in.kind == K::Down ? SDL_FINGERDOWN
+                             : in.kind == K::Up ? SDL_FINGERUP
+                                                : SDL_FINGERMOTION;
                     e.tfinger.fingerId = in.id;
                     int ww = 1, wh = 1;
                     SDL_GetWindowSize(m_window, &ww, &wh);
@@ -302,16 +295,19 @@ bool DesktopHost::feedScript() {
             case K::Background:
             case K::Foreground:
                 e.type = SDL_WINDOWEVENT;
-                e.window.event = in.kind == K::Background ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                e.window.event = in.kind == K::Background ? SDL_WINDOWEVENT_FOCUS_LOST
+                                                          : SDL_WINDOWEVENT_FOCUS_GAINED;
                 handleEvent(e, true);
                 break;
             case K::Shot:
-                m_stderr.info("script line " + std::to_string(in.line) + ": shot is not taken by the desktop host");
+                m_stderr.info("script line " + std::to_string(in.line) +
+                              ": shot is not taken by the desktop host");
                 break;
             case K::ExpectScene:
-                if (runningSceneName(*m_director) != in.name) {
-                    std::fprintf(stderr, "orvantide: script line %d: expected scene %s but %s is running\n", in.line,
-                                 in.name.c_str(), runningSceneName(*m_director).c_str());
+                if (m_core.runningSceneName() != in.name) {
+                    std::fprintf(stderr,
+                                 "orvantide: script line %d: expected scene %s but %s is running\n",
+                                 in.line, in.name.c_str(), m_core.runningSceneName().c_str());
                     m_status = kBadInput;
                     m_quit = true;
                     return false;
@@ -338,7 +334,8 @@ float DesktopHost::pointScale() const {
 
 rt::Vec2 DesktopHost::designToWindowPoint(float x, float y) const {
     const float scale = pointScale();
-    return {x / kDesignW * static_cast<float>(m_outW) / scale, (kDesignH - y) / kDesignH * static_cast<float>(m_gameH) / scale};
+    return {x / kDesignW * static_cast<float>(m_outW) / scale,
+            (kDesignH - y) / kDesignH * static_cast<float>(m_gameH) / scale};
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
@@ -364,22 +361,29 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN)
-                pointerDown(0, {static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale});
+                pointerDown(0, {static_cast<float>(e.button.x) * scale,
+                                static_cast<float>(e.button.y) * scale});
             else
-                pointerUp(0, {static_cast<float>(e.button.x) * scale, static_cast<float>(e.button.y) * scale});
+                pointerUp(0, {static_cast<float>(e.button.x) * scale,
+                              static_cast<float>(e.button.y) * scale});
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0) break;
-            pointerMove(0, {static_cast<float>(e.motion.x) * scale, static_cast<float>(e.motion.y) * scale});
+            if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0)
+                break;
+            pointerMove(0, {static_cast<float>(e.motion.x) * scale,
+                            static_cast<float>(e.motion.y) * scale});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) break;
-            const rt::Vec2 view{e.tfinger.x * static_cast<float>(m_outW), e.tfinger.y * static_cast<float>(m_outH)};
-            if (e.type == SDL_FINGERDOWN) pointerDown(id, view);
-            else if (e.type == SDL_FINGERMOTION) pointerMove(id, view);
+            const rt::Vec2 view{e.tfinger.x * static_cast<float>(m_outW),
+                                e.tfinger.y * static_cast<float>(m_outH)};
+            if (e.type == SDL_FINGERDOWN)
+                pointerDown(id, view);
+            else if (e.type == SDL_FINGERMOTION)
+                pointerMove(id, view);
             else {
                 pointerUp(id, view);
                 m_fingers.erase(e.tfinger.fingerId);
@@ -391,22 +395,33 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
             if (isBackKey(e.key.keysym.sym)) {
                 backKey();
             } else if (e.key.keysym.sym == SDLK_F11) {
-                const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                const bool full =
+                    (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                 SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: m_focused = false; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: m_focused = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    m_focused = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    m_focused = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    m_minimized = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: m_minimized = false; break;
-                default: return;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    m_minimized = false;
+                    break;
+                default:
+                    return;
             }
             updateLifecycle();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -434,16 +449,16 @@ void DesktopHost::pointerDown(int id, rt::Vec2 view) {
     t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
               view.y >= static_cast<float>(m_gameH);
     if (t.taken) return;
-    m_director->postTouch(rt::TouchPhase::Began, id, view);
-    m_recorder.down(m_frame, m_director->convertToGL(view), id);
+    m_core.director().postTouch(rt::TouchPhase::Began, id, view);
+    m_recorder.down(m_core.frame(), m_core.director().convertToGL(view), id);
 }
 
 void DesktopHost::pointerMove(int id, rt::Vec2 view) {
     TouchState& t = m_touches[static_cast<std::size_t>(id)];
     if (!t.active || t.taken || view == t.last) return;
     t.last = view;
-    m_director->postTouch(rt::TouchPhase::Moved, id, view);
-    m_recorder.move(m_frame, m_director->convertToGL(view), id);
+    m_core.director().postTouch(rt::TouchPhase::Moved, id, view);
+    m_recorder.move(m_core.frame(), m_core.director().convertToGL(view), id);
 }
 
 void DesktopHost::pointerUp(int id, rt::Vec2 view) {
@@ -452,8 +467,8 @@ void DesktopHost::pointerUp(int id, rt::Vec2 view) {
     const bool taken = t.taken;
     t = TouchState{};
     if (taken) return;
-    m_director->postTouch(rt::TouchPhase::Ended, id, view);
-    m_recorder.up(m_frame, m_director->convertToGL(view), id);
+    m_core.director().postTouch(rt::TouchPhase::Ended, id, view);
+    m_recorder.up(m_core.frame(), m_core.director().convertToGL(view), id);
 }
 
 // Touches the game is following end where they are, and the rest of each goes nowhere.
@@ -461,8 +476,8 @@ void DesktopHost::endGameTouches() {
     for (std::size_t id = 0; id < m_touches.size(); ++id) {
         TouchState& t = m_touches[id];
         if (!t.active || t.taken) continue;
-        m_director->postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
-        m_recorder.up(m_frame, m_director->convertToGL(t.last), static_cast<int>(id));
+        m_core.director().postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
+        m_recorder.up(m_core.frame(), m_core.director().convertToGL(t.last), static_cast<int>(id));
         t.taken = true;
     }
 }
@@ -472,8 +487,8 @@ void DesktopHost::backKey() {
         m_overlay->cancelGate();
         return;
     }
-    m_director->postBackKey();
-    m_recorder.back(m_frame);
+    m_core.director().postBackKey();
+    m_recorder.back(m_core.frame());
 }
 
 void DesktopHost::updateLifecycle() {
@@ -482,16 +497,16 @@ void DesktopHost::updateLifecycle() {
     m_background = background;
     if (background) {
         endGameTouches();
-        m_recorder.background(m_frame);
-        m_app->applicationDidEnterBackground();
+        m_recorder.background(m_core.frame());
+        m_core.background();
     } else {
-        m_recorder.foreground(m_frame);
-        m_app->applicationWillEnterForeground();
+        m_recorder.foreground(m_core.frame());
+        m_core.foreground();
     }
 }
 
 void DesktopHost::render(bool present) {
-    m_renderer->draw(m_director->renderList(), m_director->winSize(), m_gameH);
+    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_gameH);
     m_overlayRects.clear();
     m_overlay->draw(m_overlayRects);
     m_renderer->drawRects(m_overlayRects);
@@ -501,7 +516,8 @@ void DesktopHost::render(bool present) {
 bool DesktopHost::writeScreenshot() {
     rt::Image image;
     if (!m_renderer->readPixels(image) || !rt::writePngFile(image, m_options.screenshotFile)) {
-        std::fprintf(stderr, "orvantide: cannot write the screenshot %s\n", m_options.screenshotFile.c_str());
+        std::fprintf(stderr, "orvantide: cannot write the screenshot %s\n",
+                     m_options.screenshotFile.c_str());
         return false;
     }
     return true;

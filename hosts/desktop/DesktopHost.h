@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "DesktopOptions.h"
-#include "EventLog.h"
-#include "EventServices.h"
 #include "InputRecorder.h"
 #include "Overlay.h"
 #include "ScriptInput.h"
-#include "app/Application.h"
-#include "app/Director.h"
+#include "host/HostCore.h"
 #include "input/Touch.h"
-#include "resources/ResourceCache.h"
+#include "services/Audio.h"
 #include "services/StderrLog.h"
 
 struct SDL_Window;
@@ -80,7 +77,6 @@ private:
     float pointScale() const;
 
     DesktopOptions m_options;
-    long m_frame = 0;
     bool m_quit = false;
     int m_status = kOk;
 
@@ -94,19 +90,11 @@ private:
     bool m_minimized = false;
     bool m_background = false;
 
-    headless::EventLog m_events;
     rt::StderrLog m_stderr;
-    headless::EventLogSink m_log;
     std::unique_ptr<rt::Audio> m_audio;
-    std::unique_ptr<headless::EventAudio> m_eventAudio;
     std::unique_ptr<Overlay> m_overlay;
     std::unique_ptr<DesktopHostMethods> m_host;
-    std::unique_ptr<headless::EventHostMethods> m_eventHost;
-    std::unique_ptr<rt::KeyValueStore> m_store;
-    std::unique_ptr<headless::EventStore> m_eventStore;
-    std::unique_ptr<rt::ResourceCache> m_resources;
-    std::unique_ptr<rt::Director> m_director;
-    std::unique_ptr<rt::Application> m_app;
+    rt::HostCore m_core;
 
     InputRecorder m_recorder;
     std::vector<TimedInput> m_script;

@@ -6,15 +6,17 @@
 namespace desktop {
 
 namespace {
-long framesFor(double seconds) { return std::lround(seconds * 60.0); }
+long framesFor(double seconds) {
+    return std::lround(seconds * 60.0);
+}
 }  // namespace
 
-std::vector<TimedInput> ScriptInput::schedule(const std::vector<headless::Command>& script) {
-    using K = headless::Command::Kind;
+std::vector<TimedInput> ScriptInput::schedule(const std::vector<rt::qa::Command>& script) {
+    using K = rt::qa::Command::Kind;
     using T = TimedInput::Kind;
     std::vector<TimedInput> out;
     long frame = 0;
-    auto at = [&](T kind, const headless::Command& c, float x, float y) {
+    auto at = [&](T kind, const rt::qa::Command& c, float x, float y) {
         TimedInput t;
         t.frame = frame;
         t.kind = kind;
@@ -25,18 +27,26 @@ std::vector<TimedInput> ScriptInput::schedule(const std::vector<headless::Comman
         t.line = c.line;
         out.push_back(t);
     };
-    for (const headless::Command& c : script) {
+    for (const rt::qa::Command& c : script) {
         switch (c.kind) {
-            case K::Wait: frame += framesFor(c.seconds); break;
+            case K::Wait:
+                frame += framesFor(c.seconds);
+                break;
             case K::Tap:
                 at(T::Down, c, c.x, c.y);
                 ++frame;
                 at(T::Up, c, c.x, c.y);
                 ++frame;
                 break;
-            case K::Down: at(T::Down, c, c.x, c.y); break;
-            case K::Move: at(T::Move, c, c.x, c.y); break;
-            case K::Up: at(T::Up, c, c.x, c.y); break;
+            case K::Down:
+                at(T::Down, c, c.x, c.y);
+                break;
+            case K::Move:
+                at(T::Move, c, c.x, c.y);
+                break;
+            case K::Up:
+                at(T::Up, c, c.x, c.y);
+                break;
             case K::Drag: {
                 const long frames = std::max(1L, framesFor(c.seconds));
                 at(T::Down, c, c.x, c.y);
@@ -50,12 +60,24 @@ std::vector<TimedInput> ScriptInput::schedule(const std::vector<headless::Comman
                 ++frame;
                 break;
             }
-            case K::Back: at(T::Back, c, 0, 0); break;
-            case K::Background: at(T::Background, c, 0, 0); break;
-            case K::Foreground: at(T::Foreground, c, 0, 0); break;
-            case K::Shot: at(T::Shot, c, 0, 0); break;
-            case K::ExpectScene: at(T::ExpectScene, c, 0, 0); break;
-            case K::Quit: at(T::Quit, c, 0, 0); break;
+            case K::Back:
+                at(T::Back, c, 0, 0);
+                break;
+            case K::Background:
+                at(T::Background, c, 0, 0);
+                break;
+            case K::Foreground:
+                at(T::Foreground, c, 0, 0);
+                break;
+            case K::Shot:
+                at(T::Shot, c, 0, 0);
+                break;
+            case K::ExpectScene:
+                at(T::ExpectScene, c, 0, 0);
+                break;
+            case K::Quit:
+                at(T::Quit, c, 0, 0);
+                break;
         }
     }
     return out;

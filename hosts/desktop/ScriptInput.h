@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Script.h"
+#include "qa/Script.h"
 
 namespace desktop {
 
@@ -23,7 +23,7 @@ struct TimedInput {
 // same session through its real input path.
 class ScriptInput {
 public:
-    static std::vector<TimedInput> schedule(const std::vector<headless::Command>& script);
+    static std::vector<TimedInput> schedule(const std::vector<rt::qa::Command>& script);
 };
 
 }  // namespace desktop

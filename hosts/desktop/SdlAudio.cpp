@@ -18,12 +18,14 @@ std::array<std::atomic<unsigned>, SdlAudio::kChannels> g_finished{};
 bool g_open = false;
 
 void channelFinished(int channel) {
-    if (channel >= 0 && channel < SdlAudio::kChannels) g_finished[static_cast<std::size_t>(channel)]++;
+    if (channel >= 0 && channel < SdlAudio::kChannels)
+        g_finished[static_cast<std::size_t>(channel)]++;
 }
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::open(rt::AssetFiles files, rt::Log& log, std::string& error) {
+std::unique_ptr<SdlAudio> SdlAudio::open(std::shared_ptr<const rt::AssetSource> files, rt::Log& log,
+                                         std::string& error) {
     if (g_open) {
         error = "the audio device is already open";
         return nullptr;
@@ -46,7 +48,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(rt::AssetFiles files, rt::Log& log, std
     return std::unique_ptr<SdlAudio>(new SdlAudio(std::move(files), log));
 }
 
-std::unique_ptr<rt::Audio> SdlAudio::openOrSilent(rt::AssetFiles files, rt::Log& log) {
+std::unique_ptr<rt::Audio> SdlAudio::openOrSilent(std::shared_ptr<const rt::AssetSource> files,
+                                                  rt::Log& log) {
     std::string error;
     std::unique_ptr<SdlAudio> audio = open(std::move(files), log, error);
     if (audio) return audio;
@@ -54,7 +57,8 @@ std::unique_ptr<rt::Audio> SdlAudio::openOrSilent(rt::AssetFiles files, rt::Log&
     return std::make_unique<SilentAudio>();
 }
 
-SdlAudio::SdlAudio(rt::AssetFiles files, rt::Log& log) : m_files(std::move(files)), m_log(log) {}
+SdlAudio::SdlAudio(std::shared_ptr<const rt::AssetSource> files, rt::Log& log)
+    : m_files(std::move(files)), m_log(log) {}
 
 SdlAudio::~SdlAudio() {
     Mix_HaltChannel(-1);
@@ -78,7 +82,7 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
     m_musicFile.clear();
     m_musicData.clear();
     std::vector<std::uint8_t> data;
-    if (!m_files.read(file, data)) {
+    if (!m_files->read(file, data)) {
         m_log.warning("music " + file + ": cannot read the file");
         return;
     }
@@ -91,7 +95,8 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
         return;
     }
     m_musicFile = file;
-    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) m_log.warning("music " + file + ": " + Mix_GetError());
+    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0)
+        m_log.warning("music " + file + ": " + Mix_GetError());
 }
 
 void SdlAudio::pauseMusic() {
@@ -102,15 +107,19 @@ void SdlAudio::resumeMusic() {
     if (m_music != nullptr) Mix_ResumeMusic();
 }
 
-bool SdlAudio::musicPlaying() const { return m_music != nullptr && Mix_PlayingMusic() != 0; }
-bool SdlAudio::musicPaused() const { return m_music != nullptr && Mix_PausedMusic() != 0; }
+bool SdlAudio::musicPlaying() const {
+    return m_music != nullptr && Mix_PlayingMusic() != 0;
+}
+bool SdlAudio::musicPaused() const {
+    return m_music != nullptr && Mix_PausedMusic() != 0;
+}
 
 Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     auto found = m_chunks.find(file);
     if (found != m_chunks.end()) return found->second;
     Mix_Chunk* c = nullptr;
     std::vector<std::uint8_t> data;
-    if (!m_files.read(file, data)) {
+    if (!m_files->read(file, data)) {
         m_log.warning("sound " + file + ": cannot read the file");
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
@@ -145,7 +154,8 @@ int SdlAudio::channelOf(rt::EffectHandle handle) const {
     if (handle == 0) return -1;
     for (int i = 0; i < kChannels; ++i) {
         const Channel& slot = m_channels[static_cast<std::size_t>(i)];
-        if (slot.handle == handle && g_finished[static_cast<std::size_t>(i)].load() < slot.starts) return i;
+        if (slot.handle == handle && g_finished[static_cast<std::size_t>(i)].load() < slot.starts)
+            return i;
     }
     return -1;
 }
@@ -155,7 +165,9 @@ void SdlAudio::stopEffect(rt::EffectHandle handle) {
     if (channel >= 0) Mix_HaltChannel(channel);
 }
 
-void SdlAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+void SdlAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
 
 void SdlAudio::pauseAllEffects() {
     m_effectsPaused = true;
@@ -167,8 +179,12 @@ void SdlAudio::resumeAllEffects() {
     Mix_Resume(-1);
 }
 
-bool SdlAudio::isPlaying(rt::EffectHandle handle) const { return channelOf(handle) >= 0; }
+bool SdlAudio::isPlaying(rt::EffectHandle handle) const {
+    return channelOf(handle) >= 0;
+}
 
-bool SdlAudio::effectsPaused() const { return m_effectsPaused; }
+bool SdlAudio::effectsPaused() const {
+    return m_effectsPaused;
+}
 
 }  // namespace desktop

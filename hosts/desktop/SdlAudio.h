@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/AssetFiles.h"
+#include "resources/AssetSource.h"
 #include "services/Audio.h"
 #include "services/Log.h"
 
@@ -25,9 +25,11 @@ public:
     static constexpr int kChannels = 32;
 
     // Opens the audio device; null (with the reason in `error`) when there is none.
-    static std::unique_ptr<SdlAudio> open(rt::AssetFiles files, rt::Log& log, std::string& error);
+    static std::unique_ptr<SdlAudio> open(std::shared_ptr<const rt::AssetSource> files,
+                                          rt::Log& log, std::string& error);
     // Opens the device or, failing that, warns once and returns a silent backend.
-    static std::unique_ptr<rt::Audio> openOrSilent(rt::AssetFiles files, rt::Log& log);
+    static std::unique_ptr<rt::Audio> openOrSilent(std::shared_ptr<const rt::AssetSource> files,
+                                                   rt::Log& log);
     ~SdlAudio() override;
 
     SdlAudio(const SdlAudio&) = delete;
@@ -50,7 +52,7 @@ public:
     bool musicPaused() const;
 
 private:
-    SdlAudio(rt::AssetFiles files, rt::Log& log);
+    SdlAudio(std::shared_ptr<const rt::AssetSource> files, rt::Log& log);
     Mix_Chunk* chunk(const std::string& file);
     // The channel now playing the sound of `handle`, or -1.
     int channelOf(rt::EffectHandle handle) const;
@@ -60,7 +62,7 @@ private:
         unsigned starts = 0;  // plays begun on this channel, compared with its finish count
     };
 
-    rt::AssetFiles m_files;
+    std::shared_ptr<const rt::AssetSource> m_files;
     rt::Log& m_log;
     std::map<std::string, Mix_Chunk*> m_chunks;  // null: the file could not be used
     Mix_Music* m_music = nullptr;

@@ -23,6 +23,13 @@ SdlRenderer::~SdlRenderer() {
     if (m_white != nullptr) SDL_DestroyTexture(m_white);
 }
 
+void SdlRenderer::forget(std::uint64_t textureId) {
+    auto found = m_textures.find(textureId);
+    if (found == m_textures.end()) return;
+    if (found->second != nullptr) SDL_DestroyTexture(found->second);
+    m_textures.erase(found);
+}
+
 SDL_Texture* SdlRenderer::textureFor(const rt::Texture* texture) {
     if (texture == nullptr || texture->image.empty()) return m_white;
     auto found = m_textures.find(texture->id);
@@ -35,8 +42,10 @@ SDL_Texture* SdlRenderer::textureFor(const rt::Texture* texture) {
     } else {
         // RGBA32 is the byte order R, G, B, A in memory whatever the machine, as rt::Image keeps
         // it; alpha stays straight, which is what SDL's blend modes expect.
-        t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-        if (t == nullptr || SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4) != 0) {
+        t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                              image.width, image.height);
+        if (t == nullptr ||
+            SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4) != 0) {
             m_log.error("texture " + texture->path + " (" + std::to_string(image.width) + "x" +
                         std::to_string(image.height) + "): " + SDL_GetError());
             if (t != nullptr) SDL_DestroyTexture(t);
@@ -51,9 +60,11 @@ SDL_Texture* SdlRenderer::textureFor(const rt::Texture* texture) {
 void SdlRenderer::flush(SDL_Texture* texture, rt::BlendMode blend) {
     if (m_indices.empty()) return;
     if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, blend == rt::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(m_renderer, texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                           m_indices.data(), static_cast<int>(m_indices.size()));
+        SDL_SetTextureBlendMode(
+            texture, blend == rt::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(m_renderer, texture, m_vertices.data(),
+                           static_cast<int>(m_vertices.size()), m_indices.data(),
+                           static_cast<int>(m_indices.size()));
     }
     m_vertices.clear();
     m_indices.clear();
@@ -108,7 +119,8 @@ bool SdlRenderer::readPixels(rt::Image& out) {
     out.width = w;
     out.height = h;
     out.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) !=
+        0) {
         m_log.error(std::string("cannot read the frame back: ") + SDL_GetError());
         return false;
     }

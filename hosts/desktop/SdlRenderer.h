@@ -20,7 +20,8 @@ namespace desktop {
 // Draws a frame's render list with SDL's renderer, stretched over the game's part of the output
 // (the design area's x and y scale independently). Consecutive quads that share a texture and blend mode
 // go out as one SDL_RenderGeometry call. Each runtime texture is uploaded once, on first use,
-// and kept by its id; textures never change after loading, so the copy never goes stale.
+// and kept by its id until the resource cache releases the texture's pixels (forget); the pixels
+// of an id never change, so the copy never goes stale.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, rt::Log& log);
@@ -35,6 +36,9 @@ public:
     void drawRects(const std::vector<OverlayRect>& rects);
     // The output as it stands now (call before presenting); false when SDL cannot read it.
     bool readPixels(rt::Image& out);
+
+    // Destroys the copy of a texture whose pixels were released; the next use uploads it again.
+    void forget(std::uint64_t textureId);
 
     std::size_t uploadedTextures() const { return m_textures.size(); }
 

@@ -6,105 +6,72 @@
 
 #include "render/PngWriter.h"
 #include "render/Rasterizer.h"
+#include "resources/AssetFiles.h"
 #include "scene/Scene.h"
 #include "services/FileStore.h"
-#include "services/MemoryStore.h"
 
 namespace headless {
 
 namespace {
 constexpr float kDesignW = 640, kDesignH = 960;
 
-long framesFor(double seconds) { return std::lround(seconds * 60.0); }
+long framesFor(double seconds) {
+    return std::lround(seconds * 60.0);
+}
 }  // namespace
 
-HeadlessHost::HeadlessHost(HostOptions options)
-    : m_options(std::move(options)),
-      m_log(nullptr, m_events),
-      m_eventAudio(m_audio, m_events),
-      m_eventHost(m_host, m_events) {
-    m_events.setClock([this] { return std::make_pair(time(), m_frame); });
-}
+HeadlessHost::HeadlessHost(HostOptions options) : m_options(std::move(options)) {}
 
-HeadlessHost::~HeadlessHost() {
-    // The application's scenes must go before the services they use.
-    m_app.reset();
-    m_director.reset();
-}
+HeadlessHost::~HeadlessHost() = default;
 
 bool HeadlessHost::launch(std::string& error) {
-    if (!m_options.eventsTarget.empty() && !m_events.open(m_options.eventsTarget, error)) return false;
-
-    if (m_options.storeFile.empty())
-        m_store = std::make_unique<rt::MemoryStore>();
-    else
-        m_store = std::make_unique<rt::FileStore>(m_options.storeFile, m_log);
-    for (const auto& [key, value] : m_options.presets) {
-        if (value == "true" || value == "false") {
-            m_store->setBool(key, value == "true");
-            continue;
-        }
-        char* end = nullptr;
-        long v = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || end == nullptr || *end != '\0') {
-            error = "--preset " + key + "=" + value + ": the value must be true, false or an integer";
-            return false;
-        }
-        m_store->setInt(key, static_cast<int>(v));
-    }
-    m_eventStore = std::make_unique<EventStore>(*m_store, m_events);
-
-    m_resources = std::make_unique<rt::ResourceCache>(rt::AssetFiles(m_options.assetsDir), m_log);
-    m_resources->setMissingAssetHandler([this](const std::string& path) { m_events.missingAsset(path); });
-
-    m_director = std::make_unique<rt::Director>(
-        rt::Services{m_eventAudio, *m_eventStore, m_eventHost, m_log}, *m_resources);
-    m_director->setFrameSize({kDesignW, kDesignH});
-    m_director->launchOptions().startScene = m_options.startScene;
-    m_director->setSceneListener([this](const rt::Scene& s) { m_events.scene(s.name()); });
-
-    m_app = rt::createApplication();
-    if (!m_app || !m_app->applicationDidFinishLaunching()) {
-        error = "the application did not launch";
+    if (!m_options.eventsTarget.empty() && !events().open(m_options.eventsTarget, error))
         return false;
-    }
-    if (!m_options.startScene.empty() && !m_director->scenes().has(m_options.startScene)) {
-        error = "--start " + m_options.startScene + ": no such scene";
-        return false;
-    }
+
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(m_options.assetsDir);
+    setup.audio = &m_audio;
+    setup.hostMethods = &m_host;
+    if (!m_options.storeFile.empty())
+        setup.store = std::make_unique<rt::FileStore>(m_options.storeFile, m_core.log());
+    setup.frameSize = {kDesignW, kDesignH};
+    setup.presets = m_options.presets;
+    setup.startScene = m_options.startScene;
+    setup.application = rt::createApplication();
+    if (!m_core.launch(std::move(setup), error)) return false;
+    m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_rasterizer.forget(id); });
     return true;
 }
 
-std::string HeadlessHost::runningSceneName() const {
-    const rt::Scene* s = m_director ? m_director->runningScene() : nullptr;
-    return s ? s->name() : std::string();
+rt::Vec2 HeadlessHost::toView(float x, float y) const {
+    return {x, kDesignH - y};
 }
-
-rt::Vec2 HeadlessHost::toView(float x, float y) const { return {x, kDesignH - y}; }
 
 bool HeadlessHost::overTime() const {
     return m_options.maxSeconds > 0 && time() + 1e-9 >= m_options.maxSeconds;
 }
 
 void HeadlessHost::stepOne() {
-    if (m_endLogged) return;
-    ++m_frame;
-    m_director->stepFrame();
-    if (m_director->hasEnded() && !m_endLogged) {
-        m_endLogged = true;
-        m_events.end();
-    }
+    m_core.stepFrame();
 }
 
 void HeadlessHost::stepFrames(long frames) {
-    for (long i = 0; i < frames && !m_endLogged && !overTime(); ++i) stepOne();
+    for (long i = 0; i < frames && !ended() && !overTime(); ++i) stepOne();
 }
 
-void HeadlessHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
+void HeadlessHost::advance(double seconds) {
+    stepFrames(framesFor(seconds));
+}
 
-void HeadlessHost::down(float x, float y, int id) { m_director->postTouch(rt::TouchPhase::Began, id, toView(x, y)); }
-void HeadlessHost::move(float x, float y, int id) { m_director->postTouch(rt::TouchPhase::Moved, id, toView(x, y)); }
-void HeadlessHost::up(float x, float y, int id) { m_director->postTouch(rt::TouchPhase::Ended, id, toView(x, y)); }
+void HeadlessHost::down(float x, float y, int id) {
+    director().postTouch(rt::TouchPhase::Began, id, toView(x, y));
+}
+void HeadlessHost::move(float x, float y, int id) {
+    director().postTouch(rt::TouchPhase::Moved, id, toView(x, y));
+}
+void HeadlessHost::up(float x, float y, int id) {
+    director().postTouch(rt::TouchPhase::Ended, id, toView(x, y));
+}
 
 // Down in one frame, up in the next; both are handled before tap returns.
 void HeadlessHost::tap(float x, float y) {
@@ -127,26 +94,28 @@ void HeadlessHost::drag(float x1, float y1, float x2, float y2, double seconds) 
     stepOne();
 }
 
-void HeadlessHost::back() { m_director->postBackKey(); }
+void HeadlessHost::back() {
+    director().postBackKey();
+}
 
 void HeadlessHost::background() {
-    if (m_app) m_app->applicationDidEnterBackground();
+    m_core.background();
 }
 
 void HeadlessHost::foreground() {
-    if (m_app) m_app->applicationWillEnterForeground();
+    m_core.foreground();
 }
 
 bool HeadlessHost::shot(const std::string& name, std::string& error) {
     if (m_options.shotsDir.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(m_options.shotsDir, ec);
-    m_director->render();
+    m_core.render();
     rt::Image image;
     image.width = static_cast<int>(kDesignW);
     image.height = static_cast<int>(kDesignH);
     image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-    m_rasterizer.draw(m_director->renderList(), image, m_director->winSize());
+    m_rasterizer.draw(director().renderList(), image, director().winSize());
     const std::string path = (std::filesystem::path(m_options.shotsDir) / (name + ".png")).string();
     if (!rt::writePngFile(image, path)) {
         error = "cannot write " + path;
@@ -155,20 +124,38 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
     return true;
 }
 
-int HeadlessHost::run(const std::vector<Command>& script, std::string& error) {
-    for (const Command& c : script) {
-        if (m_endLogged || overTime()) break;
-        using K = Command::Kind;
+int HeadlessHost::run(const std::vector<rt::qa::Command>& script, std::string& error) {
+    for (const rt::qa::Command& c : script) {
+        if (ended() || overTime()) break;
+        using K = rt::qa::Command::Kind;
         switch (c.kind) {
-            case K::Wait: advance(c.seconds); break;
-            case K::Tap: tap(c.x, c.y); break;
-            case K::Down: down(c.x, c.y, c.id); break;
-            case K::Move: move(c.x, c.y, c.id); break;
-            case K::Up: up(c.x, c.y, c.id); break;
-            case K::Drag: drag(c.x, c.y, c.x2, c.y2, c.seconds); break;
-            case K::Back: back(); break;
-            case K::Background: background(); break;
-            case K::Foreground: foreground(); break;
+            case K::Wait:
+                advance(c.seconds);
+                break;
+            case K::Tap:
+                tap(c.x, c.y);
+                break;
+            case K::Down:
+                down(c.x, c.y, c.id);
+                break;
+            case K::Move:
+                move(c.x, c.y, c.id);
+                break;
+            case K::Up:
+                up(c.x, c.y, c.id);
+                break;
+            case K::Drag:
+                drag(c.x, c.y, c.x2, c.y2, c.seconds);
+                break;
+            case K::Back:
+                back();
+                break;
+            case K::Background:
+                background();
+                break;
+            case K::Foreground:
+                foreground();
+                break;
             case K::Shot:
                 if (!shot(c.name, error)) {
                     error = "script line " + std::to_string(c.line) + ": " + error;
@@ -183,11 +170,12 @@ int HeadlessHost::run(const std::vector<Command>& script, std::string& error) {
                     return 2;
                 }
                 break;
-            case K::Quit: return 0;
+            case K::Quit:
+                return 0;
         }
     }
     // Input posted by the last commands still reaches the game.
-    if (!m_endLogged && !overTime()) stepOne();
+    if (!ended() && !overTime()) stepOne();
     return 0;
 }
 

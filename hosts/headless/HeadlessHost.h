@@ -5,17 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "EventLog.h"
-#include "EventServices.h"
-#include "Script.h"
-#include "app/Application.h"
 #include "app/Director.h"
+#include "host/HostCore.h"
+#include "qa/EventLog.h"
+#include "qa/Script.h"
 #include "render/Rasterizer.h"
-#include "resources/ResourceCache.h"
 #include "services/KeyValueStore.h"
 #include "services/RecordingAudio.h"
 #include "services/RecordingHostMethods.h"
-#include "services/StderrLog.h"
 
 namespace headless {
 
@@ -44,7 +41,7 @@ public:
 
     // Runs commands until the end, `quit`, the application's end or the time limit. Returns the
     // exit status: 0, or 2 when an expectation failed (error names the line).
-    int run(const std::vector<Command>& script, std::string& error);
+    int run(const std::vector<rt::qa::Command>& script, std::string& error);
 
     // ---- direct driving (design units, origin bottom-left)
     void advance(double seconds);
@@ -59,16 +56,17 @@ public:
     void foreground();
     bool shot(const std::string& name, std::string& error);
 
-    rt::Director& director() { return *m_director; }
-    EventLog& events() { return m_events; }
+    rt::Director& director() { return m_core.director(); }
+    rt::qa::EventLog& events() { return m_core.events(); }
     rt::RecordingAudio& audio() { return m_audio; }
     rt::RecordingHostMethods& hostMethods() { return m_host; }
-    rt::KeyValueStore& store() { return *m_eventStore; }
-    rt::KeyValueStore& rawStore() { return *m_store; }
-    std::string runningSceneName() const;
-    long frame() const { return m_frame; }
-    double time() const { return static_cast<double>(m_frame) * kFrame; }
-    bool ended() const { return m_endLogged; }
+    rt::KeyValueStore& store() { return m_core.store(); }
+    rt::KeyValueStore& rawStore() { return m_core.rawStore(); }
+    rt::HostCore& core() { return m_core; }
+    std::string runningSceneName() const { return m_core.runningSceneName(); }
+    long frame() const { return m_core.frame(); }
+    double time() const { return m_core.time(); }
+    bool ended() const { return m_core.ended(); }
 
 private:
     void stepOne();
@@ -76,23 +74,13 @@ private:
     rt::Vec2 toView(float x, float y) const;
 
     HostOptions m_options;
-    long m_frame = 0;
-    bool m_endLogged = false;
-
-    EventLog m_events;
-    rt::StderrLog m_stderr;
-    EventLogSink m_log;
+    // Declared before the core: the core's application may use them until it goes.
     rt::RecordingAudio m_audio;
-    EventAudio m_eventAudio;
     rt::RecordingHostMethods m_host;
-    EventHostMethods m_eventHost;
-    std::unique_ptr<rt::KeyValueStore> m_store;
-    std::unique_ptr<EventStore> m_eventStore;
-    std::unique_ptr<rt::ResourceCache> m_resources;
-    std::unique_ptr<rt::Director> m_director;
-    std::unique_ptr<rt::Application> m_app;
-    // Kept for the whole run: it caches a prepared copy of every texture it has drawn.
+    // Kept for the whole run: it caches a prepared copy of every texture it has drawn, until the
+    // resource cache releases the texture.
     rt::Rasterizer m_rasterizer;
+    rt::HostCore m_core;
 };
 
 }  // namespace headless

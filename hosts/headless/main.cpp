@@ -12,8 +12,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: orvantide-headless [--assets DIR] [--store FILE] [--preset KEY=VALUE]... [--start SCENE]\n"
-    "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds S]\n";
+    "usage: orvantide-headless [--assets DIR] [--store FILE] [--preset KEY=VALUE]... [--start "
+    "SCENE]\n"
+    "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
+    "S]\n";
 
 std::string defaultAssets(const char* argv0) {
     namespace fs = std::filesystem;
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvantide-headless: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "orvantide-headless: %s needs a value\n%s", arg.c_str(),
+                             kUsage);
                 std::exit(2);
             }
             out = argv[++i];
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
             value(v);
             auto eq = v.find('=');
             if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "orvantide-headless: --preset wants KEY=VALUE, got '%s'\n", v.c_str());
+                std::fprintf(stderr, "orvantide-headless: --preset wants KEY=VALUE, got '%s'\n",
+                             v.c_str());
                 return 2;
             }
             options.presets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
@@ -86,37 +90,41 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             options.maxSeconds = std::strtod(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !(options.maxSeconds >= 0)) {
-                std::fprintf(stderr, "orvantide-headless: --max-seconds wants a number, got '%s'\n", v.c_str());
+                std::fprintf(stderr, "orvantide-headless: --max-seconds wants a number, got '%s'\n",
+                             v.c_str());
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "orvantide-headless: unknown option '%s'\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "orvantide-headless: unknown option '%s'\n%s", arg.c_str(),
+                         kUsage);
             return 2;
         }
     }
     if (!assetsGiven) options.assetsDir = defaultAssets(argv[0]);
     if (!std::filesystem::is_directory(options.assetsDir)) {
-        std::fprintf(stderr, "orvantide-headless: no assets at '%s' (build them, or pass --assets DIR)\n",
+        std::fprintf(stderr,
+                     "orvantide-headless: no assets at '%s' (build them, or pass --assets DIR)\n",
                      options.assetsDir.c_str());
         return 1;
     }
 
-    std::vector<headless::Command> script;
+    std::vector<rt::qa::Command> script;
     if (!scriptPath.empty()) {
         std::string text, error;
         if (!readAll(scriptPath, text)) {
-            std::fprintf(stderr, "orvantide-headless: cannot read script '%s'\n", scriptPath.c_str());
+            std::fprintf(stderr, "orvantide-headless: cannot read script '%s'\n",
+                         scriptPath.c_str());
             return 2;
         }
-        if (!headless::parseScript(text, script, error)) {
+        if (!rt::qa::parseScript(text, script, error)) {
             std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
             return 2;
         }
     } else if (options.maxSeconds <= 0) {
         // With nothing to do, show the first ten seconds.
         options.maxSeconds = 10;
-        headless::Command wait;
-        wait.kind = headless::Command::Kind::Wait;
+        rt::qa::Command wait;
+        wait.kind = rt::qa::Command::Kind::Wait;
         wait.seconds = 10.0;
         script.push_back(wait);
     }

@@ -33,6 +33,7 @@ public:
     // The copy of `texture`, made on first use (or again if the texture under that id has been
     // replaced). The texture must have a well-formed, non-empty image.
     const Entry& get(const Texture& texture);
+    void forget(std::uint64_t textureId) { m_entries.erase(textureId); }
 
 private:
     std::unordered_map<std::uint64_t, Entry> m_entries;

@@ -26,6 +26,8 @@ public:
     // Clears `target` (sized by the caller; resized only if its pixel buffer does not match its
     // size) to the list's clear colour, then draws every quad in order.
     void draw(const RenderList& list, Image& target, Size designSize);
+    // Drops the copy of a texture whose pixels its owner has released.
+    void forget(std::uint64_t textureId) { m_textures.forget(textureId); }
 
 private:
     raster::RasterTextureCache m_textures;

@@ -5,9 +5,7 @@
 
 namespace rt {
 
-AssetFiles::AssetFiles(std::string root) : m_root(std::move(root)) {}
-
-bool AssetFiles::isSafePath(const std::string& path) {
+bool AssetSource::isSafePath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
     if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
     if (path.find('\0') != std::string::npos) return false;
@@ -20,6 +18,20 @@ bool AssetFiles::isSafePath(const std::string& path) {
     }
     return true;
 }
+
+std::string AssetSource::directoryOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string AssetSource::join(const std::string& dir, const std::string& rel) {
+    if (dir.empty()) return rel;
+    if (rel.empty()) return dir;
+    if (dir.back() == '/') return dir + rel;
+    return dir + "/" + rel;
+}
+
+AssetFiles::AssetFiles(std::string root) : m_root(std::move(root)) {}
 
 bool AssetFiles::exists(const std::string& relativePath) const {
     if (!isSafePath(relativePath)) return false;
@@ -42,18 +54,6 @@ bool AssetFiles::read(const std::string& relativePath, std::vector<std::uint8_t>
         return false;
     }
     return true;
-}
-
-std::string AssetFiles::directoryOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string AssetFiles::join(const std::string& dir, const std::string& rel) {
-    if (dir.empty()) return rel;
-    if (rel.empty()) return dir;
-    if (dir.back() == '/') return dir + rel;
-    return dir + "/" + rel;
 }
 
 }  // namespace rt

@@ -4,24 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "resources/AssetSource.h"
+
 namespace rt {
 
-// Read-only access to the asset tree. Paths are relative to the root and use '/'; a path that is
-// absolute or has a ".." segment is refused, so no asset name can reach outside the tree.
-class AssetFiles {
+// The asset tree as a folder of the file system (also what a browser page's preloaded files look
+// like from inside the page).
+class AssetFiles : public AssetSource {
 public:
     explicit AssetFiles(std::string root);
 
-    // Reads the whole file; false (and `out` empty) when the path is refused, absent or unreadable.
-    bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const;
-    bool exists(const std::string& relativePath) const;
+    bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const override;
+    bool exists(const std::string& relativePath) const override;
+    std::string describe() const override { return "assets folder " + m_root; }
     std::string root() const { return m_root; }
-
-    static bool isSafePath(const std::string& relativePath);
-    // "a/b/c.png" -> "a/b"; "c.png" -> "".
-    static std::string directoryOf(const std::string& path);
-    // Joins with one '/'; an empty folder gives `rel` unchanged.
-    static std::string join(const std::string& dir, const std::string& rel);
 
 private:
     std::string m_root;

@@ -1,10 +1,11 @@
 #include "resources/ResourceCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "resources/AtlasData.h"
-#include "resources/PngCodec.h"
 #include "resources/Plist.h"
+#include "resources/PngCodec.h"
 
 namespace rt {
 
@@ -18,7 +19,8 @@ std::uint64_t nextTextureId() {
 }
 
 // Reads and parses a plist file, with the reason in `error` when it cannot be had.
-bool readPlistFile(const AssetFiles& files, const std::string& path, PlistValue& out, std::string& error) {
+bool readPlistFile(const AssetSource& files, const std::string& path, PlistValue& out,
+                   std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!files.read(path, bytes)) {
         error = "file not found or unreadable";
@@ -32,13 +34,18 @@ bool readPlistFile(const AssetFiles& files, const std::string& path, PlistValue&
 std::string siblingPng(const std::string& plistPath) {
     std::size_t dot = plistPath.find_last_of('.');
     std::size_t slash = plistPath.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return plistPath + ".png";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return plistPath + ".png";
     return plistPath.substr(0, dot) + ".png";
 }
 
 }  // namespace
 
-ResourceCache::ResourceCache(AssetFiles files, Log& log) : m_files(std::move(files)), m_log(log) {}
+ResourceCache::ResourceCache(std::shared_ptr<const AssetSource> files, Log& log)
+    : m_files(std::move(files)), m_log(log) {}
+
+ResourceCache::ResourceCache(AssetFiles files, Log& log)
+    : ResourceCache(std::make_shared<AssetFiles>(std::move(files)), log) {}
 
 ResourceCache::~ResourceCache() = default;
 
@@ -53,7 +60,13 @@ void ResourceCache::reportMissing(const std::string& path, const std::string& re
     if (m_missingAssetHandler) m_missingAssetHandler(path);
 }
 
+void ResourceCache::countDecoded(const Image& image) {
+    m_decodedBytes += image.rgba.size();
+    m_peakDecodedBytes = std::max(m_peakDecodedBytes, m_decodedBytes);
+}
+
 Texture* ResourceCache::addTexture(const std::string& path, Image image, bool placeholder) {
+    countDecoded(image);
     auto texture = std::make_unique<Texture>();
     texture->id = nextTextureId();
     texture->path = path;
@@ -64,30 +77,90 @@ Texture* ResourceCache::addTexture(const std::string& path, Image image, bool pl
     return raw;
 }
 
+bool ResourceCache::decode(const std::string& path, Image& image, std::string& error) const {
+    std::vector<std::uint8_t> bytes;
+    if (!m_files->read(path, bytes)) {
+        error = AssetSource::isSafePath(path) ? "file not found or unreadable"
+                                              : "path outside the asset folder";
+        return false;
+    }
+    return decodePng(bytes.data(), bytes.size(), image, error);
+}
+
 const Texture* ResourceCache::texture(const std::string& path) {
     auto it = m_textures.find(path);
-    if (it != m_textures.end()) return it->second.get();
-    std::vector<std::uint8_t> bytes;
+    if (it != m_textures.end()) {
+        it->second.lastAsked = m_epoch;
+        return it->second.texture.get();
+    }
     Image image;
     std::string error;
-    bool ok = false;
-    if (!m_files.read(path, bytes)) {
-        error = AssetFiles::isSafePath(path) ? "file not found or unreadable" : "path outside the asset folder";
-    } else {
-        ok = decodePng(bytes.data(), bytes.size(), image, error);
-    }
+    const bool ok = decode(path, image, error);
     if (!ok) {
         reportMissing(path, error);
         image = placeholderImage();
     }
+    countDecoded(image);
     auto texture = std::make_unique<Texture>();
     texture->id = nextTextureId();
     texture->path = path;
     texture->image = std::move(image);
     texture->placeholder = !ok;
     const Texture* raw = texture.get();
-    m_textures[path] = std::move(texture);
+    m_textures[path] = FileTexture{std::move(texture), m_epoch, false};
     return raw;
+}
+
+void ResourceCache::setReleaseHandler(std::function<void(std::uint64_t textureId)> handler) {
+    m_releaseHandler = std::move(handler);
+}
+
+void ResourceCache::releaseUnused(const std::unordered_set<const Texture*>& inUse) {
+    for (auto& [path, entry] : m_textures) {
+        Texture& t = *entry.texture;
+        if (entry.pinned || t.placeholder || entry.lastAsked == m_epoch || t.image.rgba.empty() ||
+            inUse.count(&t) != 0) {
+            continue;
+        }
+        m_decodedBytes -= t.image.rgba.size();
+        // The size stays: sprites made from the picture keep their content size.
+        std::vector<std::uint8_t>().swap(t.image.rgba);
+        m_released[&t] = &t;
+        if (m_releaseHandler) m_releaseHandler(t.id);
+    }
+    ++m_epoch;
+}
+
+void ResourceCache::reload(Texture& texture) {
+    Image image;
+    std::string error;
+    if (!decode(texture.path, image, error) || image.width != texture.image.width ||
+        image.height != texture.image.height) {
+        // The file changed or vanished under the running game: keep the picture's size and show
+        // the placeholder's colours rather than draw from nothing.
+        reportMissing(texture.path, error.empty()
+                                        ? std::string("its size changed since it was first loaded")
+                                        : error);
+        image.width = texture.image.width;
+        image.height = texture.image.height;
+        image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+            image.rgba[i] = image.rgba[i + 2] = image.rgba[i + 3] = 255;
+        }
+    }
+    texture.image = std::move(image);
+    countDecoded(texture.image);
+}
+
+void ResourceCache::makeResident(const RenderList& list) {
+    if (m_released.empty()) return;
+    for (const RenderQuad& q : list.quads()) {
+        if (q.texture == nullptr || !q.texture->image.rgba.empty()) continue;
+        auto found = m_released.find(q.texture);
+        if (found == m_released.end()) continue;
+        reload(*found->second);
+        m_released.erase(found);
+    }
 }
 
 const Texture* ResourceCache::solidWhite() {
@@ -148,17 +221,23 @@ Image ResourceCache::softDotImage() {
 
 bool ResourceCache::loadAtlas(const std::string& plistPath) {
     auto known = m_atlases.find(plistPath);
-    if (known != m_atlases.end()) return known->second;
+    if (known != m_atlases.end()) {
+        // Loading it again counts as asking for its sheet: the scene doing so will use it.
+        if (!known->second.empty()) texture(known->second);
+        return !known->second.empty();
+    }
     PlistValue root;
     AtlasData atlas;
     std::string error;
-    if (!readPlistFile(m_files, plistPath, root, error) || !parseAtlas(root, atlas, error)) {
+    if (!readPlistFile(*m_files, plistPath, root, error) || !parseAtlas(root, atlas, error)) {
         reportMissing(plistPath, error);
-        m_atlases[plistPath] = false;
+        m_atlases[plistPath] = std::string();
         return false;
     }
-    std::string sheetPath = atlas.textureFile.empty() ? siblingPng(plistPath)
-                                                      : AssetFiles::join(AssetFiles::directoryOf(plistPath), atlas.textureFile);
+    std::string sheetPath =
+        atlas.textureFile.empty()
+            ? siblingPng(plistPath)
+            : AssetSource::join(AssetSource::directoryOf(plistPath), atlas.textureFile);
     const Texture* sheet = texture(sheetPath);
     for (const AtlasFrameData& data : atlas.frames) {
         auto frame = std::make_unique<SpriteFrame>();
@@ -166,7 +245,8 @@ bool ResourceCache::loadAtlas(const std::string& plistPath) {
         frame->originalSize = data.sourceSize;
         if (sheet->placeholder) {
             // Without its sheet the frame shows the whole placeholder at the frame's usual size.
-            frame->rect = Rect(0, 0, static_cast<float>(sheet->width()), static_cast<float>(sheet->height()));
+            frame->rect =
+                Rect(0, 0, static_cast<float>(sheet->width()), static_cast<float>(sheet->height()));
         } else {
             frame->rect = data.rect;
             frame->rotated = data.rotated;
@@ -176,7 +256,7 @@ bool ResourceCache::loadAtlas(const std::string& plistPath) {
         if (slot) m_replacedFrames.push_back(std::move(slot));
         slot = std::move(frame);
     }
-    m_atlases[plistPath] = true;
+    m_atlases[plistPath] = sheetPath;
     return true;
 }
 
@@ -191,14 +271,18 @@ const BitmapFont* ResourceCache::font(const std::string& fntPath) {
     auto font = std::make_unique<BitmapFont>();
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!m_files.read(fntPath, bytes)) {
+    if (!m_files->read(fntPath, bytes)) {
         reportMissing(fntPath, "file not found or unreadable");
     } else if (!parseBitmapFont(std::string(bytes.begin(), bytes.end()), font->data, error)) {
         font->data = BitmapFontData{};
         reportMissing(fntPath, error);
     } else {
-        const std::string dir = AssetFiles::directoryOf(fntPath);
-        for (const std::string& page : font->data.pages) font->pages.push_back(texture(AssetFiles::join(dir, page)));
+        const std::string dir = AssetSource::directoryOf(fntPath);
+        for (const std::string& page : font->data.pages) {
+            const std::string pagePath = AssetSource::join(dir, page);
+            font->pages.push_back(texture(pagePath));
+            m_textures[pagePath].pinned = true;
+        }
     }
     const BitmapFont* raw = font.get();
     m_fonts[fntPath] = std::move(font);
@@ -211,28 +295,33 @@ const ParticleDescription* ResourceCache::particleDescription(const std::string&
     auto description = std::make_unique<ParticleDescription>();
     PlistValue root;
     std::string error;
-    if (!readPlistFile(m_files, plistPath, root, error) || !parseParticleDescription(root, *description, error)) {
+    if (!readPlistFile(*m_files, plistPath, root, error) ||
+        !parseParticleDescription(root, *description, error)) {
         reportMissing(plistPath, error);
         *description = fallbackParticleDescription();
         description->texture = softDot();
     } else {
         const std::string named = description->textureFileName.empty()
                                       ? std::string()
-                                      : AssetFiles::join(AssetFiles::directoryOf(plistPath), description->textureFileName);
-        if (!named.empty() && m_files.exists(named)) {
+                                      : AssetSource::join(AssetSource::directoryOf(plistPath),
+                                                          description->textureFileName);
+        if (!named.empty() && m_files->exists(named)) {
             description->texture = texture(named);
         } else if (!description->textureImageBytes.empty()) {
             Image image;
             const std::vector<std::uint8_t>& png = description->textureImageBytes;
             if (decodePng(png.data(), png.size(), image, error)) {
-                description->texture = addTexture(plistPath + "#textureImageData", std::move(image), false);
+                description->texture =
+                    addTexture(plistPath + "#textureImageData", std::move(image), false);
             } else {
                 m_log.error("particle description '" + plistPath + "': embedded picture: " + error);
             }
         } else if (!description->textureImageError.empty()) {
-            m_log.error("particle description '" + plistPath + "': " + description->textureImageError);
+            m_log.error("particle description '" + plistPath +
+                        "': " + description->textureImageError);
         } else {
-            m_log.error("particle description '" + plistPath + "': no picture ('" + description->textureFileName +
+            m_log.error("particle description '" + plistPath + "': no picture ('" +
+                        description->textureFileName +
                         "' absent and nothing embedded); using the soft dot");
         }
         if (description->texture == nullptr) description->texture = softDot();

@@ -4,10 +4,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "render/RenderList.h"
 #include "render/Texture.h"
 #include "resources/AssetFiles.h"
+#include "resources/AssetSource.h"
 #include "resources/BitmapFont.h"
 #include "resources/ParticleDescription.h"
 #include "resources/SpriteFrame.h"
@@ -19,8 +23,15 @@ namespace rt {
 // process: the pointers it hands out never dangle. A missing or broken file is reported once per
 // path (one logged error naming it, one call of the missing-asset handler) and replaced by
 // something visible, so the game goes on.
+//
+// The decoded pixels of a picture are another matter: five levels of full-screen pictures do not
+// fit in a browser tab or a small phone. When a scene enters, releaseUnused() drops the pixels of
+// every picture loaded from a file that the new scene does not use and that was not asked for
+// since the previous scene entered. The Texture itself stays (its size too), so every pointer
+// stays valid; makeResident() decodes the pixels again before anything draws them.
 class ResourceCache {
 public:
+    ResourceCache(std::shared_ptr<const AssetSource> files, Log& log);
     ResourceCache(AssetFiles files, Log& log);
     ~ResourceCache();
     ResourceCache(const ResourceCache&) = delete;
@@ -46,26 +57,52 @@ public:
 
     void setMissingAssetHandler(std::function<void(const std::string& path)> handler);
 
-    const AssetFiles& files() const { return m_files; }
+    // Releases the pixels no scene uses any more (see above), calling the release handler with
+    // each texture's id so renderers can drop their own copies.
+    void releaseUnused(const std::unordered_set<const Texture*>& inUse);
+    // Decodes again any released picture the list draws. Allocates only when it has to decode.
+    void makeResident(const RenderList& list);
+    void setReleaseHandler(std::function<void(std::uint64_t textureId)> handler);
+    // Bytes of decoded pixels held now, and the most held at once since the cache was made.
+    std::size_t decodedBytes() const { return m_decodedBytes; }
+    std::size_t peakDecodedBytes() const { return m_peakDecodedBytes; }
+
+    const AssetSource& files() const { return *m_files; }
 
     // The placeholder's picture: magenta and black checks inside a white border.
     static Image placeholderImage();
     static Image softDotImage();
 
 private:
+    // A picture loaded from a file: the only kind whose pixels can be released and read again.
+    struct FileTexture {
+        std::unique_ptr<Texture> texture;
+        unsigned lastAsked = 0;  // the epoch of the last texture() call for its path
+        bool pinned = false;     // font pages: labels keep no reachable pointer to them
+    };
+
     Texture* addTexture(const std::string& path, Image image, bool placeholder);
     void reportMissing(const std::string& path, const std::string& reason);
+    bool decode(const std::string& path, Image& image, std::string& error) const;
+    void countDecoded(const Image& image);
+    void reload(Texture& texture);
 
-    AssetFiles m_files;
+    std::shared_ptr<const AssetSource> m_files;
     Log& m_log;
     std::function<void(const std::string&)> m_missingAssetHandler;
-    std::map<std::string, std::unique_ptr<Texture>> m_textures;
+    std::function<void(std::uint64_t)> m_releaseHandler;
+    std::map<std::string, FileTexture> m_textures;
+    std::unordered_map<const Texture*, Texture*> m_released;  // released -> the same, writable
+    unsigned m_epoch = 1;
+    std::size_t m_decodedBytes = 0;
+    std::size_t m_peakDecodedBytes = 0;
     std::vector<std::unique_ptr<Texture>> m_ownedTextures;  // built-in and embedded pictures
     const Texture* m_solidWhite = nullptr;
     const Texture* m_softDot = nullptr;
-    std::map<std::string, bool> m_atlases;  // path -> loaded successfully
+    std::map<std::string, std::string> m_atlases;  // path -> its sheet's path, empty if broken
     std::map<std::string, std::unique_ptr<SpriteFrame>> m_frames;
-    std::vector<std::unique_ptr<SpriteFrame>> m_replacedFrames;  // kept alive for sprites using them
+    std::vector<std::unique_ptr<SpriteFrame>>
+        m_replacedFrames;  // kept alive for sprites using them
     std::map<std::string, std::unique_ptr<BitmapFont>> m_fonts;
     std::map<std::string, std::unique_ptr<ParticleDescription>> m_particles;
     std::map<std::string, bool> m_reported;

@@ -9,26 +9,30 @@
 
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
-#include "Script.h"
 #include "ScriptInput.h"
+#include "qa/Script.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using headless::Command;
+using rt::qa::Command;
 
 TEST(InputRecorderTest, WaitLinesGiveTheirFramesBack) {
     for (long frames : {1L, 2L, 7L, 59L, 60L, 61L, 3599L, 216000L, 5184000L}) {
         std::vector<Command> script;
         std::string error;
-        ASSERT_TRUE(headless::parseScript(desktop::InputRecorder::waitLine(frames) + "\n", script, error)) << error;
+        ASSERT_TRUE(
+            rt::qa::parseScript(desktop::InputRecorder::waitLine(frames) + "\n", script, error))
+            << error;
         ASSERT_EQ(script.size(), 1u);
-        EXPECT_EQ(std::lround(script[0].seconds * 60.0), frames) << desktop::InputRecorder::waitLine(frames);
+        EXPECT_EQ(std::lround(script[0].seconds * 60.0), frames)
+            << desktop::InputRecorder::waitLine(frames);
     }
 }
 
 TEST(InputRecorderTest, ASessionBecomesAScriptThatPlaysOnTheSameFrames) {
-    const fs::path path = fs::temp_directory_path() / ("orvantide-rec-" + std::to_string(::getpid()) + ".txt");
+    const fs::path path =
+        fs::temp_directory_path() / ("orvantide-rec-" + std::to_string(::getpid()) + ".txt");
     {
         desktop::InputRecorder rec;
         std::string error;
@@ -50,12 +54,12 @@ TEST(InputRecorderTest, ASessionBecomesAScriptThatPlaysOnTheSameFrames) {
 
     std::vector<Command> script;
     std::string error;
-    ASSERT_TRUE(headless::parseScript(text.str(), script, error)) << error << "\n" << text.str();
+    ASSERT_TRUE(rt::qa::parseScript(text.str(), script, error)) << error << "\n" << text.str();
     // Laid out on the frame clock, each input lands on the frame it was recorded at.
     const std::vector<desktop::TimedInput> timed = desktop::ScriptInput::schedule(script);
     using K = desktop::TimedInput::Kind;
     const std::vector<std::pair<K, long>> expected = {
-        {K::Down, 30},       {K::Move, 31},       {K::Down, 31}, {K::Up, 33}, {K::Up, 33},
+        {K::Down, 30},       {K::Move, 31},        {K::Down, 31},  {K::Up, 33},   {K::Up, 33},
         {K::Background, 40}, {K::Foreground, 100}, {K::Back, 100}, {K::Quit, 130}};
     ASSERT_EQ(timed.size(), expected.size()) << text.str();
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -70,12 +74,15 @@ TEST(InputRecorderTest, ASessionBecomesAScriptThatPlaysOnTheSameFrames) {
 TEST(ScriptInputTest, TapsAndDragsTakeTheFramesTheHeadlessHostGivesThem) {
     std::vector<Command> script;
     std::string error;
-    ASSERT_TRUE(headless::parseScript("wait 0.5\ntap 10 20\ndrag 0 0 30 60 0.05\nback\n", script, error)) << error;
+    ASSERT_TRUE(
+        rt::qa::parseScript("wait 0.5\ntap 10 20\ndrag 0 0 30 60 0.05\nback\n", script, error))
+        << error;
     const std::vector<desktop::TimedInput> timed = desktop::ScriptInput::schedule(script);
     using K = desktop::TimedInput::Kind;
     // tap: down at 30, up at 31; drag of 3 frames from 32: down, three moves, up; back after it.
-    const std::vector<std::pair<K, long>> expected = {{K::Down, 30}, {K::Up, 31}, {K::Down, 32}, {K::Move, 33},
-                                                      {K::Move, 34},  {K::Move, 35}, {K::Up, 36},  {K::Back, 37}};
+    const std::vector<std::pair<K, long>> expected = {{K::Down, 30}, {K::Up, 31},   {K::Down, 32},
+                                                      {K::Move, 33}, {K::Move, 34}, {K::Move, 35},
+                                                      {K::Up, 36},   {K::Back, 37}};
     ASSERT_EQ(timed.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(timed[i].kind, expected[i].first) << i;
@@ -95,9 +102,11 @@ TEST(DesktopOptionsTest, StoreGoesToTheUsersDataFolder) {
     ::setenv("HOME", "/home/me", 1);
     EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(), "/data/me/orvantide/store.json");
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(), "/home/me/.local/share/orvantide/store.json");
+    EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(),
+              "/home/me/.local/share/orvantide/store.json");
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(), "/home/me/.local/share/orvantide/store.json");
+    EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(),
+              "/home/me/.local/share/orvantide/store.json");
     ::unsetenv("HOME");
     EXPECT_EQ(desktop::DesktopOptions::defaultStorePath(), "");
 
@@ -113,9 +122,10 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     };
     desktop::DesktopOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--assets", "A", "--store", "S", "--start", "AlarmScene", "--mute", "--events", "-",
-                       "--record", "R", "--script", "P", "--screenshot-after", "1.5", "shot.png"},
-                      o, error))
+    ASSERT_TRUE(
+        parse({"--assets", "A", "--store", "S", "--start", "AlarmScene", "--mute", "--events", "-",
+               "--record", "R", "--script", "P", "--screenshot-after", "1.5", "shot.png"},
+              o, error))
         << error;
     EXPECT_EQ(o.assetsDir, "A");
     EXPECT_EQ(o.storeFile, "S");
@@ -127,8 +137,10 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_DOUBLE_EQ(o.screenshotAfter, 1.5);
     EXPECT_EQ(o.screenshotFile, "shot.png");
 
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--store"}, {"--bogus"},
-                                         {"--screenshot-after", "soon", "x.png"}, {"--screenshot-after", "1"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--store"},
+                                         {"--bogus"},
+                                         {"--screenshot-after", "soon", "x.png"},
+                                         {"--screenshot-after", "1"}}) {
         desktop::DesktopOptions b;
         error.clear();
         EXPECT_FALSE(parse(bad, b, error)) << bad[0];

@@ -11,6 +11,7 @@
 
 #include "SdlAudio.h"
 #include "SilentAudio.h"
+#include "resources/AssetFiles.h"
 #include "services/RecordingLog.h"
 
 namespace {
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 void writeTone(const fs::path& path) {
     const std::uint32_t rate = 22050, samples = rate;
     std::vector<std::int16_t> pcm(samples);
-    for (std::uint32_t i = 0; i < samples; ++i) pcm[i] = static_cast<std::int16_t>((i / 25) % 2 ? 800 : -800);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        pcm[i] = static_cast<std::int16_t>((i / 25) % 2 ? 800 : -800);
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -55,7 +57,8 @@ protected:
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        audio = desktop::SdlAudio::open(rt::AssetFiles(s_dir.string()), log, error);
+        audio =
+            desktop::SdlAudio::open(std::make_shared<rt::AssetFiles>(s_dir.string()), log, error);
         ASSERT_TRUE(audio) << error;
     }
 
@@ -68,7 +71,8 @@ TEST_F(SdlAudioTest, HandlesStartAtOneAndAreNeverReused) {
     std::set<rt::EffectHandle> seen;
     rt::EffectHandle previous = 0;
     // Missing and broken files get handles too, so every backend hands out the same numbers.
-    const char* files[] = {"sounds/siren.wav", "sounds/engine.wav", "sounds/missing.wav", "sounds/broken.wav"};
+    const char* files[] = {"sounds/siren.wav", "sounds/engine.wav", "sounds/missing.wav",
+                           "sounds/broken.wav"};
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 8; ++i) {
             const rt::EffectHandle h = audio->playEffect(files[i % 4], i % 2 == 0);
@@ -107,7 +111,8 @@ TEST_F(SdlAudioTest, StaleHandleNeverStopsTheNextSoundOnItsChannel) {
 
 TEST_F(SdlAudioTest, MoreSoundsThanChannelsLeavesThePlayingOnesAlone) {
     std::vector<rt::EffectHandle> loops;
-    for (int i = 0; i < desktop::SdlAudio::kChannels; ++i) loops.push_back(audio->playEffect("sounds/engine.wav", true));
+    for (int i = 0; i < desktop::SdlAudio::kChannels; ++i)
+        loops.push_back(audio->playEffect("sounds/engine.wav", true));
     const rt::EffectHandle extra = audio->playEffect("sounds/siren.wav", true);
     EXPECT_GT(extra, loops.back());
     EXPECT_FALSE(audio->isPlaying(extra));
@@ -170,7 +175,8 @@ TEST_F(SdlAudioTest, MusicPausesAndResumes) {
 TEST(SdlAudioFallbackTest, NoDeviceMeansSilentAudioAndOneWarning) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     rt::RecordingLog log;
-    std::unique_ptr<rt::Audio> audio = desktop::SdlAudio::openOrSilent(rt::AssetFiles("."), log);
+    std::unique_ptr<rt::Audio> audio =
+        desktop::SdlAudio::openOrSilent(std::make_shared<rt::AssetFiles>("."), log);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(audio);
     EXPECT_NE(dynamic_cast<desktop::SilentAudio*>(audio.get()), nullptr);

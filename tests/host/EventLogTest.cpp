@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "EventLog.h"
-#include "EventServices.h"
+#include "qa/EventLog.h"
+#include "qa/EventServices.h"
 #include "services/MemoryStore.h"
 #include "services/RecordingAudio.h"
 #include "services/RecordingHostMethods.h"
@@ -18,7 +18,7 @@ namespace {
 // A virtual clock that the test steps by hand, in whole frames at 60 per second.
 struct FrameClock {
     long frame = 0;
-    headless::EventLog::Clock clock() {
+    rt::qa::EventLog::Clock clock() {
         return [this] { return std::make_pair(static_cast<double>(frame) / 60.0, frame); };
     }
 };
@@ -30,7 +30,7 @@ protected:
     const std::string& last() const { return m_events.lines().back(); }
 
     FrameClock m_clock;
-    headless::EventLog m_events;
+    rt::qa::EventLog m_events;
 };
 
 TEST_F(EventLogTest, EachEventKindHasItsExactLine) {
@@ -93,27 +93,31 @@ TEST(EventLogQuoteTest, EscapesWhatJsonNeedsAndPassesUtf8Through) {
         {std::string("nul\0x", 5), R"("nul\u0000x")"},
         {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
         {"/ stays", "\"/ stays\""},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x93", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x93\""},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x93",
+         "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x93\""},
         // Broken UTF-8 must not break the line: each bad byte becomes U+FFFD.
-        {"a\xff" "b", R"("a\ufffdb")"},
+        {"a\xff"
+         "b",
+         R"("a\ufffdb")"},
         {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},
         {"overlong \xc0\xaf", R"("overlong \ufffd\ufffd")"},
         {"surrogate \xed\xa0\x80", R"("surrogate \ufffd\ufffd\ufffd")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(headless::EventLog::quote(c.text), c.json) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(rt::qa::EventLog::quote(c.text), c.json) << c.json;
 }
 
 TEST_F(EventLogTest, EscapesInsideEvents) {
     m_events.log(rt::LogLevel::Error, "file \"a\\b.png\"\nnot found");
-    EXPECT_EQ(last(),
-              R"({"t":0.000,"frame":0,"event":"log","level":"error","text":"file \"a\\b.png\"\nnot found"})");
+    EXPECT_EQ(
+        last(),
+        R"({"t":0.000,"frame":0,"event":"log","level":"error","text":"file \"a\\b.png\"\nnot found"})");
 }
 
 TEST(EventLogFileTest, WritesFlushedLinesToAFileAndReportsBadTargets) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("orvantide-events-" + std::to_string(::getpid()) + ".jsonl");
     {
-        headless::EventLog events;
+        rt::qa::EventLog events;
         std::string error;
         ASSERT_TRUE(events.open(path.string(), error)) << error;
         events.scene("MainMenuScene");
@@ -132,7 +136,7 @@ TEST(EventLogFileTest, WritesFlushedLinesToAFileAndReportsBadTargets) {
               "{\"t\":0.000,\"frame\":0,\"event\":\"end\"}\n");
     std::filesystem::remove(path);
 
-    headless::EventLog events;
+    rt::qa::EventLog events;
     std::string error;
     EXPECT_FALSE(events.open("/nonexistent-folder/x/events.jsonl", error));
     EXPECT_NE(error.find("/nonexistent-folder/x/events.jsonl"), std::string::npos) << error;
@@ -144,10 +148,10 @@ TEST_F(EventLogTest, ServicesForwardAndReport) {
     rt::MemoryStore store;
     rt::RecordingHostMethods host;
     rt::RecordingLog log;
-    headless::EventAudio eventAudio(audio, m_events);
-    headless::EventStore eventStore(store, m_events);
-    headless::EventHostMethods eventHost(host, m_events);
-    headless::EventLogSink eventLog(&log, m_events);
+    rt::qa::EventAudio eventAudio(audio, m_events);
+    rt::qa::EventStore eventStore(store, m_events);
+    rt::qa::EventHostMethods eventHost(host, m_events);
+    rt::qa::EventLogSink eventLog(&log, m_events);
 
     const rt::EffectHandle h = eventAudio.playEffect("siren.wav", true);
     eventAudio.stopEffect(h);
@@ -165,12 +169,13 @@ TEST_F(EventLogTest, ServicesForwardAndReport) {
 
     host.removeMethod("org/x/Host", "showBanner");
     EXPECT_TRUE(eventHost.callStaticVoid("org/x/Host", "showAd", "(Ljava/lang/String;)V", "a"));
-    EXPECT_FALSE(eventHost.callStaticVoid("org/x/Host", "showBanner", "(Ljava/lang/String;)V", "b"));
+    EXPECT_FALSE(
+        eventHost.callStaticVoid("org/x/Host", "showBanner", "(Ljava/lang/String;)V", "b"));
     EXPECT_EQ(host.calls().size(), 1u);
 
     eventLog.info("hello");
     EXPECT_TRUE(log.contains("[info] hello"));
-    headless::EventLogSink bare(nullptr, m_events);
+    rt::qa::EventLogSink bare(nullptr, m_events);
     bare.debug("alone");
 
     const std::vector<std::string> expected = {

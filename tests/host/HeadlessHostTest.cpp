@@ -12,10 +12,14 @@
 
 #include "FixtureApp.h"
 #include "HeadlessHost.h"
-#include "Script.h"
+#include "qa/Script.h"
 #include "resources/PngCodec.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
 
-std::unique_ptr<rt::Application> rt::createApplication() { return std::make_unique<fixture::FixtureApp>(); }
+std::unique_ptr<rt::Application> rt::createApplication() {
+    return std::make_unique<fixture::FixtureApp>();
+}
 
 namespace {
 
@@ -46,8 +50,8 @@ ScriptRun runScript(const std::string& script, headless::HostOptions options = {
     headless::HeadlessHost host(options);
     host.events().keepLines(true);
     if (!host.launch(r.error)) return r;
-    std::vector<headless::Command> commands;
-    if (!headless::parseScript(script, commands, r.error)) return r;
+    std::vector<rt::qa::Command> commands;
+    if (!rt::qa::parseScript(script, commands, r.error)) return r;
     r.status = host.run(commands, r.error);
     r.events = host.events().lines();
     return r;
@@ -85,7 +89,8 @@ TEST(HeadlessHost, AShotIsAFullSizePictureOfTheCurrentFrame) {
     const fs::path dir = tempDir("shot");
     headless::HostOptions options;
     options.shotsDir = dir.string();
-    const ScriptRun r = runScript("wait 0.2\nshot menu\ntap 320 300\nshot red\ntap 320 480\nwait 0.1\nshot blue\n", options);
+    const ScriptRun r = runScript(
+        "wait 0.2\nshot menu\ntap 320 300\nshot red\ntap 320 480\nwait 0.1\nshot blue\n", options);
     ASSERT_EQ(r.status, 0) << r.error;
     struct Expect {
         const char* shot;
@@ -113,7 +118,8 @@ TEST(HeadlessHost, AShotIsAFullSizePictureOfTheCurrentFrame) {
 }
 
 TEST(HeadlessHost, AFailedExpectationStopsWithStatusTwoNamingTheLine) {
-    const ScriptRun r = runScript("wait 0.1\n# still on the menu\nexpect scene FixturePlay\nwait 1\n");
+    const ScriptRun r =
+        runScript("wait 0.1\n# still on the menu\nexpect scene FixturePlay\nwait 1\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.error.find("script line 3"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("FixtureMenu"), std::string::npos) << r.error;
@@ -126,8 +132,8 @@ TEST(HeadlessHost, MaxSecondsStopsTheRun) {
     headless::HeadlessHost host(options);
     std::string error;
     ASSERT_TRUE(host.launch(error)) << error;
-    std::vector<headless::Command> commands;
-    ASSERT_TRUE(headless::parseScript("wait 10\nback\n", commands, error));
+    std::vector<rt::qa::Command> commands;
+    ASSERT_TRUE(rt::qa::parseScript("wait 10\nback\n", commands, error));
     EXPECT_EQ(host.run(commands, error), 0);
     EXPECT_EQ(host.frame(), 90);
     EXPECT_FALSE(host.ended()) << "the back key after the limit never arrived";
@@ -141,7 +147,8 @@ TEST(HeadlessHost, BackgroundFreezesTheGameAndPausesEffects) {
     std::string error;
     ASSERT_TRUE(host.launch(error)) << error;
     host.advance(0.25);
-    auto* menu = dynamic_cast<fixture::FixtureMenu*>(host.director().runningScene()->children()[0].get());
+    auto* menu =
+        dynamic_cast<fixture::FixtureMenu*>(host.director().runningScene()->children()[0].get());
     ASSERT_NE(menu, nullptr);
     const rt::Vec2 ball = menu->ball->position();
     const float arrow = menu->arrow->rotation();
@@ -182,13 +189,53 @@ TEST(HeadlessHost, TheSameScriptGivesTheSameEventsAndTheSameBytes) {
 TEST(HeadlessHost, TheProgramRejectsAMalformedScriptNamingTheLine) {
     const fs::path dir = tempDir("program");
     std::ofstream(dir / "bad.txt") << "wait 0.1\ntap 320\n";
-    const std::string command = std::string("\"") + FIXTURE_HEADLESS + "\" --assets \"" + FIXTURE_ASSETS +
-                                "\" --script \"" + (dir / "bad.txt").string() + "\" 2> \"" +
-                                (dir / "err.txt").string() + "\"";
+    const std::string command = std::string("\"") + FIXTURE_HEADLESS + "\" --assets \"" +
+                                FIXTURE_ASSETS + "\" --script \"" + (dir / "bad.txt").string() +
+                                "\" 2> \"" + (dir / "err.txt").string() + "\"";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     const std::vector<std::uint8_t> err = readFile(dir / "err.txt");
     const std::string message(err.begin(), err.end());
     EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+// The play screen does not show the menu's ball, arrow and button: their pixels go when it
+// enters, and come back, the same, when the menu is shown again.
+TEST(HeadlessHost, PicturesOfALeftSceneAreReleasedAndTheSceneLooksTheSameOnReturn) {
+    const fs::path dir = tempDir("release");
+    headless::HostOptions options;
+    options.assetsDir = FIXTURE_ASSETS;
+    options.shotsDir = dir.string();
+    headless::HeadlessHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.launch(error)) << error;
+    rt::ResourceCache& cache = host.core().resources();
+    // Asking the cache would count as a use, so the pictures are taken from the menu itself.
+    const fixture::FixtureMenu* menu = nullptr;
+    for (const auto& child : host.director().runningScene()->children())
+        if (const auto* m = dynamic_cast<const fixture::FixtureMenu*>(child.get())) menu = m;
+    ASSERT_NE(menu, nullptr);
+    const rt::Texture* ball = menu->ball->texture();
+    const rt::Texture* bg = dynamic_cast<const rt::Sprite&>(*menu->children().front()).texture();
+    ASSERT_EQ(bg->path, "fixture/bg.png");
+    // Both shots are taken two seconds after the menu entered, where its motions are in step.
+    host.advance(2.0);
+    ASSERT_TRUE(host.shot("before", error)) << error;
+    const std::size_t menuBytes = cache.decodedBytes();
+
+    host.tap(320, 300);
+    ASSERT_EQ(host.runningSceneName(), "FixturePlay");
+    EXPECT_TRUE(ball->image.rgba.empty());
+    EXPECT_FALSE(bg->image.rgba.empty()) << "the play screen shows the same background";
+    EXPECT_LT(cache.decodedBytes(), menuBytes);
+
+    host.back();
+    host.stepFrames(1);
+    ASSERT_EQ(host.runningSceneName(), "FixtureMenu");
+    host.stepFrames(120);
+    ASSERT_TRUE(host.shot("after", error)) << error;
+    EXPECT_EQ(cache.decodedBytes(), menuBytes);
+    EXPECT_EQ(cache.peakDecodedBytes(), menuBytes);
+    EXPECT_EQ(readFile(dir / "before.png"), readFile(dir / "after.png"));
 }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "Script.h"
+#include "qa/Script.h"
 
 namespace {
 
-using headless::Command;
+using rt::qa::Command;
 using Kind = Command::Kind;
 
 std::vector<Command> parseOk(const std::string& text) {
     std::vector<Command> commands;
     std::string error;
-    EXPECT_TRUE(headless::parseScript(text, commands, error)) << error;
+    EXPECT_TRUE(rt::qa::parseScript(text, commands, error)) << error;
     EXPECT_TRUE(error.empty());
     return commands;
 }
@@ -31,8 +31,8 @@ TEST(ScriptTest, EveryCommandParses) {
         "expect scene AlarmScene\n"
         "quit\n");
     ASSERT_EQ(c.size(), 12u);
-    const Kind kinds[] = {Kind::Wait, Kind::Tap,  Kind::Down,       Kind::Move,
-                          Kind::Up,   Kind::Drag, Kind::Back,       Kind::Background,
+    const Kind kinds[] = {Kind::Wait,       Kind::Tap,  Kind::Down,        Kind::Move,
+                          Kind::Up,         Kind::Drag, Kind::Back,        Kind::Background,
                           Kind::Foreground, Kind::Shot, Kind::ExpectScene, Kind::Quit};
     for (std::size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].kind, kinds[i]) << "command " << i;
@@ -124,7 +124,7 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
         const std::string script = "# setup\nwait 1\n" + std::string(c.line) + "\nquit\n";
         std::vector<Command> commands;
         std::string error;
-        EXPECT_FALSE(headless::parseScript(script, commands, error)) << c.line;
+        EXPECT_FALSE(rt::qa::parseScript(script, commands, error)) << c.line;
         EXPECT_EQ(error, std::string("script line 3: ") + c.message) << c.line;
         EXPECT_TRUE(commands.empty()) << c.line;
     }
@@ -133,8 +133,8 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
 TEST(ScriptTest, ReportsTheFirstBadLineAndCountsCrlfLines) {
     std::vector<Command> commands = parseOk("wait 1\n");
     std::string error;
-    EXPECT_FALSE(headless::parseScript("wait 1\r\n\r\ntap 1 2\r\nbogus\r\nalso bad\r\n",
-                                       commands, error));
+    EXPECT_FALSE(
+        rt::qa::parseScript("wait 1\r\n\r\ntap 1 2\r\nbogus\r\nalso bad\r\n", commands, error));
     EXPECT_EQ(error, "script line 4: unknown command 'bogus'");
     EXPECT_TRUE(commands.empty());
 }

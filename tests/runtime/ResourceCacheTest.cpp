@@ -21,7 +21,8 @@ class ResourceCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_root = std::filesystem::temp_directory_path() /
-                 ("orvantide_cache_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("orvantide_cache_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
     }
@@ -45,7 +46,8 @@ protected:
     rt::ResourceCache& cache() {
         if (!m_cache) {
             m_cache = std::make_unique<rt::ResourceCache>(rt::AssetFiles(m_root.string()), m_log);
-            m_cache->setMissingAssetHandler([this](const std::string& path) { m_missing.push_back(path); });
+            m_cache->setMissingAssetHandler(
+                [this](const std::string& path) { m_missing.push_back(path); });
         }
         return *m_cache;
     }
@@ -75,7 +77,8 @@ TEST_F(ResourceCacheTest, LoadsAndCachesTexturesByPath) {
 
 TEST_F(ResourceCacheTest, AMissingOrBrokenPictureIsReportedOnceAndShownAsAPlaceholder) {
     put("broken.png", "\x89PNG\r\n\x1a\nnot really");
-    for (const std::string path : {"missing.png", "broken.png", "../outside.png", "/etc/hostname"}) {
+    for (const std::string path :
+         {"missing.png", "broken.png", "../outside.png", "/etc/hostname"}) {
         SCOPED_TRACE(path);
         m_log.errors.clear();
         m_missing.clear();
@@ -114,20 +117,23 @@ TEST_F(ResourceCacheTest, BuiltInPicturesAreMadeInCode) {
 
 std::string atlas(const std::string& sheet, const std::string& frames) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
-           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>" +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</"
+           "integer><key>textureFileName</key><string>" +
            sheet + "</string></dict></dict></plist>";
 }
 
 std::string frame(const std::string& name, const std::string& rect, bool rotated) {
     return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
-           "</string><key>offset</key><string>{1,2}</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
+           "</string><key>offset</key><string>{1,2}</string><key>rotated</key>" +
+           (rotated ? "<true/>" : "<false/>") +
            "<key>sourceSize</key><string>{30,20}</string></dict>";
 }
 
 TEST_F(ResourceCacheTest, RegistersAtlasFramesAndLetsALaterAtlasReplaceAName) {
     putPng("ui/sheet.png", 64, 64, 1);
     putPng("ui/other.png", 32, 32, 2);
-    put("ui/sheet.plist", atlas("sheet.png", frame("btn.png", "{{2,4},{20,10}}", true) + frame("x.png", "{{0,0},{5,5}}", false)));
+    put("ui/sheet.plist", atlas("sheet.png", frame("btn.png", "{{2,4},{20,10}}", true) +
+                                                 frame("x.png", "{{0,0},{5,5}}", false)));
     put("ui/other.plist", atlas("other.png", frame("btn.png", "{{1,1},{8,8}}", false)));
     ASSERT_TRUE(cache().loadAtlas("ui/sheet.plist"));
     const rt::SpriteFrame* btn = cache().spriteFrame("btn.png");
@@ -171,9 +177,10 @@ TEST_F(ResourceCacheTest, BrokenAtlasesAreReportedOnceNamingTheFile) {
 
 TEST_F(ResourceCacheTest, LoadsFontsWithTheirPagesAndFallsBackToAnEmptyFont) {
     putPng("fonts/digits.png", 16, 16, 3);
-    put("fonts/digits.fnt", "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=1\n"
-                            "page id=0 file=\"digits.png\"\n"
-                            "char id=49 x=0 y=0 width=8 height=12 xoffset=0 yoffset=2 xadvance=9 page=0\n");
+    put("fonts/digits.fnt",
+        "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=1\n"
+        "page id=0 file=\"digits.png\"\n"
+        "char id=49 x=0 y=0 width=8 height=12 xoffset=0 yoffset=2 xadvance=9 page=0\n");
     const rt::BitmapFont* font = cache().font("fonts/digits.fnt");
     ASSERT_EQ(font->pages.size(), 1u);
     EXPECT_EQ(font->page(0), cache().texture("fonts/digits.png"));
@@ -196,9 +203,11 @@ TEST_F(ResourceCacheTest, LoadsFontsWithTheirPagesAndFallsBackToAnEmptyFont) {
 
 TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
     putPng("fx/spark.png", 4, 4, 9);
-    put("fx/named.plist", "<plist><dict><key>maxParticles</key><integer>10</integer>"
-                          "<key>textureFileName</key><string>spark.png</string></dict></plist>");
-    put("fx/nothing.plist", "<plist><dict><key>textureFileName</key><string>gone.png</string></dict></plist>");
+    put("fx/named.plist",
+        "<plist><dict><key>maxParticles</key><integer>10</integer>"
+        "<key>textureFileName</key><string>spark.png</string></dict></plist>");
+    put("fx/nothing.plist",
+        "<plist><dict><key>textureFileName</key><string>gone.png</string></dict></plist>");
     put("fx/broken.plist", "<plist><dict>");
 
     const rt::ParticleDescription* named = cache().particleDescription("fx/named.plist");
@@ -222,8 +231,87 @@ TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
     EXPECT_EQ(m_missing, std::vector<std::string>{"fx/broken.plist"});
 }
 
+rt::RenderList drawing(std::initializer_list<const rt::Texture*> textures) {
+    rt::RenderList list;
+    for (const rt::Texture* t : textures) {
+        rt::RenderQuad q;
+        q.texture = t;
+        list.add(q);
+    }
+    return list;
+}
+
+// Scene A shows a and b; scene B shows b and c. Entering B releases a only; drawing a again
+// decodes the same pixels under the same pointer.
+TEST_F(ResourceCacheTest, PicturesNoSceneUsesAreReleasedAndDecodedAgainWhenDrawn) {
+    putPng("a.png", 4, 2, 10);
+    putPng("b.png", 2, 2, 20);
+    putPng("c.png", 3, 3, 30);
+    std::vector<std::uint64_t> released;
+    cache().setReleaseHandler([&](std::uint64_t id) { released.push_back(id); });
+    const rt::Texture* a = cache().texture("a.png");
+    const rt::Texture* b = cache().texture("b.png");
+    const std::vector<std::uint8_t> aPixels = a->image.rgba;
+    cache().releaseUnused({a, b});  // scene A enters
+    EXPECT_TRUE(released.empty());
+    EXPECT_EQ(cache().decodedBytes(), (4u * 2 + 2 * 2) * 4);
+
+    const rt::Texture* c = cache().texture("c.png");  // scene B is built...
+    cache().releaseUnused({b, c});                    // ...and enters
+    EXPECT_EQ(released, std::vector<std::uint64_t>{a->id});
+    EXPECT_TRUE(a->image.rgba.empty());
+    EXPECT_EQ(a->width(), 4);  // sprites keep their size
+    EXPECT_EQ(a->height(), 2);
+    EXPECT_FALSE(b->image.rgba.empty());
+    EXPECT_EQ(cache().decodedBytes(), (2u * 2 + 3 * 3) * 4);
+    EXPECT_EQ(cache().peakDecodedBytes(), (4u * 2 + 2 * 2 + 3 * 3) * 4);
+
+    cache().makeResident(drawing({b, c, nullptr, a}));
+    EXPECT_EQ(a->image.rgba, aPixels);
+    EXPECT_EQ(cache().texture("a.png"), a);
+    EXPECT_EQ(cache().decodedBytes(), (4u * 2 + 2 * 2 + 3 * 3) * 4);
+    EXPECT_TRUE(m_log.errors.empty());
+}
+
+// Asked for since the last scene entered (the successor a scene holds, an atlas a scene loads
+// before making its sprites), pinned (font pages), built in code or a placeholder: all kept.
+TEST_F(ResourceCacheTest, RecentFontAndBuiltInPicturesAreKept) {
+    putPng("held.png", 2, 2, 1);
+    putPng("fonts/digits.png", 16, 16, 0);
+    put("fonts/digits.fnt",
+        "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=1\n"
+        "page id=0 file=\"digits.png\"\n");
+    const rt::BitmapFont* font = cache().font("fonts/digits.fnt");
+    const rt::Texture* missing = cache().texture("missing.png");
+    const rt::Texture* white = cache().solidWhite();
+    cache().releaseUnused({});
+    const rt::Texture* held = cache().texture("held.png");
+    cache().releaseUnused({});
+    EXPECT_FALSE(held->image.rgba.empty());
+    cache().releaseUnused({});
+    EXPECT_TRUE(held->image.rgba.empty());
+    for (const rt::Texture* kept : {font->page(0), missing, white})
+        EXPECT_FALSE(kept->image.rgba.empty()) << kept->path;
+}
+
+// A file that vanished while its picture was released still draws, at its size, and is reported.
+TEST_F(ResourceCacheTest, APictureThatCannotBeReadAgainBecomesAPlainPictureOfItsSize) {
+    putPng("gone.png", 3, 5, 10);
+    const rt::Texture* gone = cache().texture("gone.png");
+    cache().releaseUnused({});
+    cache().releaseUnused({});
+    std::filesystem::remove(m_root / "gone.png");
+    cache().makeResident(drawing({gone}));
+    EXPECT_EQ(gone->image.rgba.size(), 3u * 5 * 4);
+    EXPECT_EQ(gone->width(), 3);
+    EXPECT_EQ(m_missing, std::vector<std::string>{"gone.png"});
+    ASSERT_EQ(m_log.errors.size(), 1u);
+    EXPECT_NE(m_log.errors[0].find("gone.png"), std::string::npos);
+}
+
 TEST(AssetFiles, RefusesPathsThatLeaveTheRoot) {
-    for (const char* bad : {"", "/etc/passwd", "../x.png", "a/../../x.png", "a/..", "..\\x.png", "C:/x.png"}) {
+    for (const char* bad :
+         {"", "/etc/passwd", "../x.png", "a/../../x.png", "a/..", "..\\x.png", "C:/x.png"}) {
         EXPECT_FALSE(rt::AssetFiles::isSafePath(bad)) << bad;
     }
     for (const char* good : {"a.png", "dir with space/b c.png", "a/..b/c..d.png", "./a.png"}) {

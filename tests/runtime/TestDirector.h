@@ -14,8 +14,8 @@
 
 namespace rttest {
 
-// The fixture application's pictures, beside the shared test data.
-inline std::string fixtureAssets() { return std::string(ORVANTIDE_TEST_DATA) + "/../fixture/assets"; }
+// The fixture application's pictures.
+inline std::string fixtureAssets() { return ORVANTIDE_FIXTURE_ASSETS; }
 
 // A director with recording services and a resource cache, for tests that drive scenes frame by
 // frame. Members are declared so the director goes first and the services it uses last.

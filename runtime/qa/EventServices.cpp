@@ -1,6 +1,6 @@
-#include "EventServices.h"
+#include "qa/EventServices.h"
 
-namespace headless {
+namespace rt::qa {
 
 void EventAudio::playMusic(const std::string& file, bool loop) {
     m_inner.playMusic(file, loop);
@@ -82,4 +82,4 @@ void EventLogSink::write(rt::LogLevel level, const std::string& text) {
     if (m_inner != nullptr) m_inner->write(level, text);
 }
 
-}  // namespace headless
+}  // namespace rt::qa

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-namespace headless {
+namespace rt::qa {
 
 // One line of a QA script. Coordinates are design units, origin bottom-left.
 struct Command {
     enum class Kind {
-        Wait,        // seconds
-        Tap,         // x, y
-        Down,        // x, y, id
-        Move,        // x, y, id
-        Up,          // x, y, id
-        Drag,        // x, y -> x2, y2 over seconds
+        Wait,  // seconds
+        Tap,   // x, y
+        Down,  // x, y, id
+        Move,  // x, y, id
+        Up,    // x, y, id
+        Drag,  // x, y -> x2, y2 over seconds
         Back,
         Background,
         Foreground,
@@ -36,4 +36,4 @@ struct Command {
 // message naming the first bad line, e.g. "script line 7: unknown command 'tapp'".
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
 
-}  // namespace headless
+}  // namespace rt::qa

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "EventLog.h"
+#include "qa/EventLog.h"
 #include "services/Audio.h"
 #include "services/HostMethods.h"
 #include "services/KeyValueStore.h"
 #include "services/Log.h"
 
-namespace headless {
+namespace rt::qa {
 
 // Decorators that forward every call to the real service and report it in the event log, so QA
 // sees what the game asked of the platform in the order it asked.
@@ -73,4 +73,4 @@ private:
     EventLog& m_events;
 };
 
-}  // namespace headless
+}  // namespace rt::qa

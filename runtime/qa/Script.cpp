@@ -1,15 +1,17 @@
-#include "Script.h"
+#include "qa/Script.h"
 
 #include <cmath>
 #include <limits>
 #include <locale>
 #include <sstream>
 
-namespace headless {
+namespace rt::qa {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -188,4 +190,4 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     return true;
 }
 
-}  // namespace headless
+}  // namespace rt::qa

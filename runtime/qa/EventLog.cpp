@@ -1,11 +1,11 @@
-#include "EventLog.h"
+#include "qa/EventLog.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "base/JsonString.h"
 
-namespace headless {
+namespace rt::qa {
 
 // Builds one event line field by field, in the order the fields are added.
 class EventLog::Line {
@@ -53,7 +53,9 @@ private:
 
 EventLog::EventLog(std::FILE* out, Clock clock) : m_out(out), m_clock(std::move(clock)) {}
 
-EventLog::~EventLog() { closeOwned(); }
+EventLog::~EventLog() {
+    closeOwned();
+}
 
 void EventLog::closeOwned() {
     if (m_ownsOut && m_out != nullptr) std::fclose(m_out);
@@ -82,7 +84,9 @@ void EventLog::setOutput(std::FILE* out) {
     m_out = out;
 }
 
-std::string EventLog::quote(const std::string& text) { return rt::jsonQuote(text); }
+std::string EventLog::quote(const std::string& text) {
+    return rt::jsonQuote(text);
+}
 
 void EventLog::emit(const std::string& line) {
     if (m_out != nullptr) {
@@ -142,7 +146,9 @@ void EventLog::storeSet(const std::string& key, int value) {
              .finish());
 }
 
-void EventLog::storeFlush() { emit(Line(m_clock, "store").text("action", "flush").finish()); }
+void EventLog::storeFlush() {
+    emit(Line(m_clock, "store").text("action", "flush").finish());
+}
 
 void EventLog::missingAsset(const std::string& file) {
     emit(Line(m_clock, "missing_asset").text("file", file).finish());
@@ -156,6 +162,8 @@ void EventLog::log(const std::string& level, const std::string& text) {
     emit(Line(m_clock, "log").text("level", level).text("text", text).finish());
 }
 
-void EventLog::end() { emit(Line(m_clock, "end").finish()); }
+void EventLog::end() {
+    emit(Line(m_clock, "end").finish());
+}
 
-}  // namespace headless
+}  // namespace rt::qa

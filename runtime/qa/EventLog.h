@@ -9,7 +9,7 @@
 #include "services/Audio.h"
 #include "services/Log.h"
 
-namespace headless {
+namespace rt::qa {
 
 // The QA event stream: one JSON object a line, each starting with "t" (game seconds, three
 // decimals) and "frame", then "event" and its fields in a fixed order. Every line is flushed at
@@ -41,8 +41,8 @@ public:
                 rt::EffectHandle handle);
     // action: play (file, loop), pause, resume.
     void music(const std::string& action, const std::string& file, bool loop);
-    void host(const std::string& classPath, const std::string& method,
-              const std::string& signature, const std::string& arg);
+    void host(const std::string& classPath, const std::string& method, const std::string& signature,
+              const std::string& arg);
     void storeSet(const std::string& key, bool value);
     void storeSet(const std::string& key, int value);
     void storeFlush();
@@ -67,4 +67,4 @@ private:
     std::vector<std::string> m_lines;
 };
 
-}  // namespace headless
+}  // namespace rt::qa

@@ -1,0 +1,138 @@
+#include "host/HostCore.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "scene/Node.h"
+#include "scene/ParticleSystem.h"
+#include "scene/ProgressTimer.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "services/MemoryStore.h"
+
+namespace rt {
+
+namespace {
+
+// Every picture the scene's nodes hold, shown or hidden: what must stay decoded while it runs.
+void collectTextures(const Node& node, std::unordered_set<const Texture*>& out) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) out.insert(sprite->texture());
+    if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node)) {
+        if (timer->sprite() != nullptr) out.insert(timer->sprite()->texture());
+    }
+    if (const auto* particles = dynamic_cast<const ParticleSystem*>(&node))
+        out.insert(particles->settings().texture);
+    for (const auto& child : node.children()) collectTextures(*child, out);
+}
+
+}  // namespace
+
+HostCore::HostCore(Log* platformLog) : m_log(platformLog, m_events) {
+    m_events.setClock([this] { return std::make_pair(time(), m_frame); });
+}
+
+HostCore::~HostCore() {
+    shutdown();
+}
+
+// The application's scenes go before the director, and both before the services they use.
+void HostCore::shutdown() {
+    m_app.reset();
+    m_director.reset();
+}
+
+bool HostCore::applyPreset(KeyValueStore& store, const std::string& key, const std::string& value) {
+    if (value == "true" || value == "false") {
+        store.setBool(key, value == "true");
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || end == nullptr || *end != '\0' || errno == ERANGE || v < INT_MIN ||
+        v > INT_MAX)
+        return false;
+    store.setInt(key, static_cast<int>(v));
+    return true;
+}
+
+bool HostCore::launch(HostSetup setup, std::string& error) {
+    if (!setup.assets || setup.audio == nullptr || setup.hostMethods == nullptr ||
+        !setup.application) {
+        error = "the host gave no assets, audio, host methods or application";
+        return false;
+    }
+    m_store = setup.store ? std::move(setup.store) : std::make_unique<MemoryStore>();
+    for (const auto& [key, value] : setup.presets) {
+        if (!applyPreset(*m_store, key, value)) {
+            error =
+                "--preset " + key + "=" + value + ": the value must be true, false or an integer";
+            return false;
+        }
+    }
+    m_eventStore = std::make_unique<qa::EventStore>(*m_store, m_events);
+    m_audio = std::make_unique<qa::EventAudio>(*setup.audio, m_events);
+    m_hostMethods = std::make_unique<qa::EventHostMethods>(*setup.hostMethods, m_events);
+
+    m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
+    m_resources->setMissingAssetHandler(
+        [this](const std::string& path) { m_events.missingAsset(path); });
+
+    m_director = std::make_unique<Director>(
+        Services{*m_audio, *m_eventStore, *m_hostMethods, m_log}, *m_resources);
+    m_director->setFrameSize(setup.frameSize);
+    m_director->launchOptions().startScene = setup.startScene;
+    m_director->setSceneListener([this](const Scene& s) { sceneEntered(s); });
+
+    m_app = std::move(setup.application);
+    if (!m_app || !m_app->applicationDidFinishLaunching()) {
+        error = "the application did not launch";
+        return false;
+    }
+    if (!setup.startScene.empty() && !m_director->scenes().has(setup.startScene)) {
+        error = "--start " + setup.startScene + ": no such scene";
+        return false;
+    }
+    return true;
+}
+
+void HostCore::sceneEntered(const Scene& scene) {
+    m_events.scene(scene.name());
+    std::unordered_set<const Texture*> inUse;
+    collectTextures(scene, inUse);
+    m_resources->releaseUnused(inUse);
+}
+
+std::string HostCore::runningSceneName() const {
+    const Scene* s = m_director ? m_director->runningScene() : nullptr;
+    return s ? s->name() : std::string();
+}
+
+void HostCore::stepFrame() {
+    if (m_ended || !m_director) return;
+    ++m_frame;
+    m_director->stepFrame();
+    m_resources->makeResident(m_director->renderList());
+    if (m_director->hasEnded()) {
+        m_ended = true;
+        m_events.end();
+    }
+}
+
+void HostCore::render() {
+    if (!m_director) return;
+    m_director->render();
+    m_resources->makeResident(m_director->renderList());
+}
+
+void HostCore::background() {
+    if (m_app) m_app->applicationDidEnterBackground();
+}
+
+void HostCore::foreground() {
+    if (m_app) m_app->applicationWillEnterForeground();
+}
+
+}  // namespace rt

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Director.h"
+#include "base/Geometry.h"
+#include "qa/EventLog.h"
+#include "qa/EventServices.h"
+#include "resources/AssetSource.h"
+#include "resources/ResourceCache.h"
+#include "services/Audio.h"
+#include "services/HostMethods.h"
+#include "services/KeyValueStore.h"
+#include "services/Log.h"
+
+namespace rt {
+
+// What a host brings to the core: its asset tree, its sound, its host methods, its store, the
+// size of its view in pixels, and what it was asked at start-up.
+struct HostSetup {
+    std::shared_ptr<const AssetSource> assets;
+    Audio* audio = nullptr;                // required; the host keeps it alive
+    HostMethods* hostMethods = nullptr;    // required; the host keeps it alive
+    std::unique_ptr<KeyValueStore> store;  // null: a fresh in-memory store
+    Size frameSize{640, 960};
+    // Written into the store before launch, as if stored by an earlier run: "true", "false" or
+    // an integer.
+    std::vector<std::pair<std::string, std::string>> presets;
+    std::string startScene;  // a registered layer class name, or empty for the usual first scene
+    // The host's rt::createApplication(); asked for by the host, so the core links without it.
+    std::unique_ptr<Application> application;
+};
+
+// The part of every host that is not about its platform: the QA decorators around the platform's
+// services (so every host writes the same event log), the presets, the resource cache and its
+// release of unused pictures, the director, the application, the start-scene check and the end of
+// the run. A host feeds it input through director(), calls stepFrame() once per 1/60 s frame and
+// draws director().renderList() after it.
+class HostCore {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    // Log lines go into the event log and also to `platformLog` when there is one.
+    explicit HostCore(Log* platformLog = nullptr);
+    ~HostCore();
+    HostCore(const HostCore&) = delete;
+    HostCore& operator=(const HostCore&) = delete;
+
+    // The event log and the game's log exist from construction, so a host can hand the log to
+    // the services it makes before launch.
+    qa::EventLog& events() { return m_events; }
+    Log& log() { return m_log; }
+
+    // Builds the services and the director, creates the application and runs its launch. False
+    // with a message naming the problem (a bad preset, a launch that failed, an unknown scene).
+    bool launch(HostSetup setup, std::string& error);
+
+    // One frame: the host's frame count advances even while the application has stopped its
+    // animation, so the event log's clock lines up with a replay. Does nothing after the end.
+    void stepFrame();
+    // Draws the running scene into the render list now, with every picture it shows decoded.
+    void render();
+    void background();
+    void foreground();
+    // Ends the application and the director now, for hosts whose platform services must go
+    // before the core does (the sound device, the window).
+    void shutdown();
+
+    bool launched() const { return m_director != nullptr; }
+    bool ended() const { return m_ended; }
+    long frame() const { return m_frame; }
+    double time() const { return static_cast<double>(m_frame) * kFrame; }
+    std::string runningSceneName() const;
+
+    Director& director() { return *m_director; }
+    ResourceCache& resources() { return *m_resources; }
+    Application& application() { return *m_app; }
+    // The store the game sees (writes are events) and the platform's store under it.
+    KeyValueStore& store() { return *m_eventStore; }
+    KeyValueStore& rawStore() { return *m_store; }
+
+    // Parses "true", "false" or an integer; false when the text is none of these.
+    static bool applyPreset(KeyValueStore& store, const std::string& key, const std::string& value);
+
+private:
+    void sceneEntered(const Scene& scene);
+
+    long m_frame = 0;
+    bool m_ended = false;
+
+    qa::EventLog m_events;
+    qa::EventLogSink m_log;
+    std::unique_ptr<qa::EventAudio> m_audio;
+    std::unique_ptr<qa::EventHostMethods> m_hostMethods;
+    std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<qa::EventStore> m_eventStore;
+    std::unique_ptr<ResourceCache> m_resources;
+    std::unique_ptr<Director> m_director;
+    std::unique_ptr<Application> m_app;
+};
+
+}  // namespace rt

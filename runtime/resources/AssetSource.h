@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// Where a host's asset tree lives: a folder on disk, the files a browser page preloaded, an
+// Android package. Paths are relative to the tree's root and use '/'; a source refuses any path
+// that is absolute or has a ".." segment, so no asset name can reach outside the tree.
+class AssetSource {
+public:
+    virtual ~AssetSource() = default;
+
+    // Reads the whole file; false (and `out` empty) when the path is refused, absent or unreadable.
+    virtual bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const = 0;
+    virtual bool exists(const std::string& relativePath) const = 0;
+    // Names the tree in messages ("assets folder build/assets").
+    virtual std::string describe() const = 0;
+
+    static bool isSafePath(const std::string& relativePath);
+    // "a/b/c.png" -> "a/b"; "c.png" -> "".
+    static std::string directoryOf(const std::string& path);
+    // Joins with one '/'; an empty folder gives `rel` unchanged.
+    static std::string join(const std::string& dir, const std::string& rel);
+};
+
+}  // namespace rt
