@@ -1,21 +1,18 @@
 #include "AndroidHost.h"
 
+#include "resources/AssetFiles.h"
+#include "services/FileStore.h"
+
 namespace android {
 
 AndroidHost::AndroidHost(std::string assetRoot, std::string storeFile)
-    : m_audio(m_log),
+    : m_assetRoot(std::move(assetRoot)),
+      m_storeFile(std::move(storeFile)),
+      m_audio(m_log),
       m_host(m_log),
-      m_store(std::move(storeFile), m_log),
-      m_resources(rt::AssetFiles(std::move(assetRoot)), m_log) {
-    m_director =
-        std::make_unique<rt::Director>(rt::Services{m_audio, m_store, m_host, m_log}, m_resources);
-}
+      m_core(&m_log) {}
 
-AndroidHost::~AndroidHost() {
-    // The scenes go before the services they use.
-    m_app.reset();
-    m_director.reset();
-}
+AndroidHost::~AndroidHost() = default;
 
 void AndroidHost::surfaceCreated(int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0) {
@@ -23,45 +20,54 @@ void AndroidHost::surfaceCreated(int widthPx, int heightPx) {
                     " px ignored");
         return;
     }
-    m_director->setFrameSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
-    if (m_app) {
+    const rt::Size size{static_cast<float>(widthPx), static_cast<float>(heightPx)};
+    if (m_launched) {
         // Textures live in the resource cache as decoded pixels, so a new context needs nothing
         // from the game: the renderer uploads what it draws.
+        m_core.director().setFrameSize(size);
         m_log.info("surface re-created: " + std::to_string(widthPx) + " x " +
                    std::to_string(heightPx));
         return;
     }
-    m_app = rt::createApplication();
-    if (!m_app || !m_app->applicationDidFinishLaunching()) {
-        m_log.error("the application did not launch");
-        m_app.reset();
+    if (m_launchFailed) return;
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(m_assetRoot);
+    setup.audio = &m_audio;
+    setup.hostMethods = &m_host;
+    setup.store = std::make_unique<rt::FileStore>(m_storeFile, m_core.log());
+    setup.frameSize = size;
+    setup.application = rt::createApplication();
+    std::string error;
+    m_launched = m_core.launch(std::move(setup), error);
+    if (!m_launched) {
+        m_launchFailed = true;
+        m_log.error(error);
     }
 }
 
 void AndroidHost::drawFrame() {
-    if (!m_app || m_paused || m_director->hasEnded()) return;
-    m_director->stepFrame();
+    if (!m_launched || m_paused) return;
+    m_core.stepFrame();
 }
 
 void AndroidHost::touch(rt::TouchPhase phase, int id, float xPx, float yPx) {
-    if (!m_app) return;
-    m_director->postTouch(phase, id, {xPx, yPx});
+    if (m_launched) m_core.director().postTouch(phase, id, {xPx, yPx});
 }
 
 void AndroidHost::backKey() {
-    if (m_app) m_director->postBackKey();
+    if (m_launched) m_core.director().postBackKey();
 }
 
 void AndroidHost::pause() {
-    if (!m_app || m_paused) return;
+    if (!m_launched || m_paused) return;
     m_paused = true;
-    m_app->applicationDidEnterBackground();
+    m_core.background();
 }
 
 void AndroidHost::resume() {
-    if (!m_app || !m_paused) return;
+    if (!m_launched || !m_paused) return;
     m_paused = false;
-    m_app->applicationWillEnterForeground();
+    m_core.foreground();
 }
 
 }  // namespace android

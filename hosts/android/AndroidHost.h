@@ -5,11 +5,8 @@
 
 #include "JniAudio.h"
 #include "JniHostMethods.h"
-#include "app/Application.h"
-#include "app/Director.h"
+#include "host/HostCore.h"
 #include "input/Touch.h"
-#include "resources/ResourceCache.h"
-#include "services/FileStore.h"
 #include "services/StderrLog.h"
 
 namespace android {
@@ -36,17 +33,18 @@ public:
     void pause();
     void resume();
 
-    bool launched() const { return m_app != nullptr; }
-    bool ended() const { return m_director && m_director->hasEnded(); }
+    bool launched() const { return m_launched; }
+    bool ended() const { return m_core.ended(); }
 
 private:
+    std::string m_assetRoot;
+    std::string m_storeFile;
     rt::StderrLog m_log;
     JniAudio m_audio;
     JniHostMethods m_host;
-    rt::FileStore m_store;
-    rt::ResourceCache m_resources;
-    std::unique_ptr<rt::Director> m_director;
-    std::unique_ptr<rt::Application> m_app;
+    rt::HostCore m_core;
+    bool m_launched = false;
+    bool m_launchFailed = false;
     bool m_paused = false;
 };
 

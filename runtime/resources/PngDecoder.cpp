@@ -1,0 +1,267 @@
+#include "resources/PngDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "resources/Inflate.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::size_t kMaxPixels = 8192u * 8192u;
+const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+struct Header {
+    std::uint32_t width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    int channels() const {
+        switch (colour) {
+            case 0:
+                return 1;
+            case 2:
+                return 3;
+            case 3:
+                return 1;
+            case 4:
+                return 2;
+            default:
+                return 4;
+        }
+    }
+    std::size_t rowBytes(std::uint32_t w) const {
+        return (static_cast<std::size_t>(w) * channels() * depth + 7) / 8;
+    }
+};
+
+// Undoes the row filters of one (sub-)image in place; false on a bad filter type.
+bool unfilter(std::uint8_t* data, std::uint32_t w, std::uint32_t h, const Header& hd) {
+    const std::size_t row = hd.rowBytes(w);
+    const std::size_t bpp =
+        std::max<std::size_t>(1, static_cast<std::size_t>(hd.channels()) * hd.depth / 8);
+    std::uint8_t* prev = nullptr;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const int filter = data[0];
+        std::uint8_t* cur = data + 1;
+        for (std::size_t i = 0; i < row; ++i) {
+            const int a = i >= bpp ? cur[i - bpp] : 0;
+            const int b = prev != nullptr ? prev[i] : 0;
+            const int c = prev != nullptr && i >= bpp ? prev[i - bpp] : 0;
+            int v = cur[i];
+            switch (filter) {
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += paeth(a, b, c);
+                    break;
+                default:
+                    return false;
+            }
+            cur[i] = static_cast<std::uint8_t>(v);
+        }
+        prev = cur;
+        data += row + 1;
+    }
+    return true;
+}
+
+// Sample `index` of a row, scaled to 8 bits (16-bit samples keep their high byte).
+int sample(const std::uint8_t* row, std::size_t index, int depth, bool scale) {
+    if (depth == 8) return row[index];
+    if (depth == 16) return row[index * 2];
+    const std::size_t bit = index * depth;
+    const int v = (row[bit / 8] >> (8 - depth - static_cast<int>(bit % 8))) & ((1 << depth) - 1);
+    return scale ? v * 255 / ((1 << depth) - 1) : v;
+}
+
+struct Palette {
+    std::uint8_t rgba[256][4] = {};
+    int size = 0;
+    bool hasKey = false;
+    int key[3] = {-1, -1, -1};  // tRNS of grey / RGB pictures, in 8-bit terms
+};
+
+void putPixels(const std::uint8_t* rows, std::uint32_t w, std::uint32_t h, const Header& hd,
+               const Palette& pal, Image& out, std::uint32_t x0, std::uint32_t y0, std::uint32_t dx,
+               std::uint32_t dy) {
+    const std::size_t row = hd.rowBytes(w);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint8_t* r = rows + y * (row + 1) + 1;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p =
+                out.pixel(static_cast<int>(x0 + x * dx), static_cast<int>(y0 + y * dy));
+            switch (hd.colour) {
+                case 0: {
+                    const int g = sample(r, x, hd.depth, true);
+                    p[0] = p[1] = p[2] = static_cast<std::uint8_t>(g);
+                    p[3] = pal.hasKey && g == pal.key[0] ? 0 : 255;
+                    break;
+                }
+                case 2:
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<std::uint8_t>(sample(r, x * 3 + c, hd.depth, true));
+                    p[3] =
+                        pal.hasKey && p[0] == pal.key[0] && p[1] == pal.key[1] && p[2] == pal.key[2]
+                            ? 0
+                            : 255;
+                    break;
+                case 3: {
+                    const int i = sample(r, x, hd.depth, false);
+                    std::memcpy(p, pal.rgba[i], 4);
+                    break;
+                }
+                case 4: {
+                    const int g = sample(r, x * 2, hd.depth, true);
+                    p[0] = p[1] = p[2] = static_cast<std::uint8_t>(g);
+                    p[3] = static_cast<std::uint8_t>(sample(r, x * 2 + 1, hd.depth, true));
+                    break;
+                }
+                default:
+                    for (int c = 0; c < 4; ++c)
+                        p[c] = static_cast<std::uint8_t>(sample(r, x * 4 + c, hd.depth, true));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
+    out = Image{};
+    if (data == nullptr || size < sizeof(kSignature) ||
+        std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+        error = "not a PNG file (bad signature)";
+        return false;
+    }
+    Header hd;
+    Palette pal;
+    std::vector<std::uint8_t> idat;
+    bool sawHeader = false, sawEnd = false;
+    std::size_t pos = 8;
+    while (pos + 12 <= size && !sawEnd) {
+        const std::uint32_t len = be32(data + pos);
+        const std::uint8_t* type = data + pos + 4;
+        const std::uint8_t* body = data + pos + 8;
+        if (len > size - pos - 12) {
+            error = "corrupt PNG: a chunk runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(type, "IHDR", 4) == 0 && len >= 13) {
+            hd.width = be32(body);
+            hd.height = be32(body + 4);
+            hd.depth = body[8];
+            hd.colour = body[9];
+            hd.interlace = body[12];
+            sawHeader = true;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            pal.size = static_cast<int>(std::min<std::uint32_t>(len / 3, 256));
+            for (int i = 0; i < pal.size; ++i) {
+                std::memcpy(pal.rgba[i], body + i * 3, 3);
+                pal.rgba[i][3] = 255;
+            }
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            if (hd.colour == 3) {
+                for (std::uint32_t i = 0; i < len && i < 256; ++i) pal.rgba[i][3] = body[i];
+            } else if ((hd.colour == 0 && len >= 2) || (hd.colour == 2 && len >= 6)) {
+                pal.hasKey = true;
+                const int n = hd.colour == 0 ? 1 : 3;
+                for (int c = 0; c < n; ++c) {
+                    const int v = body[c * 2] << 8 | body[c * 2 + 1];
+                    pal.key[c] = hd.depth == 16 ? v >> 8 : v * 255 / ((1 << hd.depth) - 1);
+                }
+            }
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat.insert(idat.end(), body, body + len);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            sawEnd = true;
+        }
+        pos += 12 + len;
+    }
+    const bool depthOk =
+        hd.depth == 8 || hd.depth == 16 ||
+        ((hd.colour == 0 || hd.colour == 3) && (hd.depth == 1 || hd.depth == 2 || hd.depth == 4));
+    if (!sawHeader || !depthOk || hd.colour == 1 || hd.colour == 5 || hd.colour > 6 ||
+        hd.interlace > 1) {
+        error = "corrupt PNG: bad or missing header";
+        return false;
+    }
+    if (hd.width == 0 || hd.height == 0 || hd.width > kMaxSide || hd.height > kMaxSide ||
+        static_cast<std::size_t>(hd.width) * hd.height > kMaxPixels) {
+        error =
+            "PNG too large (" + std::to_string(hd.width) + " x " + std::to_string(hd.height) + ")";
+        return false;
+    }
+    if (hd.colour == 3 && pal.size == 0) {
+        error = "corrupt PNG: a palette picture without a palette";
+        return false;
+    }
+
+    // The seven passes of an interlaced picture, or the one of a plain one.
+    struct Pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    static constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static constexpr Pass kPlain[1] = {{0, 0, 1, 1}};
+    const Pass* passes = hd.interlace ? kAdam7 : kPlain;
+    const int passCount = hd.interlace ? 7 : 1;
+    std::size_t expected = 0;
+    for (int i = 0; i < passCount; ++i) {
+        const Pass& p = passes[i];
+        const std::uint32_t w = hd.width > p.x0 ? (hd.width - p.x0 + p.dx - 1) / p.dx : 0;
+        const std::uint32_t h = hd.height > p.y0 ? (hd.height - p.y0 + p.dy - 1) / p.dy : 0;
+        if (w > 0 && h > 0) expected += (hd.rowBytes(w) + 1) * h;
+    }
+    std::vector<std::uint8_t> raw;
+    if (!inflateZlib(idat.data(), idat.size(), raw, expected, error)) {
+        error = "corrupt PNG: " + error;
+        return false;
+    }
+    if (raw.size() < expected) {
+        error = "corrupt PNG: the picture data is truncated";
+        return false;
+    }
+    out.width = static_cast<int>(hd.width);
+    out.height = static_cast<int>(hd.height);
+    out.rgba.assign(static_cast<std::size_t>(hd.width) * hd.height * 4, 0);
+    std::size_t offset = 0;
+    for (int i = 0; i < passCount; ++i) {
+        const Pass& p = passes[i];
+        const std::uint32_t w = hd.width > p.x0 ? (hd.width - p.x0 + p.dx - 1) / p.dx : 0;
+        const std::uint32_t h = hd.height > p.y0 ? (hd.height - p.y0 + p.dy - 1) / p.dy : 0;
+        if (w == 0 || h == 0) continue;
+        std::uint8_t* rows = raw.data() + offset;
+        if (!unfilter(rows, w, h, hd)) {
+            out = Image{};
+            error = "corrupt PNG: bad row filter";
+            return false;
+        }
+        putPixels(rows, w, h, hd, pal, out, p.x0, p.y0, p.dx, p.dy);
+        offset += (hd.rowBytes(w) + 1) * h;
+    }
+    return true;
+}
+
+}  // namespace rt

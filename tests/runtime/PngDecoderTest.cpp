@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "resources/Inflate.h"
+#include "resources/PngCodec.h"
+#include "resources/PngDecoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The browser build's reader must give exactly what libpng gives, or its screenshots would not
+// match the headless host's: every picture the game and the fixture ship, decoded both ways.
+TEST(PngDecoder, GivesTheSamePixelsAsLibpngForEveryShippedPicture) {
+    int compared = 0;
+    for (const char* root : {ORVANTIDE_FIXTURE_ASSETS, ORVANTIDE_ASSETS_DIR}) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".png") continue;
+            const std::vector<std::uint8_t> bytes = readFile(entry.path());
+            rt::Image expected, actual;
+            std::string e1, e2;
+            const bool ok = rt::decodePng(bytes.data(), bytes.size(), expected, e1);
+            ASSERT_EQ(rt::decodePngBuiltIn(bytes.data(), bytes.size(), actual, e2), ok)
+                << entry.path() << e2;
+            EXPECT_EQ(actual.width, expected.width) << entry.path();
+            EXPECT_EQ(actual.height, expected.height) << entry.path();
+            EXPECT_TRUE(actual.rgba == expected.rgba) << entry.path();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 3);
+}
+
+// Small pictures of the kinds art tools write besides RGBA, compared with libpng's reading.
+TEST(PngDecoder, ConvertsPaletteGreyDeepAndInterlacedPicturesAsLibpngDoes) {
+    const std::vector<std::uint8_t> kPalette = {
+        137, 80, 78, 71, 13,  10,  26, 10,  0,   0,   0,   13,  73,  72,  68,  82,  0,   0,
+        0,   3,  0,  0,  0,   2,   2,  3,   0,   0,   0,   224, 26,  142, 137, 0,   0,   0,
+        9,   80, 76, 84, 69,  255, 0,  0,   0,   255, 0,   0,   0,   255, 45,  74,  205, 138,
+        0,   0,  0,  2,  116, 82,  78, 83,  255, 100, 175, 104, 149, 11,  0,   0,   0,   12,
+        73,  68, 65, 84, 120, 156, 99, 144, 96,  152, 0,   0,   0,   220, 0,   169, 108, 231,
+        192, 35, 0,  0,  0,   0,   73, 69,  78,  68,  174, 66,  96,  130};
+    const std::vector<std::uint8_t> kGrey16 = {
+        137, 80,  78,  71, 13, 10,  26,  10, 0,  0,  0,   13,  73,  72,  68, 82,  0, 0,
+        0,   2,   0,   0,  0,  1,   16,  0,  0,  0,  0,   129, 217, 252, 21, 0,   0, 0,
+        13,  73,  68,  65, 84, 120, 156, 99, 16, 50, 249, 207, 0,   0,   2,  231, 1, 70,
+        127, 251, 140, 66, 0,  0,   0,   0,  73, 69, 78,  68,  174, 66,  96, 130};
+    const std::vector<std::uint8_t> kGreyAlpha = {
+        137, 80,  78,  71, 13, 10,  26,  10, 0,   0,  0,   13,  73,  72,  68, 82,  0, 0,
+        0,   2,   0,   0,  0,  1,   8,   4,  0,   0,  0,   94,  43,  183, 1,  0,   0, 0,
+        13,  73,  68,  65, 84, 120, 156, 99, 224, 18, 145, 211, 0,   0,   0,  205, 0, 101,
+        106, 153, 132, 66, 0,  0,   0,   0,  73,  69, 78,  68,  174, 66,  96, 130};
+    const std::vector<std::uint8_t> kInterlacedRgb = {
+        137, 80,  78,  71, 13, 10,  26,  10, 0,  0,   0,  13,  73,  72, 68, 82, 0, 0,
+        0,   1,   0,   0,  0,  1,   8,   2,  0,  0,   1,  231, 112, 99, 72, 0,  0, 0,
+        12,  73,  68,  65, 84, 120, 156, 99, 96, 100, 98, 6,   0,   0,  14, 0,  7, 215,
+        111, 228, 120, 0,  0,  0,   0,   73, 69, 78,  68, 174, 66,  96, 130};
+    for (const auto* png : {&kPalette, &kGreyAlpha, &kInterlacedRgb}) {
+        rt::Image expected, actual;
+        std::string error;
+        ASSERT_TRUE(rt::decodePng(png->data(), png->size(), expected, error)) << error;
+        ASSERT_TRUE(rt::decodePngBuiltIn(png->data(), png->size(), actual, error)) << error;
+        EXPECT_EQ(actual.width, expected.width);
+        EXPECT_EQ(actual.rgba, expected.rgba);
+    }
+    // libpng takes 16-bit samples as linear light and gamma-encodes them; ours keep the high
+    // byte, which is what an art tool's 16-bit export of an 8-bit picture holds.
+    rt::Image grey;
+    std::string error;
+    ASSERT_TRUE(rt::decodePngBuiltIn(kGrey16.data(), kGrey16.size(), grey, error)) << error;
+    EXPECT_EQ(grey.rgba, (std::vector<std::uint8_t>{0x12, 0x12, 0x12, 255, 0xff, 0xff, 0xff, 255}));
+}
+
+TEST(PngDecoder, RoundTripsOurWriterAndRejectsDamage) {
+    rt::Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0,  0,  255, 0,  255, 0,  128, 0, 0, 255, 0,
+                  10,  20, 30, 255, 40, 50,  60, 1,   7, 7, 7,   7};
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(rt::encodePng(image, png));
+    rt::Image back;
+    std::string error;
+    ASSERT_TRUE(rt::decodePngBuiltIn(png.data(), png.size(), back, error)) << error;
+    EXPECT_EQ(back.rgba, image.rgba);
+
+    for (std::size_t cut : {std::size_t{7}, std::size_t{30}, png.size() - 20}) {
+        std::vector<std::uint8_t> truncated(png.begin(),
+                                            png.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(rt::decodePngBuiltIn(truncated.data(), truncated.size(), back, error)) << cut;
+        EXPECT_TRUE(back.rgba.empty());
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<std::uint8_t> huge = png;
+    huge[16] = 0x7f;  // width far beyond any picture
+    EXPECT_FALSE(rt::decodePngBuiltIn(huge.data(), huge.size(), back, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST(Inflate, ReadsStoredFixedAndDynamicBlocksAndStopsAtItsLimit) {
+    // "hello hello hello" as a fixed-code block (what a deflater writes for short text), and as a
+    // stored block.
+    const std::vector<std::uint8_t> fixed = {0xcb, 0x48, 0xcd, 0xc9, 0xc9,
+                                             0x57, 0xc8, 0x40, 0x90, 0x00};
+    std::vector<std::uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(rt::inflateRaw(fixed.data(), fixed.size(), out, 100, error)) << error;
+    EXPECT_EQ(std::string(out.begin(), out.end()), "hello hello hello");
+    EXPECT_FALSE(rt::inflateRaw(fixed.data(), fixed.size(), out, 10, error));
+    const std::vector<std::uint8_t> stored = {0x01, 0x02, 0x00, 0xfd, 0xff, 'o', 'k'};
+    ASSERT_TRUE(rt::inflateRaw(stored.data(), stored.size(), out, 100, error)) << error;
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ok");
+    const std::vector<std::uint8_t> badType = {0x07};
+    EXPECT_FALSE(rt::inflateRaw(badType.data(), badType.size(), out, 100, error));
+}
+
+}  // namespace
