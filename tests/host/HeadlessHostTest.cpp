@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path tempDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("orvantide-host-test-" + name);
+    // The process id keeps runs of the suite from other checkouts on this machine apart.
+    fs::path dir = fs::temp_directory_path() / ("orvantide-host-test-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -22,7 +24,8 @@ protected:
     void SetUp() override {
         m_root = std::filesystem::temp_directory_path() /
                  ("orvantide_cache_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
     }
