@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/Motions.h"
 #include "level1/CleaningScene.h"
 
 namespace orv {
@@ -25,30 +26,40 @@ constexpr bool kWavesShown[4][kWaveCount] = {
 
 bool AlarmScene::init() {
     if (!initLayer()) return false;
-    alarmEffect = playEffect("sounds/alarmsound.wav", true);
+    alarmEffect = playLoop("sounds/alarmsound.wav");
     bellStep = 0;
 
-    phoneSprite = addSprite("mobilealarmscene/mobile.png", rel(0.5f, 0.5f), 0);
-    phoneSprite->runAction(rt::forever(rt::seq(rt::scaleTo(0.3f, 1.1f), rt::scaleTo(0.3f, 0.99f))));
-
     // Children of the phone take window fractions in the phone's own space.
-    stopButton = addSprite(phoneSprite, "mobilealarmscene/ring/button.png", rel(0.334375f, 0.183333f), 0);
-    bellSprite = addSprite(phoneSprite, "mobilealarmscene/ring/bell.png", rel(0.342187f, 0.467708f), 0);
-    bellSprite->runAction(rt::forever(rt::seq(rt::rotateTo(0.3f, 3), rt::rotateTo(0.3f, -3))));
+    addNodes({
+        {.member = &phoneSprite, .image = "mobilealarmscene/mobile.png", .at = frac(0.5f, 0.5f)},
+        {.member = &stopButton,
+         .image = "mobilealarmscene/ring/button.png",
+         .parent = &phoneSprite,
+         .at = frac(0.334375f, 0.183333f)},
+        {.member = &bellSprite,
+         .image = "mobilealarmscene/ring/bell.png",
+         .parent = &phoneSprite,
+         .at = frac(0.342187f, 0.467708f)},
+    });
+    phoneSprite->runAction(pulse(1.1f, 0.99f, 0.3f));
+    bellSprite->runAction(rock(3, 0.3f));
 
     struct Side {
         std::vector<rt::Sprite*>& waves;
         float x;
         bool flipped;
     };
-    for (const Side& side : {Side{rightWaves, kRightWaveX, false}, Side{leftWaves, kLeftWaveX, true}}) {
+    for (const Side& side :
+         {Side{rightWaves, kRightWaveX, false}, Side{leftWaves, kLeftWaveX, true}}) {
         for (int i = 1; i <= kWaveCount; ++i) {
-            rt::Sprite* wave = addSprite(phoneSprite, "mobilealarmscene/ring/b" + std::to_string(i) + ".png",
-                                         rel(side.x, kWaveY), 10);
-            wave->setTag(i);
-            wave->setVisible(false);
-            wave->setFlippedX(side.flipped);
-            side.waves.push_back(wave);
+            const std::string image = "mobilealarmscene/ring/b" + std::to_string(i) + ".png";
+            side.waves.push_back(addNode({.image = image.c_str(),
+                                          .parent = phoneSprite,
+                                          .at = frac(side.x, kWaveY),
+                                          .z = 10,
+                                          .visible = false,
+                                          .flipX = side.flipped,
+                                          .tag = i}));
         }
     }
 
@@ -77,19 +88,11 @@ void AlarmScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     playClick();
     for (rt::Sprite* wave : rightWaves) wave->setVisible(false);
     for (rt::Sprite* wave : leftWaves) wave->setVisible(false);
-    audio().stopEffect(alarmEffect);
-    leaveTo(CleaningScene::createScene(), Transition::Fade);
+    leave(&CleaningScene::createScene, Transition::Fade);
 }
 
 void AlarmScene::onBackPressed() {
-    audio().stopEffect(alarmEffect);
-    leaveTo(sceneNamed("SelectionScene"), Transition::Direct);
-}
-
-void AlarmScene::leaveTo(std::unique_ptr<rt::Scene> next, Transition how) {
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
-    changeScene(std::move(next), how);
+    leave("SelectionScene", Transition::Direct);
 }
 
 }  // namespace orv

@@ -29,12 +29,8 @@ public:
     std::vector<rt::Sprite*> rightWaves;
     std::vector<rt::Sprite*> leftWaves;
     int bellStep = 0;
+    // Rings until the scene is left, whichever way.
     rt::EffectHandle alarmEffect = 0;
-
-private:
-    // Touches and the back key stop counting once the scene is on its way out, so a second
-    // event in the same frame cannot start another scene change.
-    void leaveTo(std::unique_ptr<rt::Scene> next, Transition how);
 };
 
 }  // namespace orv

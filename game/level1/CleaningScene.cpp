@@ -5,33 +5,11 @@
 #include <string>
 
 #include "app/HostBridge.h"
+#include "kit/Motions.h"
 
 namespace orv {
 
 namespace {
-
-using Member = rt::Sprite* CleaningScene::*;
-
-// The heroine's overlays, children of the body (or of the waving arm) at z 0 in this order.
-struct PartRow {
-    Member member;
-    const char* image;  // under cleaningscene/character/
-    Member parent;
-    rt::Vec2 pos;  // window fractions in the parent's space
-    bool visible;
-};
-
-// The bathroom's nodes on the layer (or on the shower). A row without an image is a hidden
-// touch area whose box has the given size.
-struct BathroomRow {
-    Member member;
-    const char* image;
-    rt::Size area;
-    Member parent;  // nullptr: the layer
-    rt::Vec2 pos;   // window fractions in the parent's space
-    int z;
-    bool visible;
-};
 
 constexpr float kGaugeStep = 0.8f;
 constexpr std::uint8_t kFoamOpacity = 200;
@@ -43,7 +21,8 @@ constexpr float kBrushHeadOffset = 100;
 
 // Lowers an opacity by one wipe of the comb or the towel, never below 0.
 void wipe(rt::Node* node) {
-    if (node->opacity() != 0) node->setOpacity(static_cast<std::uint8_t>(std::max(0, node->opacity() - kWipeStep)));
+    if (node->opacity() != 0)
+        node->setOpacity(static_cast<std::uint8_t>(std::max(0, node->opacity() - kWipeStep)));
 }
 
 }  // namespace
@@ -55,42 +34,80 @@ bool CleaningScene::init() {
 
     SetCharacter();
 
-    static const BathroomRow kNodes[] = {
-        {&CleaningScene::standSprite, "cleaningscene/stand.png", {}, nullptr, {0.125f, 0.461458f}, 0, true},
-        {&CleaningScene::soapStand, "cleaningscene/stand tool/soap.png", {}, nullptr, {0.095312f, 0.671875f}, 0, true},
-        {&CleaningScene::combStand, "cleaningscene/stand tool/comb.png", {}, nullptr, {0.115625f, 0.49375f}, 0, true},
-        {&CleaningScene::brushStand, "cleaningscene/stand tool/brush.png", {}, nullptr, {0.121875f, 0.31875f}, 0, true},
-        {&CleaningScene::towelStand, "cleaningscene/stand tool/towel.png", {}, nullptr, {0.085938f, 0.179166f}, 0, true},
-        {&CleaningScene::soapTool, "cleaningscene/soap.png", {}, nullptr, {0.095312f, 0.671875f}, 1, false},
-        {&CleaningScene::combTool, "cleaningscene/comb.png", {}, nullptr, {0.115625f, 0.49375f}, 0, false},
-        {&CleaningScene::towelTool, "cleaningscene/towel.png", {}, nullptr, {0.085938f, 0.179166f}, 12, false},
-        {&CleaningScene::showerHead, "cleaningscene/shower.png", {}, nullptr, {1.825f, 0.565624f}, 2, true},
-        {&CleaningScene::zoomBrush, "cleaningscene/zoom/brush.png", {}, nullptr, {0.626562f, 0.385416f}, 12, false},
-        {&CleaningScene::brushHeadArea, nullptr, {50, 50}, nullptr, {0.092709f, 0.027604f}, 20, false},
-        {&CleaningScene::sprayArea, nullptr, {100, 80}, &CleaningScene::showerHead, {0.028646f, 0.383854f}, 0, false},
-        {&CleaningScene::faceFoam, "cleaningscene/zoom/bubble.png", {}, nullptr, {0.614062f, 0.771874f}, 2, true},
-        {&CleaningScene::headArea, nullptr, {100, 150}, nullptr, {0.633333f, 0.768229f}, 0, false},
-        {&CleaningScene::teethArea, nullptr, {160, 45}, nullptr, {0.625521f, 0.520312f}, 20, false},
-    };
-    for (const BathroomRow& row : kNodes) {
-        rt::Node* parent = row.parent ? static_cast<rt::Node*>(this->*row.parent) : this;
-        auto sprite = row.image ? rt::Sprite::create(row.image)
-                                : rt::Sprite::createUntextured(rt::Rect(0, 0, row.area.width, row.area.height));
-        rt::Sprite* s = parent->addChild(std::move(sprite), row.z);
-        s->setPosition(rel(row.pos.x, row.pos.y));
-        s->setVisible(row.visible);
-        this->*row.member = s;
+    // Rows without a picture are hidden touch areas of the given size.
+    addNodes({
+        {.member = &standSprite, .image = "cleaningscene/stand.png", .at = frac(0.125f, 0.461458f)},
+        {.member = &soapStand,
+         .image = "cleaningscene/stand tool/soap.png",
+         .at = frac(0.095312f, 0.671875f)},
+        {.member = &combStand,
+         .image = "cleaningscene/stand tool/comb.png",
+         .at = frac(0.115625f, 0.49375f)},
+        {.member = &brushStand,
+         .image = "cleaningscene/stand tool/brush.png",
+         .at = frac(0.121875f, 0.31875f)},
+        {.member = &towelStand,
+         .image = "cleaningscene/stand tool/towel.png",
+         .at = frac(0.085938f, 0.179166f)},
+        {.member = &soapTool,
+         .image = "cleaningscene/soap.png",
+         .at = frac(0.095312f, 0.671875f),
+         .z = 1,
+         .visible = false},
+        {.member = &combTool,
+         .image = "cleaningscene/comb.png",
+         .at = frac(0.115625f, 0.49375f),
+         .visible = false},
+        {.member = &towelTool,
+         .image = "cleaningscene/towel.png",
+         .at = frac(0.085938f, 0.179166f),
+         .z = 12,
+         .visible = false},
         // The shower hangs from its spray head, so the touch point is where the water comes out.
-        if (row.member == &CleaningScene::showerHead) s->setAnchorPoint({0.1f, 0.9f});
-    }
+        {.member = &showerHead,
+         .image = "cleaningscene/shower.png",
+         .at = frac(1.825f, 0.565624f),
+         .z = 2,
+         .anchor = {0.1f, 0.9f}},
+        {.member = &zoomBrush,
+         .image = "cleaningscene/zoom/brush.png",
+         .at = frac(0.626562f, 0.385416f),
+         .z = 12,
+         .visible = false},
+        {.member = &brushHeadArea,
+         .size = {50, 50},
+         .at = frac(0.092709f, 0.027604f),
+         .z = 20,
+         .visible = false},
+        {.member = &sprayArea,
+         .size = {100, 80},
+         .parent = &showerHead,
+         .at = frac(0.028646f, 0.383854f),
+         .visible = false},
+        {.member = &faceFoam,
+         .image = "cleaningscene/zoom/bubble.png",
+         .at = frac(0.614062f, 0.771874f),
+         .z = 2,
+         .opacity = 0},
+        {.member = &headArea,
+         .size = {100, 150},
+         .at = frac(0.633333f, 0.768229f),
+         .visible = false},
+        {.member = &teethArea,
+         .size = {160, 45},
+         .at = frac(0.625521f, 0.520312f),
+         .z = 20,
+         .visible = false},
+    });
     soapStand->runAction(standPulse());
-    faceFoam->setOpacity(0);
 
     soapFoamList.reserve(100);
     teethFoamList.reserve(250);
-    nextButton = addSprite("common/next.png", rel(0.90625f, 0.813542f), 0);
-    nextButton->runAction(rt::forever(rt::seq(rt::scaleTo(0.5f, 0.9f), rt::scaleTo(0.5f, 1.0f))));
-    nextButton->setVisible(false);
+    addNode({.member = &nextButton,
+             .image = "common/next.png",
+             .at = frac(0.90625f, 0.813542f),
+             .visible = false});
+    nextButton->runAction(pulse());
 
     createBrushPopup();
     showParticle();
@@ -103,29 +120,59 @@ bool CleaningScene::init() {
 }
 
 void CleaningScene::SetCharacter() {
-    girlBody = addSprite("cleaningscene/character/body.png", rel(0.5f, 0.5f) + rt::Vec2{1000, 0}, 0);
+    const rt::Vec2 home = rel(0.5f, 0.5f);
+    // She starts off the right edge and slides in. Her overlays are window fractions in the
+    // body's (or the waving arm's) own space.
+    const Frac whole = frac(0.5f, 0.5f);
+    addNodes({
+        {.member = &girlBody,
+         .image = "cleaningscene/character/body.png",
+         .at = home + rt::Vec2{1000, 0}},
+        {.member = &clothSprite,
+         .image = "cleaningscene/character/cloth.png",
+         .parent = &girlBody,
+         .at = whole},
+        {.member = &straightHand,
+         .image = "cleaningscene/character/straight-hand.png",
+         .parent = &girlBody,
+         .at = whole},
+        {.member = &actionHand,
+         .image = "cleaningscene/character/action-hand.png",
+         .parent = &girlBody,
+         .at = whole,
+         .visible = false},
+        {.member = &actionHand2,
+         .image = "cleaningscene/character/action-hand2.png",
+         .parent = &actionHand,
+         .at = whole},
+        {.member = &eyeBall,
+         .image = "cleaningscene/character/eye-ball.png",
+         .parent = &girlBody,
+         .at = whole},
+        {.member = &eyeLid,
+         .image = "cleaningscene/character/eye-close.png",
+         .parent = &girlBody,
+         .at = frac(0.628125f, 0.770833f)},
+        {.member = &hairSprite,
+         .image = "cleaningscene/character/hair.png",
+         .parent = &girlBody,
+         .at = whole},
+        {.member = &roughHair,
+         .image = "cleaningscene/character/rough-hair.png",
+         .parent = &girlBody,
+         .at = whole},
+        {.member = &smileLipsSprite,
+         .image = "cleaningscene/character/lips.png",
+         .parent = &girlBody,
+         .at = whole,
+         .visible = false},
+        {.member = &sadLipsSprite,
+         .image = "cleaningscene/character/lip-sad.png",
+         .parent = &girlBody,
+         .at = whole},
+    });
 
-    static const PartRow kParts[] = {
-        {&CleaningScene::clothSprite, "cloth.png", nullptr, {0.5f, 0.5f}, true},
-        {&CleaningScene::straightHand, "straight-hand.png", nullptr, {0.5f, 0.5f}, true},
-        {&CleaningScene::actionHand, "action-hand.png", nullptr, {0.5f, 0.5f}, false},
-        {&CleaningScene::actionHand2, "action-hand2.png", &CleaningScene::actionHand, {0.5f, 0.5f}, true},
-        {&CleaningScene::eyeBall, "eye-ball.png", nullptr, {0.5f, 0.5f}, true},
-        {&CleaningScene::eyeLid, "eye-close.png", nullptr, {0.628125f, 0.770833f}, true},
-        {&CleaningScene::hairSprite, "hair.png", nullptr, {0.5f, 0.5f}, true},
-        {&CleaningScene::roughHair, "rough-hair.png", nullptr, {0.5f, 0.5f}, true},
-        {&CleaningScene::smileLipsSprite, "lips.png", nullptr, {0.5f, 0.5f}, false},
-        {&CleaningScene::sadLipsSprite, "lip-sad.png", nullptr, {0.5f, 0.5f}, true},
-    };
-    for (const PartRow& row : kParts) {
-        rt::Node* parent = row.parent ? this->*row.parent : girlBody;
-        rt::Sprite* s = addSprite(parent, std::string("cleaningscene/character/") + row.image, rel(row.pos.x, row.pos.y), 0);
-        s->setVisible(row.visible);
-        this->*row.member = s;
-    }
-    roughHair->setOpacity(255);
-
-    eyeLid->runAction(rt::forever(rt::seq(rt::fadeOut(0.1f), rt::delay(3), rt::fadeIn(0.1f), rt::delay(0.5f))));
+    eyeLid->runAction(blink());
     girlBody->runAction(rt::seq(rt::delay(1), rt::easeBackOut(rt::moveTo(1, rel(0.5f, 0.5f)))));
     runAction(rt::seq(rt::delay(2), rt::call([this] { EnablethisTouch(); })));
     playEffect("sounds/Swoosh.wav");
@@ -136,12 +183,14 @@ void CleaningScene::createBrushPopup() {
     zoomPopup = addSprite("cleaningscene/zoom/bg.png", rel(0.623438f, 0.613542f), 10);
     zoomPopup->setScale(0);
     static const rt::Vec2 kDirt[] = {
-        {0.221875f, 0.168749f}, {0.49375f, 0.172916f}, {0.420312f, 0.144791f},
+        {0.221875f, 0.168749f}, {0.49375f, 0.172916f},  {0.420312f, 0.144791f},
         {0.439063f, 0.158332f}, {0.254687f, 0.158332f},
     };
     int tag = 1;
     for (rt::Vec2 at : kDirt) {
-        rt::Sprite* dirt = addSprite(zoomPopup, "cleaningscene/zoom/dirt/" + std::to_string(tag) + ".png", rel(at.x, at.y), 10);
+        rt::Sprite* dirt =
+            addSprite(zoomPopup, "cleaningscene/zoom/dirt/" + std::to_string(tag) + ".png",
+                      rel(at.x, at.y), 10);
         dirt->setTag(tag++);
         dirtSprites.push_back(dirt);
     }
@@ -158,11 +207,8 @@ void CleaningScene::showParticle() {
     showerParticles = showerHead->addChild(std::move(shower));
     showerParticles->stopSystem();
 
-    auto stars = rt::ParticleSystem::create("particles/star.plist");
-    stars->setPosition(rel(0.5f, 0.5f));
-    stars->setScale(3);
-    starParticles = addChild(std::move(stars), 100);
-    starParticles->stopSystem();
+    m_stars.create(this);
+    starParticles = m_stars.particles();
 }
 
 void CleaningScene::createProgressBar() {
@@ -173,13 +219,21 @@ void CleaningScene::createProgressBar() {
     progressBar.create(this, params);
 }
 
-void CleaningScene::setProgressBar() { progressBar.step(kGaugeStep); }
+void CleaningScene::setProgressBar() {
+    progressBar.step(kGaugeStep);
+}
 
-void CleaningScene::setPercentageZero() { progressBar.setPercentageZero(); }
+void CleaningScene::setPercentageZero() {
+    progressBar.setPercentageZero();
+}
 
-void CleaningScene::moveProgressBarIn() { progressBar.moveProgressBarIn(1, true); }
+void CleaningScene::moveProgressBarIn() {
+    progressBar.moveProgressBarIn(1, true);
+}
 
-void CleaningScene::moveProgressBarOut() { progressBar.moveProgressBarOut(1); }
+void CleaningScene::moveProgressBarOut() {
+    progressBar.moveProgressBarOut(1);
+}
 
 void CleaningScene::showsadLips() {
     smileLipsSprite->setVisible(false);
@@ -197,7 +251,9 @@ void CleaningScene::SwtichGirlHand() {
     actionHand->setVisible(!waving);
 }
 
-void CleaningScene::EnablethisTouch() { setTouchEnabled(true); }
+void CleaningScene::EnablethisTouch() {
+    setTouchEnabled(true);
+}
 
 void CleaningScene::flagTowel() {
     towelReady = true;
@@ -205,40 +261,39 @@ void CleaningScene::flagTowel() {
 }
 
 void CleaningScene::removeShampoo(rt::Node* node) {
-    soapFoamList.erase(std::remove(soapFoamList.begin(), soapFoamList.end(), node), soapFoamList.end());
+    soapFoamList.erase(std::remove(soapFoamList.begin(), soapFoamList.end(), node),
+                       soapFoamList.end());
 }
 
-void CleaningScene::showAd() { host::showInterstitial("main"); }
+void CleaningScene::showAd() {
+    host::showInterstitial("main");
+}
 
 rt::ActionPtr CleaningScene::standPulse() {
-    return rt::forever(rt::seq(rt::scaleTo(0.5f, 0.9f), rt::scaleTo(0.5f, 1.1f)));
+    return pulse(0.9f, 1.1f);
 }
 
 void CleaningScene::startLoop(const std::string& file) {
     if (m_loopPlaying) stopLoop();
-    loopEffect = playEffect(file, true);
+    loopEffect = playLoop(file);
     m_loopPlaying = true;
 }
 
 void CleaningScene::stopLoop() {
-    audio().stopEffect(loopEffect);
+    GameLayer::stopLoop(loopEffect);
     m_loopPlaying = false;
 }
 
 void CleaningScene::taskDone() {
     stopLoop();
-    playEffect("sounds/sparkle.wav");
-    starParticles->resetSystem();
+    m_stars.burst();
 }
 
 void CleaningScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 at = touchPoint(touches);
 
     if (nextButton->isVisible() && hitTest(nextButton, at)) {
-        if (m_leaving) return;
-        m_leaving = true;
-        playClick();
-        changeScene(sceneNamed("PushingScene"), Transition::Direct);
+        leave("PushingScene", Transition::Direct, kWithClick);
         return;
     }
     if (soapStand->isVisible() && hitTest(soapStand, at)) {
@@ -334,8 +389,10 @@ void CleaningScene::moveShower(rt::Vec2 at) {
     // list until its removal call, and must not be faded (and removed) a second time.
     for (auto it = soapFoamList.rbegin(); it != soapFoamList.rend(); ++it) {
         rt::Sprite* foam = *it;
-        const rt::Vec2 inShower = showerHead->convertToNodeSpace(convertToWorldSpace(foam->position()));
-        if (foam->opacity() != kFoamOpacity || !sprayArea->boundingBox().containsPoint(inShower)) continue;
+        const rt::Vec2 inShower =
+            showerHead->convertToNodeSpace(convertToWorldSpace(foam->position()));
+        if (foam->opacity() != kFoamOpacity || !sprayArea->boundingBox().containsPoint(inShower))
+            continue;
         foam->runAction(rt::seq(rt::fadeOut(0.4f), rt::delay(1),
                                 rt::callN([this](rt::Node* node) { removeShampoo(node); })));
     }
@@ -379,8 +436,9 @@ void CleaningScene::moveBrush(rt::Vec2 at) {
         teethFoamList.push_back(foam);
         rt::Sprite* bubble = addSprite("cleaningscene/zoom/bubble2.png", head, 11);
         bubble->setScale(0);
-        bubble->runAction(rt::spawn(rt::moveTo(1, head + rt::Vec2{0, 50}),
-                                    rt::seq(rt::scaleTo(1, 0.7f), rt::delay(0.2f), rt::fadeOut(0))));
+        bubble->runAction(
+            rt::spawn(rt::moveTo(1, head + rt::Vec2{0, 50}),
+                      rt::seq(rt::scaleTo(1, 0.7f), rt::delay(0.2f), rt::fadeOut(0))));
     }
     if (teethFoamList.size() != kTeethFoamToFinish) return;
 
@@ -439,10 +497,7 @@ void CleaningScene::onTouchesEnded(const std::vector<rt::Touch*>&) {
 }
 
 void CleaningScene::onBackPressed() {
-    if (m_leaving) return;
-    m_leaving = true;
-    stopLoop();
-    changeScene(sceneNamed("SelectionScene"), Transition::Direct);
+    leave("SelectionScene", Transition::Direct);
 }
 
 }  // namespace orv

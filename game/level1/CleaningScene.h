@@ -6,6 +6,7 @@
 
 #include "kit/GameLayer.h"
 #include "kit/ProgressGauge.h"
+#include "kit/StarBurst.h"
 #include "scene/ParticleSystem.h"
 
 namespace orv {
@@ -108,8 +109,8 @@ private:
     void moveBrush(rt::Vec2 at);
     void moveTowel(rt::Vec2 at);
 
-    bool m_leaving = false;
     bool m_loopPlaying = false;
+    StarBurst m_stars;
 };
 
 }  // namespace orv

@@ -17,22 +17,42 @@ constexpr float kLean = 0.3f;
 bool CyclingScene::init() {
     if (!initLayer()) return false;
 
-    addSprites({
-        {nullptr, "exercise scene/bg.png", rel(0.5f, 0.5f), 0, true, 1, {0.5f, 0.5f}},
-        {&leftPose, "exercise scene/3 cycling/c-1.png", {300, 538}, 0, true, 1, {0.5f, 0.5f}},
-        {&rightPose, "exercise scene/3 cycling/c-2.png", {300, 538}, 0, false, 1, {0.5f, 0.5f}},
+    addNodes({
+        {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)},
+        {.member = &leftPose, .image = "exercise scene/3 cycling/c-1.png", .at = {300, 538}},
+        {.member = &rightPose,
+         .image = "exercise scene/3 cycling/c-2.png",
+         .at = {300, 538},
+         .visible = false},
     });
     addFaceDetails(
         {
-            {rightPose, "exercise scene/2 pushing/eye-close.png", {160, 702}, true, "exercise scene/2 pushing/1.png",
-             {160, 692}, false},
-            {leftPose, "exercise scene/2 pushing/eye-close.png", {160, 702}, false, "exercise scene/2 pushing/1.png",
-             {160, 692}, false},
+            {rightPose,
+             "exercise scene/2 pushing/eye-close.png",
+             {160, 702},
+             true,
+             "exercise scene/2 pushing/1.png",
+             {160, 692},
+             false},
+            {leftPose,
+             "exercise scene/2 pushing/eye-close.png",
+             {160, 702},
+             false,
+             "exercise scene/2 pushing/1.png",
+             {160, 692},
+             false},
         },
         0, 0.1f);
-    addSprites({
-        {&leftPedal, "exercise scene/3 cycling/left.png", {137, 70}, 0, true, 0, {0.5f, 0.5f}},
-        {&rightPedal, "exercise scene/3 cycling/right.png", {464, 70}, 0, true, 0, {0.5f, 0.5f}},
+    // The pedals pop in when the countdown ends.
+    addNodes({
+        {.member = &leftPedal,
+         .image = "exercise scene/3 cycling/left.png",
+         .at = {137, 70},
+         .scale = 0},
+        {.member = &rightPedal,
+         .image = "exercise scene/3 cycling/right.png",
+         .at = {464, 70},
+         .scale = 0},
     });
     addCountdownCounterAndPopup({70, 788});
 
@@ -86,8 +106,12 @@ void CyclingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
     }
 }
 
-std::unique_ptr<rt::Scene> CyclingScene::nextScene() const { return SideBend::createScene(); }
+std::unique_ptr<rt::Scene> CyclingScene::nextScene() const {
+    return SideBend::createScene();
+}
 
-std::unique_ptr<rt::Scene> CyclingScene::backScene() const { return PushingScene::createScene(); }
+std::unique_ptr<rt::Scene> CyclingScene::backScene() const {
+    return PushingScene::createScene();
+}
 
 }  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "kit/Motions.h"
+
 namespace orv {
 
 namespace {
@@ -11,27 +13,20 @@ constexpr rt::Vec2 kDigitAt{36, 61};
 constexpr int kDigitZ = 26;
 constexpr int kCounterZ = 20;
 
-std::string digitImage(int n) { return "exercise scene/1....10/" + std::to_string(n) + ".png"; }
+std::string digitImage(int n) {
+    return "exercise scene/1....10/" + std::to_string(n) + ".png";
+}
 
 }  // namespace
-
-void ExerciseScene::addSprites(std::initializer_list<SpriteRow> rows) {
-    for (const SpriteRow& row : rows) {
-        rt::Sprite* s = addSprite(row.image, row.position, row.z);
-        s->setAnchorPoint(row.anchor);
-        s->setVisible(row.visible);
-        s->setScale(row.scale);
-        if (row.member != nullptr) *row.member = s;
-    }
-}
 
 void ExerciseScene::addFaceDetails(std::initializer_list<FaceRow> rows, int z, float openPause) {
     for (const FaceRow& row : rows) {
         rt::Sprite* lid = addSprite(row.pose, row.lidImage, row.lidAt, z);
         lid->setFlippedX(row.lidFlipped);
-        lid->runAction(rt::forever(rt::seq(rt::fadeOut(0.1f), rt::delay(3), rt::fadeIn(0.1f), rt::delay(openPause))));
+        lid->runAction(blink(3, openPause));
     }
-    for (const FaceRow& row : rows) addSprite(row.pose, row.hairImage, row.hairAt, z)->setFlippedX(row.hairFlipped);
+    for (const FaceRow& row : rows)
+        addSprite(row.pose, row.hairImage, row.hairAt, z)->setFlippedX(row.hairFlipped);
 }
 
 void ExerciseScene::addCountdownCounterAndPopup(rt::Vec2 counterAt) {
@@ -49,7 +44,9 @@ void ExerciseScene::addCountdownCounterAndPopup(rt::Vec2 counterAt) {
     nextButton = m_popup.nextButton();
 }
 
-void ExerciseScene::popCounter() { counterFrame->runAction(pop()); }
+void ExerciseScene::popCounter() {
+    counterFrame->runAction(pop());
+}
 
 void ExerciseScene::showscore(int n) {
     if (counterDigit != nullptr) counterDigit->removeFromParent();
@@ -62,7 +59,9 @@ void ExerciseScene::countRepetition(int& count) {
     showscore(count);
 }
 
-void ExerciseScene::startBreathing() { playEffect("sounds/Human Breath Sound.wav", true); }
+void ExerciseScene::startBreathing() {
+    playEffect("sounds/Human Breath Sound.wav", true);
+}
 
 void ExerciseScene::completeExercise() {
     audio().stopAllEffects();
@@ -73,27 +72,20 @@ void ExerciseScene::completeExercise() {
 bool ExerciseScene::touchPopup(rt::Vec2 point) {
     if (!popupReady) return false;
     if (m_popup.hitsReplay(point)) {
-        playClick();
-        leaveTo(replayScene(), Transition::Direct);
+        leave([this] { return replayScene(); }, Transition::Direct, kWithClick);
         return true;
     }
     if (m_popup.hitsNext(point)) {
-        if (nextClicks()) playClick();
-        leaveTo(nextScene(), nextTransition());
+        leave([this] { return nextScene(); }, nextTransition(), nextClicks());
         return true;
     }
     return false;
 }
 
 void ExerciseScene::onBackPressed() {
+    // The breathing has no handle: everything stops.
     audio().stopAllEffects();
-    leaveTo(backScene(), Transition::Direct);
-}
-
-void ExerciseScene::leaveTo(std::unique_ptr<rt::Scene> next, Transition how) {
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
-    changeScene(std::move(next), how);
+    leave([this] { return backScene(); }, Transition::Direct);
 }
 
 }  // namespace orv

@@ -40,18 +40,6 @@ public:
     bool popupReady = false;
 
 protected:
-    // One node of a scene's table, a child of the layer.
-    struct SpriteRow {
-        rt::Sprite** member;  // where the scene keeps the node; null when it needs no reference
-        const char* image;
-        rt::Vec2 position;
-        int z;
-        bool visible;
-        float scale;
-        rt::Vec2 anchor;
-    };
-    void addSprites(std::initializer_list<SpriteRow> rows);
-
     // The closed-eye patch and the front hair of one pose. The hair is drawn over the lid so a
     // blink never covers it.
     struct FaceRow {
@@ -85,7 +73,7 @@ protected:
     // The popup's buttons, when they are ready; true when the touch started a scene change.
     bool touchPopup(rt::Vec2 point);
 
-    // The scenes this exercise leads to; each is built fresh when it is needed.
+    // The scenes this exercise leads to; each is built fresh at the moment it is left for.
     virtual std::unique_ptr<rt::Scene> replayScene() const = 0;
     virtual std::unique_ptr<rt::Scene> nextScene() const = 0;
     virtual Transition nextTransition() const { return Transition::Direct; }
@@ -93,10 +81,6 @@ protected:
     virtual std::unique_ptr<rt::Scene> backScene() const = 0;
 
 private:
-    // Once a scene change is under way, later touches and back keys of the same frame must not
-    // start another one.
-    void leaveTo(std::unique_ptr<rt::Scene> next, Transition how);
-
     Countdown m_countdown;
     WellDonePopup m_popup;
 };

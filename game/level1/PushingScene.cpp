@@ -16,23 +16,40 @@ constexpr rt::Vec2 kPushUp{320, 580};
 bool PushingScene::init() {
     if (!initLayer()) return false;
 
-    addSprites({
-        {nullptr, "exercise scene/bg.png", rel(0.5f, 0.5f), -1, true, 1, {0.5f, 0.5f}},
-        {&restPose, "exercise scene/2 pushing/c-1.png", {320, 559}, 1, true, 1, {0.5f, 0.5f}},
-        {&pushPose, "exercise scene/2 pushing/c-2.png", kPushDown, 1, false, 1, {0.5f, 0.5f}},
+    addNodes({
+        {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f), .z = -1},
+        {.member = &restPose,
+         .image = "exercise scene/2 pushing/c-1.png",
+         .at = {320, 559},
+         .z = 1},
+        {.member = &pushPose,
+         .image = "exercise scene/2 pushing/c-2.png",
+         .at = kPushDown,
+         .z = 1,
+         .visible = false},
     });
     addFaceDetails(
         {
-            {restPose, "exercise scene/2 pushing/eye-close.png", {121, 579}, false, "exercise scene/2 pushing/1.png",
-             {121, 572}, false},
-            {pushPose, "exercise scene/2 pushing/eye-close.png", {115, 659}, false, "exercise scene/2 pushing/1.png",
-             {116, 653}, false},
+            {restPose,
+             "exercise scene/2 pushing/eye-close.png",
+             {121, 579},
+             false,
+             "exercise scene/2 pushing/1.png",
+             {121, 572},
+             false},
+            {pushPose,
+             "exercise scene/2 pushing/eye-close.png",
+             {115, 659},
+             false,
+             "exercise scene/2 pushing/1.png",
+             {116, 653},
+             false},
         },
         1, 0.5f);
     // The machine is drawn after the heroine so its top rail hides her from the hips down.
-    addSprites({
-        {&pressButton, "exercise scene/Jump.png", {320, 61}, 1, true, 1, {0.5f, 0.5f}},
-        {nullptr, "exercise scene/2 pushing/pushing-machine.png", {320, 355}, 1, true, 1, {0.5f, 0.5f}},
+    addNodes({
+        {.member = &pressButton, .image = "exercise scene/Jump.png", .at = {320, 61}, .z = 1},
+        {.image = "exercise scene/2 pushing/pushing-machine.png", .at = {320, 355}, .z = 1},
     });
     addCountdownCounterAndPopup({70, 828});
 
@@ -81,6 +98,8 @@ void PushingScene::ropeChange() {
     }
 }
 
-std::unique_ptr<rt::Scene> PushingScene::nextScene() const { return CyclingScene::createScene(); }
+std::unique_ptr<rt::Scene> PushingScene::nextScene() const {
+    return CyclingScene::createScene();
+}
 
 }  // namespace orv

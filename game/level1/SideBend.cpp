@@ -16,28 +16,61 @@ constexpr int kUnlockedLevel = 2;
 bool SideBend::init() {
     if (!initLayer()) return false;
 
-    addSprites({{nullptr, "exercise scene/bg.png", rel(0.5f, 0.5f), 0, true, 1, {0.5f, 0.5f}}});
+    addNode({.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)});
     playEffect("sounds/abc.mp3");
     // The anchors sit at the feet (upright) and the hips (bent), so each pose turns where she
     // stands.
-    addSprites({
-        {&neutralPose, "exercise scene/side bends/g-1.png", {293, 125}, 0, true, 1, {0.4f, 0.05f}},
-        {&rightBendPose, "exercise scene/side bends/g-2.png", {366, 284}, 0, false, 1, {0.5f, 0.2f}},
-        {&leftBendPose, "exercise scene/side bends/g-0.png", {265, 284}, 0, false, 1, {0.5f, 0.2f}},
+    addNodes({
+        {.member = &neutralPose,
+         .image = "exercise scene/side bends/g-1.png",
+         .at = {293, 125},
+         .anchor = {0.4f, 0.05f}},
+        {.member = &rightBendPose,
+         .image = "exercise scene/side bends/g-2.png",
+         .at = {366, 284},
+         .visible = false,
+         .anchor = {0.5f, 0.2f}},
+        {.member = &leftBendPose,
+         .image = "exercise scene/side bends/g-0.png",
+         .at = {265, 284},
+         .visible = false,
+         .anchor = {0.5f, 0.2f}},
     });
     addFaceDetails(
         {
-            {leftBendPose, "exercise scene/side bends/eye-close-2.png", {90, 353}, true,
-             "exercise scene/side bends/h2.png", {96, 354}, false},
-            {rightBendPose, "exercise scene/side bends/eye-close-2.png", {452, 353}, false,
-             "exercise scene/side bends/h2.png", {445, 355}, true},
-            {neutralPose, "exercise scene/2 pushing/eye-close.png", {247, 729}, false,
-             "exercise scene/side bends/h1.png", {247, 720}, false},
+            {leftBendPose,
+             "exercise scene/side bends/eye-close-2.png",
+             {90, 353},
+             true,
+             "exercise scene/side bends/h2.png",
+             {96, 354},
+             false},
+            {rightBendPose,
+             "exercise scene/side bends/eye-close-2.png",
+             {452, 353},
+             false,
+             "exercise scene/side bends/h2.png",
+             {445, 355},
+             true},
+            {neutralPose,
+             "exercise scene/2 pushing/eye-close.png",
+             {247, 729},
+             false,
+             "exercise scene/side bends/h1.png",
+             {247, 720},
+             false},
         },
         0, 0.5f);
-    addSprites({
-        {&leftButton, "exercise scene/side bends/1.png", {137, 70}, 0, true, 0, {0.5f, 0.5f}},
-        {&rightButton, "exercise scene/side bends/2.png", {464, 70}, 0, true, 0, {0.5f, 0.5f}},
+    // The buttons pop in when the countdown ends.
+    addNodes({
+        {.member = &leftButton,
+         .image = "exercise scene/side bends/1.png",
+         .at = {137, 70},
+         .scale = 0},
+        {.member = &rightButton,
+         .image = "exercise scene/side bends/2.png",
+         .at = {464, 70},
+         .scale = 0},
     });
     addCountdownCounterAndPopup({70, 788});
 
@@ -80,10 +113,12 @@ void SideBend::bend(const Side& side) {
     side.button->runAction(rt::scaleTo(0.1f, 0.9f));
     neutralPose->setVisible(false);
     side.pose->setVisible(true);
-    side.pose->runAction(rt::seq(rt::scaleTo(0.1f, 1, 0.985f), rt::delay(0.3f), rt::scaleTo(0.15f, 1)));
+    side.pose->runAction(
+        rt::seq(rt::scaleTo(0.1f, 1, 0.985f), rt::delay(0.3f), rt::scaleTo(0.15f, 1)));
 }
 
-void SideBend::release(rt::Sprite* button, rt::Sprite* pose, float rock, void (SideBend::*unlock)()) {
+void SideBend::release(rt::Sprite* button, rt::Sprite* pose, float rock,
+                       void (SideBend::*unlock)()) {
     button->runAction(rt::scaleTo(0.1f, 1));
     neutralPose->setVisible(true);
     pose->setVisible(false);
@@ -119,6 +154,8 @@ void SideBend::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
     }
 }
 
-void SideBend::saveProgress() { Progress::raiseLevel(kUnlockedLevel); }
+void SideBend::saveProgress() {
+    Progress::raiseLevel(kUnlockedLevel);
+}
 
 }  // namespace orv

@@ -1,18 +1,16 @@
 #include "shell/GDPRScene.h"
 
 #include "app/HostBridge.h"
-#include "services/Log.h"
 #include "scene/Menu.h"
+#include "services/Log.h"
 
 namespace orv {
 
-std::unique_ptr<rt::Scene> GDPRScene::sceneName;
 int GDPRScene::currentAccountTag = 0;
 
 std::unique_ptr<rt::Scene> GDPRScene::createScene(int tag, std::unique_ptr<rt::Scene> next) {
     currentAccountTag = tag;
-    sceneName = std::move(next);
-    return orv::createScene<GDPRScene>();
+    return orv::createScene<GDPRScene>(std::move(next));
 }
 
 bool GDPRScene::init() {
@@ -36,7 +34,8 @@ void GDPRScene::getUserConsent() {
     backdrop = addChild(std::move(black));
 
     // One screen height above its place, so it slides down into the centre.
-    popup = addSprite(backdrop, "GDPRView/gdpr_popup.png", {win.width / 2, win.height / 2 + win.height});
+    popup = addSprite(backdrop, "GDPRView/gdpr_popup.png",
+                      {win.width / 2, win.height / 2 + win.height});
     const rt::Size box = popup->contentSize();
 
     auto menu = rt::Menu::create();
@@ -65,16 +64,22 @@ void GDPRScene::onAgreeButtonClicked(rt::MenuItemImage* /*sender*/) {
 }
 
 void GDPRScene::isAgreeButtonClicked() {
-    showAdmobBannerAd();
-    // The next scene is handed over once; should it already be gone, a fresh main menu stands in.
-    std::unique_ptr<rt::Scene> next = std::move(sceneName);
-    if (!next) {
-        rt::director().log().error("consent screen: no next scene, opening the main menu");
-        next = sceneNamed("MainScene");
-    }
-    changeScene(std::move(next), Transition::Direct);
+    leave(
+        [this] {
+            showAdmobBannerAd();
+            // Should the next scene be missing, a fresh main menu stands in.
+            std::unique_ptr<rt::Scene> next = std::move(sceneName);
+            if (!next) {
+                rt::director().log().error("consent screen: no next scene, opening the main menu");
+                next = sceneNamed("MainScene");
+            }
+            return next;
+        },
+        Transition::Direct);
 }
 
-void GDPRScene::showAdmobBannerAd() { host::showBanner(); }
+void GDPRScene::showAdmobBannerAd() {
+    host::showBanner();
+}
 
 }  // namespace orv

@@ -15,6 +15,7 @@ public:
     static constexpr const char* kClassName = "GDPRScene";
     // `tag` selects the privacy-policy page; `next` is shown once consent is given.
     static std::unique_ptr<rt::Scene> createScene(int tag, std::unique_ptr<rt::Scene> next);
+    explicit GDPRScene(std::unique_ptr<rt::Scene> next = {}) : sceneName(std::move(next)) {}
     bool init();
 
     void getUserConsent();
@@ -23,9 +24,10 @@ public:
     void isAgreeButtonClicked();
     void showAdmobBannerAd();
 
-    // The scene shown after consent. Held here, not by the director, until the hand-over, so
-    // that it stays alive while the consent screen runs.
-    static std::unique_ptr<rt::Scene> sceneName;
+    // The scene shown after consent, held by this screen until the hand-over. Being a member,
+    // it goes with the consent screen when the run ends before consent, while the director
+    // still exists.
+    std::unique_ptr<rt::Scene> sceneName;
     static int currentAccountTag;
 
     rt::Sprite* backdrop = nullptr;

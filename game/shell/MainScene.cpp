@@ -2,6 +2,7 @@
 
 #include "app/HostBridge.h"
 #include "app/Settings.h"
+#include "kit/Motions.h"
 #include "scene/Menu.h"
 
 namespace orv {
@@ -11,27 +12,25 @@ bool MainScene::flagfirst = true;
 bool MainScene::init() {
     if (!initLayer()) return false;
 
-    struct Row {
-        rt::Sprite* MainScene::*member;
-        const char* image;
-        rt::Vec2 position;
-        int z;
-    };
-    // In creation order; equal z-orders draw in this order. Everything that moves in starts
-    // off-screen: the girl above, the car and the dog to the right, the buttons above and below.
-    const Row rows[] = {
-        {&MainScene::background, "main/bg2.png", rel(0.5f, 0.5f), 0},
-        {&MainScene::thief, "main/3.png", {419, 508}, 1},
-        {&MainScene::foreground, "main/bg.png", rel(0.5f, 0.5f), 2},
-        {&MainScene::girl, "main/2.png", {320, 1480}, 4},
-        {&MainScene::policeCar, "carscene/back car/police-car.png", {1320, 230}, 4},
-    };
-    for (const Row& row : rows) this->*row.member = addSprite(row.image, row.position, row.z);
-    tyre = addSprite(policeCar, "carscene/back car/police-car-tyre.png", {83, 49}, 4);
-    dog = addSprite("main/4.png", {1320, 348}, 4);
-    trafficLight = addSprite("main/1.png", {43, 439}, 4);
-
-    thief->setScale(0.3f);
+    // Equal z-orders draw in table order. Everything that moves in starts off-screen: the girl
+    // above, the car and the dog to the right, the buttons above and below.
+    addNodes({
+        {.member = &background, .image = "main/bg2.png", .at = frac(0.5f, 0.5f)},
+        {.member = &thief, .image = "main/3.png", .at = {419, 508}, .z = 1, .scale = 0.3f},
+        {.member = &foreground, .image = "main/bg.png", .at = frac(0.5f, 0.5f), .z = 2},
+        {.member = &girl, .image = "main/2.png", .at = {320, 1480}, .z = 4},
+        {.member = &policeCar,
+         .image = "carscene/back car/police-car.png",
+         .at = {1320, 230},
+         .z = 4},
+        {.member = &tyre,
+         .image = "carscene/back car/police-car-tyre.png",
+         .parent = &policeCar,
+         .at = {83, 49},
+         .z = 4},
+        {.member = &dog, .image = "main/4.png", .at = {1320, 348}, .z = 4},
+        {.member = &trafficLight, .image = "main/1.png", .at = {43, 439}, .z = 4},
+    });
     thief->runAction(rt::forever(rt::seq(rt::delay(0.6f), rt::call([this] { flipTheif(); }))));
 
     auto titleTimer = rt::ProgressTimer::create(rt::Sprite::create("main/text.png"));
@@ -42,21 +41,38 @@ bool MainScene::init() {
     title = addChild(std::move(titleTimer), 2);
     titleSprite = title->sprite();
 
-    const Row buttons[] = {
-        {&MainScene::playButton, "main/play.png", {99, 1320}, 12},
-        {&MainScene::moreGamesButton, "main/moregames.png", {54, -680}, 12},
-        {&MainScene::rateUsButton, "main/rate-us.png", {158, -680}, 12},
-        {&MainScene::quitPopup, "main/are-you-sure-you-to-quit.png", {320, 519}, 10},
-    };
-    for (const Row& row : buttons) this->*row.member = addSprite(row.image, row.position, row.z);
-    playButton->runAction(rt::forever(rt::seq(rt::scaleTo(0.5f, 0.9f), rt::scaleTo(0.5f, 1.0f))));
-    moreGamesButton->setScale(0.825f);
-    quitPopup->setScale(0);
-    noButton = addSprite(quitPopup, "main/no.png", {410, 88}, 20);
-    yesButton = addSprite(quitPopup, "main/yes.png", {169, 88}, 20);
+    addNodes({
+        {.member = &playButton, .image = "main/play.png", .at = {99, 1320}, .z = 12},
+        {.member = &moreGamesButton,
+         .image = "main/moregames.png",
+         .at = {54, -680},
+         .z = 12,
+         .scale = 0.825f},
+        {.member = &rateUsButton, .image = "main/rate-us.png", .at = {158, -680}, .z = 12},
+        {.member = &quitPopup,
+         .image = "main/are-you-sure-you-to-quit.png",
+         .at = {320, 519},
+         .z = 10,
+         .scale = 0},
+        {.member = &noButton,
+         .image = "main/no.png",
+         .parent = &quitPopup,
+         .at = {410, 88},
+         .z = 20},
+        {.member = &yesButton,
+         .image = "main/yes.png",
+         .parent = &quitPopup,
+         .at = {169, 88},
+         .z = 20},
+    });
+    playButton->runAction(pulse());
 
-    // The opening's later steps chain from moveTheif, each starting the next.
-    runAction(rt::seq(rt::delay(2.0f), rt::call([this] { moveTheif(); })));
+    // The opening: the thief runs off at 2 s, the car drives in at 4 s, the heroine drops in at
+    // 6 s and the buttons bounce in at 8.4 s.
+    runAction(rt::seq(rt::delay(2.0f), rt::call([this] { moveTheif(); }),  //
+                      rt::delay(2.0f), rt::call([this] { moveCar(); }),    //
+                      rt::delay(2.0f), rt::call([this] { moveGirl(); }),   //
+                      rt::delay(2.4f), rt::call([this] { showButton(); })));
 
     enableTouchAndBack();
     CreatePrivacyPolicyButton();
@@ -76,20 +92,17 @@ void MainScene::moveTheif() {
     thief->setLocalZOrder(3);
     thief->runAction(rt::easeBackOut(rt::moveTo(2.0f, {-70, 443})));
     thief->runAction(rt::scaleTo(1.0f, 1.0f));
-    runAction(rt::seq(rt::delay(2.0f), rt::call([this] { moveCar(); })));
 }
 
 void MainScene::moveCar() {
     playEffect("sounds/Police.wav");
     policeCar->runAction(rt::easeSineOut(rt::moveTo(1.0f, {675, 230})));
-    runAction(rt::seq(rt::delay(2.0f), rt::call([this] { moveGirl(); })));
 }
 
 void MainScene::moveGirl() {
     girl->runAction(rt::easeBounceOut(rt::moveTo(1.0f, {320, 420})));
     dog->runAction(rt::seq(rt::delay(1.0f), rt::easeBackOut(rt::moveTo(1.0f, {368, 348}))));
     title->runAction(rt::seq(rt::delay(2.0f), rt::progressTo(1.0f, 100)));
-    runAction(rt::seq(rt::delay(2.4f), rt::call([this] { showButton(); })));
 }
 
 void MainScene::showButton() {
@@ -98,7 +111,9 @@ void MainScene::showButton() {
     rateUsButton->runAction(rt::easeBounceOut(rt::moveTo(1.0f, {158, 67})));
 }
 
-void MainScene::quitFun() { quitPopupOpen = true; }
+void MainScene::quitFun() {
+    quitPopupOpen = true;
+}
 
 void MainScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 point = touchPoint(touches);
@@ -114,15 +129,14 @@ void MainScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     }
     // The three main buttons answer whether or not the quit popup is open.
     if (hitTest(playButton, point)) {
-        std::unique_ptr<rt::Scene> next;
-        if (flagfirst) {
+        // The first play of a process goes straight into the morning. The choice is made when
+        // the screen is left, so a second finger in the same frame cannot build the alarm (and
+        // start its ringing) on its way to the level map.
+        if (leave([] { return sceneNamed(flagfirst ? "AlarmScene" : "SelectionScene"); },
+                  Transition::Fade)) {
             flagfirst = false;
-            next = sceneNamed("AlarmScene");
-        } else {
-            next = sceneNamed("SelectionScene");
+            playClick();
         }
-        changeScene(std::move(next), Transition::Fade);
-        playClick();
     } else if (hitTest(moreGamesButton, point)) {
         playClick();
         openURL(settings::kDeveloperStorePage);
@@ -138,8 +152,9 @@ void MainScene::onBackPressed() {
 }
 
 void MainScene::CreatePrivacyPolicyButton() {
-    auto item = rt::MenuItemImage::create("main/quellmoor.png", "main/quellmoor.png",
-                                          [this](rt::MenuItemImage* sender) { OnPrivacyPolicyButtonClicked(sender); });
+    auto item = rt::MenuItemImage::create(
+        "main/quellmoor.png", "main/quellmoor.png",
+        [this](rt::MenuItemImage* sender) { OnPrivacyPolicyButtonClicked(sender); });
     item->setTag(1);
     item->setPosition(rel(0.92f, 0.05f));
     auto menu = rt::Menu::create();
@@ -152,6 +167,8 @@ void MainScene::OnPrivacyPolicyButtonClicked(rt::MenuItemImage* sender) {
     host::openPrivacyPage(sender != nullptr ? sender->tag() : 0);
 }
 
-void MainScene::openURL(const std::string& url) { host::openURL(url); }
+void MainScene::openURL(const std::string& url) {
+    host::openURL(url);
+}
 
 }  // namespace orv

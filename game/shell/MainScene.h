@@ -21,7 +21,7 @@ public:
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
     void onBackPressed() override;
 
-    // The opening, one step per call-back.
+    // The opening's steps, run in turn by one sequence on the layer.
     void flipTheif();
     void moveTheif();
     void moveCar();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/HostBridge.h"
+#include "kit/Motions.h"
 #include "services/Log.h"
 
 namespace orv {
@@ -43,9 +44,8 @@ const Drive& driveTo(int level) {
     return drives[level - 1];
 }
 
-// A gentle bob around the node's start, `reach` units up and down, `seconds` per move.
-rt::ActionPtr bob(rt::Vec2 at, float reach, float seconds) {
-    return rt::forever(rt::seq(rt::moveTo(seconds, {at.x, at.y - reach}), rt::moveTo(seconds, {at.x, at.y + reach})));
+orv::Frac buttonAt(int level) {
+    return frac(kButtonPositions[level - 1].x, kButtonPositions[level - 1].y);
 }
 
 }  // namespace
@@ -60,59 +60,52 @@ bool SelectionScene::init() {
         flagadcount = true;
     }
 
-    // Stored values the game never writes are shown as the nearest real level; the store keeps them.
+    // Stored values the game never writes are shown as the nearest real level; the store keeps
+    // them.
     const int stored = store().getInt("level");
     CurrentLevel = std::clamp(stored, 1, kLevels);
     if (stored < 0 || stored > kLevels)
-        rt::director().log().warning("level map: stored level " + std::to_string(stored) + " shown as " +
-                                     std::to_string(CurrentLevel));
+        rt::director().log().warning("level map: stored level " + std::to_string(stored) +
+                                     " shown as " + std::to_string(CurrentLevel));
     const int level5 = store().getInt("level5");
 
-    struct Row {
-        rt::Sprite* SelectionScene::*member;
-        const char* image;
-        rt::Vec2 position;
-    };
-    const Row rows[] = {
-        {&SelectionScene::background, "selectionscene/bg.png", {0.5f, 0.5f}},
-        {&SelectionScene::policeCar, "selectionscene/policecar.png", {0.482812f, 0.048751f}},
-        {&SelectionScene::house, "selectionscene/house.png", {0.5f, 0.5f}},
-        {&SelectionScene::car, "selectionscene/car.png", {0.367188f, 0.422918f}},
-        {&SelectionScene::drowningMan, "selectionscene/drowing-man.png", {0.753125f, 0.819792f}},
-        {&SelectionScene::water, "selectionscene/water.png", {0.73125f, 0.79375f}},
-        {&SelectionScene::cat, "selectionscene/cat.png", {0.276563f, 0.558334f}},
-        {&SelectionScene::wire, "selectionscene/wire.png", {0.317187f, 0.601042f}},
-    };
-    for (const Row& row : rows) {
-        this->*row.member = addSprite(row.image, rel(row.position.x, row.position.y), 0);
+    addNodes({
+        {.member = &background, .image = "selectionscene/bg.png", .at = frac(0.5f, 0.5f)},
+        {.member = &policeCar,
+         .image = "selectionscene/policecar.png",
+         .at = frac(0.482812f, 0.048751f)},
         // The roof light belongs to the car, so it rides along on the drive.
-        if (row.member == &SelectionScene::policeCar) {
-            light = addSprite(policeCar, "ambulanceminigame/light.png", rel(0.075f, 0.048958f), 0);
-            light->setScale(0.4f);
-            light->runAction(rt::forever(
-                rt::seq(rt::fadeOut(0.1f), rt::delay(2.0f), rt::fadeIn(0.1f), rt::delay(0.5f))));
-        }
-    }
+        {.member = &light,
+         .image = "ambulanceminigame/light.png",
+         .parent = &policeCar,
+         .at = frac(0.075f, 0.048958f),
+         .scale = 0.4f},
+        {.member = &house, .image = "selectionscene/house.png", .at = frac(0.5f, 0.5f)},
+        {.member = &car, .image = "selectionscene/car.png", .at = frac(0.367188f, 0.422918f)},
+        {.member = &drowningMan,
+         .image = "selectionscene/drowing-man.png",
+         .at = frac(0.753125f, 0.819792f)},
+        {.member = &water, .image = "selectionscene/water.png", .at = frac(0.73125f, 0.79375f)},
+        {.member = &cat, .image = "selectionscene/cat.png", .at = frac(0.276563f, 0.558334f)},
+        {.member = &wire, .image = "selectionscene/wire.png", .at = frac(0.317187f, 0.601042f)},
+    });
+    light->runAction(blink(2.0f, 0.5f));
     drowningMan->runAction(bob(drowningMan->position(), 10, 1.0f));
     cat->runAction(bob(cat->position(), 4, 1.5f));
 
     for (int i = 1; i <= kLevels; ++i) {
-        const rt::Vec2 at = rel(kButtonPositions[i - 1].x, kButtonPositions[i - 1].y);
-        rt::Sprite* button = addSprite("selectionscene/button/" + std::to_string(i) + ".png", at, 1);
-        button->setTag(i);
-        levelButtons.push_back(button);
+        const std::string image = "selectionscene/button/" + std::to_string(i) + ".png";
+        levelButtons.push_back(
+            addNode({.image = image.c_str(), .at = buttonAt(i), .z = 1, .tag = i}));
     }
-    for (int i = 1; i <= kLevels; ++i) {
-        const rt::Vec2 at = rel(kButtonPositions[i - 1].x, kButtonPositions[i - 1].y);
-        rt::Sprite* lock = addSprite("selectionscene/0.png", at, 1);
-        lock->setTag(i);
-        lock->setVisible(i > CurrentLevel);
-        locks.push_back(lock);
-    }
+    for (int i = 1; i <= kLevels; ++i)
+        locks.push_back(addNode({.image = "selectionscene/0.png",
+                                 .at = buttonAt(i),
+                                 .z = 1,
+                                 .visible = i > CurrentLevel,
+                                 .tag = i}));
     // The level to play next pulses, until the whole game has been finished.
-    if (level5 < 1)
-        levelButtons[CurrentLevel - 1]->runAction(
-            rt::forever(rt::seq(rt::scaleTo(0.5f, 0.9f), rt::scaleTo(0.5f, 1.0f))));
+    if (level5 < 1) levelButtons[CurrentLevel - 1]->runAction(pulse());
 
     enableTouchAndBack();
     return true;
@@ -132,7 +125,7 @@ void SelectionScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
 }
 
 void SelectionScene::PoliceCarMoveAction(int level) {
-    sirenHandle = playEffect("sounds/Police.wav", true);
+    sirenHandle = playLoop("sounds/Police.wav");
     chosenLevel = level;
     if (level < 1 || level > kLevels) {
         changescene();
@@ -158,16 +151,20 @@ void SelectionScene::PoliceCarMoveAction(int level) {
 }
 
 void SelectionScene::changescene() {
-    audio().stopEffect(sirenHandle);
-    if (chosenLevel < 1 || chosenLevel > kLevels) return;
-    changeScene(sceneNamed(kFirstScenes[chosenLevel - 1]), Transition::Fade);
+    if (chosenLevel < 1 || chosenLevel > kLevels) {
+        stopLoop(sirenHandle);
+        return;
+    }
+    // Leaving silences the siren.
+    leave(kFirstScenes[chosenLevel - 1], Transition::Fade);
 }
 
-void SelectionScene::showAd() { host::showInterstitial("mid"); }
+void SelectionScene::showAd() {
+    host::showInterstitial("mid");
+}
 
 void SelectionScene::onBackPressed() {
-    if (sirenHandle != 0) audio().stopEffect(sirenHandle);
-    changeScene(sceneNamed("MainScene"), Transition::Direct);
+    leave("MainScene", Transition::Direct);
 }
 
 }  // namespace orv

@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "HeadlessHost.h"
+#include "SceneDriver.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
-// The game on the headless host, for scene tests: presets, an optional start scene, and helpers
-// to reach the running layer, find nodes by picture and read the event log.
-class GameTestHost {
+// The game on the headless host, for scene tests: presets, an optional start scene, the driver's
+// touches and back key, and helpers to reach the running layer, find nodes by picture and read
+// the event log.
+class GameTestHost : public SceneDriver {
 public:
     explicit GameTestHost(std::vector<std::pair<std::string, std::string>> presets = {},
                           std::string startScene = {}, std::string storeFile = {})
-        : m_host(makeOptions(std::move(presets), std::move(startScene), std::move(storeFile))) {
+        : SceneDriver(m_host),
+          m_host(makeOptions(std::move(presets), std::move(startScene), std::move(storeFile))) {
         m_host.events().keepLines(true);
         std::string error;
         m_launched = m_host.launch(error);
@@ -53,12 +56,14 @@ public:
     }
     std::size_t mark() const { return events().size(); }
     std::vector<std::string> eventsSince(std::size_t mark) const {
-        return {events().begin() + static_cast<long>(std::min(mark, events().size())), events().end()};
+        return {events().begin() + static_cast<long>(std::min(mark, events().size())),
+                events().end()};
     }
 
 private:
-    static headless::HostOptions makeOptions(std::vector<std::pair<std::string, std::string>> presets,
-                                             std::string startScene, std::string storeFile) {
+    static headless::HostOptions makeOptions(
+        std::vector<std::pair<std::string, std::string>> presets, std::string startScene,
+        std::string storeFile) {
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         o.presets = std::move(presets);

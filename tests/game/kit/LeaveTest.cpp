@@ -41,8 +41,7 @@ TEST_F(KitTest, TheNextSceneIsBuiltOnlyWhenTheScreenIsLeft) {
     EXPECT_EQ(built, 0);
     // Two fingers in one frame: the second touch must not build a second scene.
     t.host().down(100, 100, 0);
-    t.host().down(200, 200, 1);
-    t.host().stepFrames(1);
+    t.down(200, 200, 1);
     EXPECT_EQ(built, 1);
 }
 

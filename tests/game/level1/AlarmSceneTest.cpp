@@ -27,7 +27,9 @@ protected:
     }
 
     // Where a child of the phone is on the screen now, given a point in the phone's space.
-    rt::Vec2 onScreen(rt::Vec2 inPhone) { return alarm()->phoneSprite->convertToWorldSpace(inPhone); }
+    rt::Vec2 onScreen(rt::Vec2 inPhone) {
+        return alarm()->phoneSprite->convertToWorldSpace(inPhone);
+    }
 
     void expectStillRinging() {
         ASSERT_NE(alarm(), nullptr);
@@ -58,7 +60,8 @@ TEST_F(AlarmSceneTest, RingsFromCreationWithTheFirstWaveOnBothSides) {
     }
     EXPECT_EQ(a->bellStep, 1);
 
-    const auto plays = t.eventsWith({"\"effect\"", "\"play\"", "sounds/alarmsound.wav", "\"loop\":true"});
+    const auto plays =
+        t.eventsWith({"\"effect\"", "\"play\"", "sounds/alarmsound.wav", "\"loop\":true"});
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_NE(plays[0].find("\"handle\":" + std::to_string(a->alarmEffect)), std::string::npos);
     EXPECT_TRUE(t.host().audio().isPlaying(a->alarmEffect));
@@ -82,7 +85,7 @@ TEST_F(AlarmSceneTest, WavesStepEveryThreeTenthsAndRepeatEveryOnePointTwoSeconds
         int bellStep;
     };
     const Step steps[] = {
-        {17, 1, 1}, {18, 2, 2}, {35, 2, 2}, {36, 3, 3}, {53, 3, 3}, {54, 0, 0},
+        {17, 1, 1}, {18, 2, 2}, {35, 2, 2}, {36, 3, 3},  {53, 3, 3},  {54, 0, 0},
         {71, 0, 0}, {72, 1, 1}, {90, 2, 2}, {108, 3, 3}, {126, 0, 0}, {144, 1, 1},
     };
     long frame = 0;
@@ -111,10 +114,10 @@ TEST_F(AlarmSceneTest, TapsBesideTheButtonChangeNothing) {
     ASSERT_NE(alarm(), nullptr);
     t.host().advance(0.5);
     const std::vector<rt::Vec2> misses = {
-        onScreen(alarm()->bellSprite->position()),      // on the bell
-        onScreen({60, 600}),                              // on the phone body
-        onScreen({214, 176 + 95}),                        // just above the button
-        {10, 10},                                         // outside the phone
+        onScreen(alarm()->bellSprite->position()),  // on the bell
+        onScreen({60, 600}),                        // on the phone body
+        onScreen({214, 176 + 95}),                  // just above the button
+        {10, 10},                                   // outside the phone
     };
     for (rt::Vec2 p : misses) {
         t.host().tap(p.x, p.y);
@@ -145,7 +148,8 @@ TEST_F(AlarmSceneTest, TheButtonHitsWhileThePhoneIsScaledUpOrDown) {
         AlarmScene* a = host.layer<AlarmScene>();
         ASSERT_NE(a, nullptr);
         ASSERT_NEAR(a->phoneSprite->scale(), c.scale, 1e-3f);
-        const rt::Vec2 p = a->phoneSprite->convertToWorldSpace(a->stopButton->position() + c.inButton);
+        const rt::Vec2 p =
+            a->phoneSprite->convertToWorldSpace(a->stopButton->position() + c.inButton);
         host.host().tap(p.x, p.y);
         EXPECT_EQ(host.host().runningSceneName(), "CleaningScene") << "phone at scale " << c.scale;
         EXPECT_EQ(host.eventsWith({"\"effect\"", "sounds/click.mp3"}).size(), 1u);
@@ -176,8 +180,12 @@ TEST_F(AlarmSceneTest, HittingTheButtonSilencesEverythingAndOpensTheBathroomAtOn
     // Click, then the alarm's stop; the bathroom's own creation sounds follow.
     const auto since = t.eventsSince(mark);
     ASSERT_GE(since.size(), 2u);
-    EXPECT_NE(since[0].find("\"play\",\"file\":\"sounds/click.mp3\",\"loop\":false"), std::string::npos) << since[0];
-    EXPECT_NE(since[1].find("\"stop\",\"handle\":" + std::to_string(a->alarmEffect)), std::string::npos) << since[1];
+    EXPECT_NE(since[0].find("\"play\",\"file\":\"sounds/click.mp3\",\"loop\":false"),
+              std::string::npos)
+        << since[0];
+    EXPECT_NE(since[1].find("\"stop\",\"handle\":" + std::to_string(a->alarmEffect)),
+              std::string::npos)
+        << since[1];
 
     // The fade lasts 0 s: the bathroom runs after the very next frame.
     t.host().stepFrames(1);
@@ -190,8 +198,7 @@ TEST_F(AlarmSceneTest, BackStopsTheAlarmBeforeTheLevelMapShows) {
     ASSERT_NE(alarm(), nullptr);
     const std::string stop = "\"stop\",\"handle\":" + std::to_string(alarm()->alarmEffect);
     const std::size_t mark = t.mark();
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
 
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
@@ -199,7 +206,8 @@ TEST_F(AlarmSceneTest, BackStopsTheAlarmBeforeTheLevelMapShows) {
     const auto since = t.eventsSince(mark);
     for (std::size_t i = 0; i < since.size(); ++i) {
         if (since[i].find(stop) != std::string::npos && stopAt == 0) stopAt = i + 1;
-        if (since[i].find("\"scene\",\"name\":\"SelectionScene\"") != std::string::npos) sceneAt = i + 1;
+        if (since[i].find("\"scene\",\"name\":\"SelectionScene\"") != std::string::npos)
+            sceneAt = i + 1;
     }
     ASSERT_NE(stopAt, 0u);
     ASSERT_NE(sceneAt, 0u);
@@ -213,7 +221,9 @@ TEST_F(AlarmSceneTest, NoAlarmSoundOutlivesTheScene) {
         int n = 0;
         for (rt::EffectHandle handle : h.host().audio().playingLoops())
             for (const std::string& line : h.eventsWith({"sounds/alarmsound.wav"}))
-                n += line.find("\"handle\":" + std::to_string(handle) + "}") != std::string::npos ? 1 : 0;
+                n += line.find("\"handle\":" + std::to_string(handle) + "}") != std::string::npos
+                         ? 1
+                         : 0;
         return n;
     };
     {
@@ -223,8 +233,7 @@ TEST_F(AlarmSceneTest, NoAlarmSoundOutlivesTheScene) {
         const rt::Vec2 button = a->phoneSprite->convertToWorldSpace(a->stopButton->position());
         h.host().down(button.x, button.y);
         h.host().down(button.x, button.y, 1);
-        h.host().back();
-        h.host().stepFrames(1);
+        h.back();
         EXPECT_EQ(h.host().runningSceneName(), "CleaningScene");
         EXPECT_EQ(h.eventsWith({"\"scene\"", "CleaningScene"}).size(), 1u);
         EXPECT_EQ(h.eventsWith({"\"scene\"", "SelectionScene"}).size(), 0u);

@@ -11,9 +11,9 @@ namespace {
 using orv::CleaningScene;
 
 // Design-unit points of the bathroom (layer space equals the screen here).
-constexpr rt::Vec2 kHead{405, 737};     // middle of the hidden head area
-constexpr rt::Vec2 kFace{393, 741};     // middle of the face foam
-constexpr rt::Vec2 kTeethGrip{500, 500};  // holding the brush here puts its head on the teeth
+constexpr rt::Vec2 kHead{405, 737};        // middle of the hidden head area
+constexpr rt::Vec2 kFace{393, 741};        // middle of the face foam
+constexpr rt::Vec2 kTeethGrip{500, 500};   // holding the brush here puts its head on the teeth
 constexpr rt::Vec2 kShowerGrip{560, 450};  // on the parked shower's handle
 constexpr rt::Vec2 kShowerParked{528, 543};
 
@@ -24,60 +24,52 @@ protected:
     CleaningScene* s() { return t.layer<CleaningScene>(); }
     float gauge() { return s()->progressBar.percentage(); }
 
-    void frame() { t.host().stepFrames(1); }
-    void down(rt::Vec2 p) { t.host().down(p.x, p.y); frame(); }
-    void move(rt::Vec2 p) { t.host().move(p.x, p.y); frame(); }
-    void up(rt::Vec2 p) { t.host().up(p.x, p.y); frame(); }
-    void tap(rt::Vec2 p) { t.host().tap(p.x, p.y); }
     static rt::Vec2 at(const rt::Node* n) { return n->position(); }
 
-    // n moves that jiggle around `centre`, one a frame.
-    void rub(rt::Vec2 centre, int n) {
-        for (int i = 0; i < n; ++i) move(centre + (i % 2 ? rt::Vec2{4, 2} : rt::Vec2{-4, -2}));
+    std::size_t count(std::initializer_list<std::string> fragments) {
+        return t.eventsWith(fragments).size();
     }
-
-    std::size_t count(std::initializer_list<std::string> fragments) { return t.eventsWith(fragments).size(); }
     std::size_t sparkles() { return count({"\"play\"", "sounds/sparkle.wav"}); }
 
     // ---- the tasks, each from the state the previous one leaves
     void arrive() { t.host().advance(2.05); }
     void takeSoap() {
-        tap(at(s()->soapStand));
-        down(at(s()->soapTool));
+        t.tap(at(s()->soapStand));
+        t.down(at(s()->soapTool));
     }
     void soap() {
         arrive();
         takeSoap();
-        rub(kHead, 125);
-        up(kHead);
+        t.rub(kHead, 125);
+        t.up(kHead);
     }
     void shower() {
         t.host().advance(1.0);  // the shower slides in
-        down(kShowerGrip);
-        move(kHead);
+        t.down(kShowerGrip);
+        t.move(kHead);
         t.host().advance(1.5);  // the foam fades and leaves the list
-        move(kHead);
-        up(kHead);
+        t.move(kHead);
+        t.up(kHead);
     }
     void comb() {
-        tap(at(s()->combStand));
-        down(at(s()->combTool));
-        rub(kHead, 125);
-        up(kHead);
+        t.tap(at(s()->combStand));
+        t.down(at(s()->combTool));
+        t.rub(kHead, 125);
+        t.up(kHead);
     }
     void brush() {
-        tap(at(s()->brushStand));
+        t.tap(at(s()->brushStand));
         t.host().advance(1.0);
-        down(at(s()->zoomBrush));
-        rub(kTeethGrip, 200);
-        up(kTeethGrip);
+        t.down(at(s()->zoomBrush));
+        t.rub(kTeethGrip, 200);
+        t.up(kTeethGrip);
     }
     void towel() {
         t.host().advance(2.0);  // the popup closes and the face foam has faded in
-        tap(at(s()->towelStand));
-        down(at(s()->towelTool));
-        rub(kFace, 125);
-        up(kFace);
+        t.tap(at(s()->towelStand));
+        t.down(at(s()->towelTool));
+        t.rub(kFace, 125);
+        t.up(kFace);
     }
 
     void expectTaskDoneEffect(std::size_t sparklesBefore, rt::EffectHandle loop) {
@@ -100,14 +92,14 @@ TEST_F(CleaningSceneTest, ArrivalSlidesHerInAndIgnoresTouchesForTwoSeconds) {
     EXPECT_FALSE(s()->nextButton->isVisible());
 
     t.host().advance(1.9);
-    tap(at(s()->soapStand));
+    t.tap(at(s()->soapStand));
     EXPECT_TRUE(s()->soapStand->isVisible());
     EXPECT_FALSE(s()->soapActive);
     EXPECT_EQ(count({"sounds/click.mp3"}), 0u);
 
     t.host().advance(0.1);  // t = 2.0: she has arrived and the next touch counts
     EXPECT_FLOAT_EQ(s()->girlBody->position().x, 320);
-    tap(at(s()->soapStand) + rt::Vec2{-20, -10});
+    t.tap(at(s()->soapStand) + rt::Vec2{-20, -10});
     EXPECT_FALSE(s()->soapStand->isVisible());
     EXPECT_TRUE(s()->soapTool->isVisible());
     EXPECT_TRUE(s()->soapActive);
@@ -157,12 +149,12 @@ TEST_F(CleaningSceneTest, SoapLathersTheHeadUntilTheGaugeIsFullAfter125Moves) {
     EXPECT_EQ(gauge(), 0);
 
     // Far from the head the soap only follows the finger.
-    move({200, 300});
+    t.move({200, 300});
     EXPECT_EQ(s()->soapTool->position(), (rt::Vec2{200, 300}));
     EXPECT_TRUE(s()->soapFoamList.empty());
     EXPECT_EQ(gauge(), 0);
 
-    rub(kHead, 124);
+    t.rub(kHead, 124);
     EXPECT_NEAR(gauge(), 99.2f, 1e-3f);
     EXPECT_FALSE(s()->showerReady);
     EXPECT_EQ(s()->soapFoamList.size(), 124u);
@@ -175,7 +167,7 @@ TEST_F(CleaningSceneTest, SoapLathersTheHeadUntilTheGaugeIsFullAfter125Moves) {
     const rt::EffectHandle loop = s()->loopEffect;
     const std::size_t before = sparkles();
     const std::size_t swooshes = count({"\"play\"", "sounds/Swoosh.wav"});
-    rub(kHead, 1);
+    t.rub(kHead, 1);
     EXPECT_EQ(gauge(), 100);
     EXPECT_TRUE(s()->showerReady);
     EXPECT_FALSE(s()->soapActive);
@@ -194,59 +186,59 @@ TEST_F(CleaningSceneTest, ReleasedToolsGoBackToTheirReturnPoints) {
     arrive();
     // Soap: back to where the stand was tapped, which need not be the stand's centre.
     const rt::Vec2 soapTap = at(s()->soapStand) + rt::Vec2{-20, -10};
-    tap(soapTap);
+    t.tap(soapTap);
     EXPECT_EQ(s()->returnPoint, soapTap);
-    down(soapTap);
-    move({250, 250});
-    up({250, 250});
+    t.down(soapTap);
+    t.move({250, 250});
+    t.up({250, 250});
     EXPECT_EQ(s()->soapTool->position(), soapTap);
     EXPECT_EQ(s()->soapTool->tag(), 0);
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
 
-    down(soapTap);
-    rub(kHead, 125);
-    up(kHead);
+    t.down(soapTap);
+    t.rub(kHead, 125);
+    t.up(kHead);
     ASSERT_TRUE(s()->showerReady);
 
     // Shower: back to its parking place, with its spray stopped and a swoosh.
     t.host().advance(1.0);
-    down(kShowerGrip);
+    t.down(kShowerGrip);
     EXPECT_TRUE(s()->showerParticles->isActive());
     EXPECT_TRUE(t.host().audio().isPlaying(s()->loopEffect));
-    move({300, 300});
+    t.move({300, 300});
     const std::size_t swooshes = count({"\"play\"", "sounds/Swoosh.wav"});
-    up({300, 300});
+    t.up({300, 300});
     EXPECT_NEAR(s()->showerHead->position().x, kShowerParked.x, 0.01f);
     EXPECT_NEAR(s()->showerHead->position().y, kShowerParked.y, 0.01f);
     EXPECT_FALSE(s()->showerParticles->isActive());
     EXPECT_EQ(count({"\"play\"", "sounds/Swoosh.wav"}), swooshes + 1);
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
 
-    down(kShowerGrip);
-    move(kHead);
+    t.down(kShowerGrip);
+    t.move(kHead);
     t.host().advance(1.5);
-    move(kHead);
-    up(kHead);
+    t.move(kHead);
+    t.up(kHead);
     ASSERT_TRUE(s()->combReady);
 
     // Comb: back to where its stand was tapped.
     const rt::Vec2 combTap = at(s()->combStand) + rt::Vec2{25, 5};
-    tap(combTap);
-    down(combTap);
-    move({200, 200});
-    up({200, 200});
+    t.tap(combTap);
+    t.down(combTap);
+    t.move({200, 200});
+    t.up({200, 200});
     EXPECT_EQ(s()->combTool->position(), combTap);
 
-    down(combTap);
-    rub(kHead, 125);
-    up(kHead);
+    t.down(combTap);
+    t.rub(kHead, 125);
+    t.up(kHead);
     ASSERT_TRUE(s()->brushReady);
 
     // Brush and towel stay where they are let go.
-    tap(at(s()->brushStand));
-    down(at(s()->zoomBrush));
-    move({300, 200});
-    up({300, 200});
+    t.tap(at(s()->brushStand));
+    t.down(at(s()->zoomBrush));
+    t.move({300, 200});
+    t.up({300, 200});
     EXPECT_EQ(s()->zoomBrush->position(), (rt::Vec2{300, 200}));
     EXPECT_EQ(s()->zoomBrush->tag(), 0);
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
@@ -255,18 +247,18 @@ TEST_F(CleaningSceneTest, ReleasedToolsGoBackToTheirReturnPoints) {
 TEST_F(CleaningSceneTest, ShowerFadesOnlyFoamUnderTheSprayAndEndsOnAMoveAfterTheLastLeaves) {
     soap();
     t.host().advance(1.0);
-    down(kShowerGrip);
+    t.down(kShowerGrip);
     EXPECT_FALSE(s()->soapActive);
     EXPECT_EQ(s()->showerHead->tag(), 1);
 
     // Away from the foam nothing is washed and the task cannot end.
-    move({150, 300});
+    t.move({150, 300});
     for (rt::Sprite* foam : s()->soapFoamList) ASSERT_EQ(foam->numberOfRunningActions(), 0u);
 
     const std::size_t foamCount = s()->soapFoamList.size();
     ASSERT_EQ(foamCount, 125u);
-    move(kHead);
-    frame();
+    t.move(kHead);
+    t.frame();
     // A fade-out starts from full opacity, so washed foam leaves the laid-down 200 at once.
     std::vector<int> firstOpacity;
     for (rt::Sprite* foam : s()->soapFoamList) {
@@ -275,7 +267,7 @@ TEST_F(CleaningSceneTest, ShowerFadesOnlyFoamUnderTheSprayAndEndsOnAMoveAfterThe
         firstOpacity.push_back(foam->opacity());
     }
     // A blob that is already fading is not washed again: its fade goes on undisturbed.
-    move(kHead);
+    t.move(kHead);
     for (std::size_t i = 0; i < foamCount; ++i) {
         ASSERT_EQ(s()->soapFoamList[i]->numberOfRunningActions(), 1u);
         ASSERT_LT(s()->soapFoamList[i]->opacity(), firstOpacity[i]);
@@ -290,7 +282,7 @@ TEST_F(CleaningSceneTest, ShowerFadesOnlyFoamUnderTheSprayAndEndsOnAMoveAfterThe
 
     const rt::EffectHandle loop = s()->loopEffect;
     const std::size_t before = sparkles();
-    move(kHead);
+    t.move(kHead);
     EXPECT_FALSE(s()->showerReady);
     EXPECT_FALSE(s()->showerHead->isVisible());
     EXPECT_TRUE(s()->combReady);
@@ -312,25 +304,25 @@ TEST_F(CleaningSceneTest, CombSmoothsTheHairIn85StepsAndEndsWhenTheGaugeIsFull) 
     soap();
     shower();
     ASSERT_TRUE(s()->combReady);
-    tap(at(s()->combStand));
+    t.tap(at(s()->combStand));
     EXPECT_TRUE(s()->combTool->isVisible());
     EXPECT_FALSE(s()->combStand->isVisible());
     EXPECT_TRUE(s()->sadLipsSprite->isVisible());
     EXPECT_EQ(gauge(), 0);  // reset on sliding in
-    down(at(s()->combTool));
+    t.down(at(s()->combTool));
     EXPECT_EQ(s()->combTool->tag(), 1);
 
-    rub(kHead, 84);
+    t.rub(kHead, 84);
     EXPECT_EQ(s()->roughHair->opacity(), 3);
-    rub(kHead, 1);
+    t.rub(kHead, 1);
     EXPECT_EQ(s()->roughHair->opacity(), 0);
     EXPECT_NEAR(gauge(), 68, 1e-3f);
-    rub(kHead, 39);
+    t.rub(kHead, 39);
     EXPECT_TRUE(s()->combReady);
     EXPECT_EQ(s()->roughHair->opacity(), 0);
 
     const std::size_t before = sparkles();
-    rub(kHead, 1);
+    t.rub(kHead, 1);
     EXPECT_EQ(gauge(), 100);
     EXPECT_FALSE(s()->combReady);
     EXPECT_FALSE(s()->combTool->isVisible());
@@ -338,7 +330,7 @@ TEST_F(CleaningSceneTest, CombSmoothsTheHairIn85StepsAndEndsWhenTheGaugeIsFull) 
     EXPECT_GT(s()->brushStand->numberOfRunningActions(), 0u);
     EXPECT_TRUE(s()->smileLipsSprite->isVisible());
     expectTaskDoneEffect(before, s()->loopEffect);
-    up(kHead);
+    t.up(kHead);
 }
 
 TEST_F(CleaningSceneTest, BrushingOpensTheMouthAndEndsOnThe200thFoamSprite) {
@@ -347,7 +339,7 @@ TEST_F(CleaningSceneTest, BrushingOpensTheMouthAndEndsOnThe200thFoamSprite) {
     comb();
     ASSERT_TRUE(s()->brushReady);
     const std::size_t clicks = count({"sounds/click.mp3"});
-    tap(at(s()->brushStand));
+    t.tap(at(s()->brushStand));
     EXPECT_EQ(count({"sounds/click.mp3"}), clicks);  // the brush stand has no click
     EXPECT_TRUE(s()->zoomBrush->isVisible());
     EXPECT_TRUE(s()->sadLipsSprite->isVisible());
@@ -357,19 +349,19 @@ TEST_F(CleaningSceneTest, BrushingOpensTheMouthAndEndsOnThe200thFoamSprite) {
     t.host().stepFrames(30);
     EXPECT_NEAR(s()->zoomPopup->scale(), 1.0f, 1e-3f);
 
-    down(at(s()->zoomBrush));
+    t.down(at(s()->zoomBrush));
     EXPECT_EQ(s()->zoomBrush->tag(), 1);
     EXPECT_EQ(count({"\"play\"", "sounds/Tooth Brushing.wav", "\"loop\":true"}), 1u);
 
     // Brushing beside the teeth only moves the brush, with its head 100 units to the left.
-    move({300, 250});
+    t.move({300, 250});
     EXPECT_EQ(s()->brushHeadArea->position(), (rt::Vec2{200, 250}));
     EXPECT_TRUE(s()->teethFoamList.empty());
 
-    rub(kTeethGrip, 125);
+    t.rub(kTeethGrip, 125);
     EXPECT_EQ(gauge(), 100);
     EXPECT_EQ(s()->teethFoamList.size(), 125u);
-    rub(kTeethGrip, 74);
+    t.rub(kTeethGrip, 74);
     EXPECT_EQ(gauge(), 100);
     EXPECT_TRUE(s()->brushReady);
     EXPECT_EQ(s()->teethFoamList.size(), 199u);
@@ -378,13 +370,13 @@ TEST_F(CleaningSceneTest, BrushingOpensTheMouthAndEndsOnThe200thFoamSprite) {
     EXPECT_NE(t.findSprite("cleaningscene/zoom/bubble2.png"), nullptr);
 
     const std::size_t before = sparkles();
-    rub(kTeethGrip, 1);
+    t.rub(kTeethGrip, 1);
     EXPECT_FALSE(s()->brushReady);
     EXPECT_TRUE(s()->towelReady);  // usable at once
     EXPECT_FALSE(s()->zoomBrush->isVisible());
     EXPECT_TRUE(s()->smileLipsSprite->isVisible());
     expectTaskDoneEffect(before, s()->loopEffect);
-    up(kTeethGrip);
+    t.up(kTeethGrip);
 
     t.host().advance(0.25);
     for (rt::Sprite* foam : s()->teethFoamList) ASSERT_EQ(foam->opacity(), 0);
@@ -406,32 +398,33 @@ TEST_F(CleaningSceneTest, TowelWipesTheFoamAndShowsTheNextButton) {
     brush();
     t.host().advance(2.0);
     // The next button is not hit while it is hidden.
-    tap(at(s()->nextButton));
+    t.tap(at(s()->nextButton));
     EXPECT_EQ(t.host().runningSceneName(), "CleaningScene");
 
-    tap(at(s()->towelStand));
+    t.tap(at(s()->towelStand));
     EXPECT_TRUE(s()->towelTool->isVisible());
     EXPECT_TRUE(s()->sadLipsSprite->isVisible());
-    down(at(s()->towelTool));
-    EXPECT_EQ(count({"\"play\"", "sounds/towel.wav", "\"loop\":true"}), 2u);  // the tap picked it up too
-    rub(kFace, 85);
+    t.down(at(s()->towelTool));
+    EXPECT_EQ(count({"\"play\"", "sounds/towel.wav", "\"loop\":true"}),
+              2u);  // the tap picked it up too
+    t.rub(kFace, 85);
     EXPECT_EQ(s()->faceFoam->opacity(), 0);
-    rub(kFace, 39);
+    t.rub(kFace, 39);
     EXPECT_FALSE(s()->nextButton->isVisible());
 
     const std::size_t before = sparkles();
-    rub(kFace, 1);
+    t.rub(kFace, 1);
     EXPECT_FALSE(s()->towelReady);
     EXPECT_FALSE(s()->towelTool->isVisible());
     EXPECT_TRUE(s()->nextButton->isVisible());
     EXPECT_TRUE(s()->smileLipsSprite->isVisible());
     expectTaskDoneEffect(before, s()->loopEffect);
-    up(kFace);
+    t.up(kFace);
     EXPECT_EQ(s()->towelTool->tag(), 0);
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
 
     const std::size_t clicks = count({"sounds/click.mp3"});
-    tap(at(s()->nextButton));
+    t.tap(at(s()->nextButton));
     EXPECT_EQ(count({"sounds/click.mp3"}), clicks + 1);
     EXPECT_EQ(t.host().runningSceneName(), "PushingScene");
 }
@@ -443,18 +436,19 @@ TEST_F(CleaningSceneTest, BackSilencesTheToolInUseAndOpensTheLevelMap) {
     ASSERT_TRUE(t.host().audio().isPlaying(loop));
     const std::size_t mark = t.mark();
     t.host().back();
-    frame();
+    t.frame();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
     const auto since = t.eventsSince(mark);
     ASSERT_FALSE(since.empty());
-    EXPECT_NE(since.front().find("\"stop\",\"handle\":" + std::to_string(loop)), std::string::npos) << since.front();
+    EXPECT_NE(since.front().find("\"stop\",\"handle\":" + std::to_string(loop)), std::string::npos)
+        << since.front();
 }
 
 TEST_F(CleaningSceneTest, BackDuringTheArrivalWorks) {
     t.host().advance(0.5);
     t.host().back();
-    frame();
+    t.frame();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
 }
 

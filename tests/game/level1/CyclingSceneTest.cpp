@@ -19,7 +19,9 @@ using shelltest::sceneEvent;
 constexpr rt::Vec2 kLeft{137, 70};
 constexpr rt::Vec2 kRight{464, 70};
 
-std::string digit(int n) { return "exercise scene/1....10/" + std::to_string(n) + ".png"; }
+std::string digit(int n) {
+    return "exercise scene/1....10/" + std::to_string(n) + ".png";
+}
 
 class CyclingSceneTest : public ::testing::Test {
 protected:
@@ -43,7 +45,9 @@ protected:
             t.host().tap(p.x, p.y);
         }
     }
-    std::size_t count(std::initializer_list<std::string> fragments) { return t.eventsWith(fragments).size(); }
+    std::size_t count(std::initializer_list<std::string> fragments) {
+        return t.eventsWith(fragments).size();
+    }
 
     GameTestHost t{{{"UserConsent", "true"}}, "CyclingScene"};
 };
@@ -71,7 +75,8 @@ TEST_F(CyclingSceneTest, ALeftAndARightInEitherOrderMakeOneTurn) {
         const char* taps;
         int turns;
     };
-    const Case cases[] = {{"LR", 1}, {"RL", 1}, {"LLLLLLLL", 0}, {"RRR", 0}, {"LLR", 1}, {"RLLR", 2}, {"LRLRL", 2}};
+    const Case cases[] = {{"LR", 1},  {"RL", 1},   {"LLLLLLLL", 0}, {"RRR", 0},
+                          {"LLR", 1}, {"RLLR", 2}, {"LRLRL", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps);
         GameTestHost h{{{"UserConsent", "true"}}, "CyclingScene"};
@@ -114,18 +119,14 @@ TEST_F(CyclingSceneTest, APedalStaysPressedInAndTheHeroineRocksBackUpright) {
 TEST_F(CyclingSceneTest, WhileOneFingerRestsOnAPedalTheOtherDoesNotReact) {
     untilRiding();
     CyclingScene* b = bike();
-    t.host().down(kLeft.x, kLeft.y, 0);
-    t.host().stepFrames(1);
-    t.host().down(kRight.x, kRight.y, 1);
-    t.host().stepFrames(1);
+    t.down(kLeft.x, kLeft.y, 0);
+    t.down(kRight.x, kRight.y, 1);
     EXPECT_EQ(count({"cycleandtrampo.mp3"}), 1u);
     EXPECT_EQ(b->rightTapped, 0);
     EXPECT_TRUE(b->leftPose->isVisible());
 
-    t.host().up(kRight.x, kRight.y, 1);
-    t.host().stepFrames(1);
-    t.host().up(kLeft.x, kLeft.y, 0);
-    t.host().stepFrames(1);
+    t.up(kRight.x, kRight.y, 1);
+    t.up(kLeft.x, kLeft.y, 0);
     pedal("R");
     EXPECT_EQ(b->turnCount, 1);
 }
@@ -136,26 +137,22 @@ TEST_F(CyclingSceneTest, TheTenthTurnCountsOnTheTouchAndThePopupComesWithItsRele
 
     // The sixth turn is reached on a touch; the breathing starts when that touch ends.
     pedal("LRLRLRLRLRL");
-    t.host().down(kRight.x, kRight.y);
-    t.host().stepFrames(1);
+    t.down(kRight.x, kRight.y);
     EXPECT_EQ(b->turnCount, 6);
     EXPECT_EQ(count({"Human Breath Sound.wav"}), 0u);
-    t.host().up(kRight.x, kRight.y);
-    t.host().stepFrames(1);
+    t.up(kRight.x, kRight.y);
     EXPECT_EQ(count({"Human Breath Sound.wav", "\"loop\":true"}), 1u);
     EXPECT_TRUE(b->breathing);
 
     pedal("LRLRLRL");
     EXPECT_EQ(count({"Human Breath Sound.wav"}), 1u);
-    t.host().down(kRight.x, kRight.y);
-    t.host().stepFrames(1);
+    t.down(kRight.x, kRight.y);
     EXPECT_EQ(b->turnCount, 10);
     EXPECT_EQ(b->counterDigit, t.findSprite(digit(10)));
     EXPECT_EQ(count({"level complete.wav"}), 0u);
     EXPECT_EQ(b->wellDonePopup->numberOfRunningActions(), 0u);
 
-    t.host().up(kRight.x, kRight.y);
-    t.host().stepFrames(1);
+    t.up(kRight.x, kRight.y);
     const auto& ev = t.events();
     const long stopAll = indexOf(ev, {"\"stop_all\""});
     const long fanfare = indexOf(ev, {"level complete.wav"});
@@ -194,7 +191,8 @@ TEST_F(CyclingSceneTest, PopupButtonsClickAndReplayTheBikeOrGoOnToTheSideBends) 
         }
         h.host().advance(0.3);
         ASSERT_TRUE(b->popupReady);
-        const rt::Vec2 at = b->wellDonePopup->convertToWorldSpace((replay ? b->replayButton : b->nextButton)->position());
+        const rt::Vec2 at = b->wellDonePopup->convertToWorldSpace(
+            (replay ? b->replayButton : b->nextButton)->position());
 
         const std::size_t before = h.mark();
         h.host().tap(at.x, at.y);
@@ -203,7 +201,8 @@ TEST_F(CyclingSceneTest, PopupButtonsClickAndReplayTheBikeOrGoOnToTheSideBends) 
         const long shown = indexOf(ev, {sceneEvent(expected)});
         ASSERT_GE(click, 0);
         EXPECT_GT(shown, click);
-        EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(shown)]), frameOf(ev[static_cast<std::size_t>(click)]));
+        EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(shown)]),
+                  frameOf(ev[static_cast<std::size_t>(click)]));
         if (replay) {
             ASSERT_NE(h.layer<CyclingScene>(), nullptr);
             EXPECT_EQ(h.layer<CyclingScene>()->turnCount, 0);
@@ -219,8 +218,7 @@ TEST_F(CyclingSceneTest, BackSilencesEveryEffectAndReturnsToThePressMachine) {
     pedal("LRLRLRLRLRLR");
     ASSERT_EQ(t.host().audio().playingLoops().size(), 1u);
     const std::size_t before = t.mark();
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
     const auto ev = t.eventsSince(before);
     const long stopAll = indexOf(ev, {"\"stop_all\""});
     ASSERT_GE(stopAll, 0);

@@ -40,24 +40,6 @@ protected:
         ASSERT_TRUE(t.launched()) << t.error();
     }
 
-    void frame() { t.host().stepFrames(1); }
-    void tap(rt::Vec2 p) { t.host().tap(p.x, p.y); }
-    void down(rt::Vec2 p) {
-        t.host().down(p.x, p.y);
-        frame();
-    }
-    void move(rt::Vec2 p) {
-        t.host().move(p.x, p.y);
-        frame();
-    }
-    void up(rt::Vec2 p) {
-        t.host().up(p.x, p.y);
-        frame();
-    }
-    // n small moves around `centre`, one a frame.
-    void rub(rt::Vec2 centre, int n) {
-        for (int i = 0; i < n; ++i) move(centre + (i % 2 ? rt::Vec2{4, 2} : rt::Vec2{-4, -2}));
-    }
     void expectScene(const std::string& name) {
         ASSERT_EQ(t.host().runningSceneName(), name) << "at t = " << t.host().time();
     }
@@ -66,43 +48,43 @@ protected:
         CleaningScene* s = t.layer<CleaningScene>();
         ASSERT_NE(s, nullptr);
         t.host().advance(2.05);
-        tap(s->soapStand->position());
-        down(s->soapTool->position());
-        rub(kHead, 125);
-        up(kHead);
+        t.tap(s->soapStand->position());
+        t.down(s->soapTool->position());
+        t.rub(kHead, 125);
+        t.up(kHead);
 
         t.host().advance(1.0);
-        down(kShowerGrip);
-        move(kHead);
+        t.down(kShowerGrip);
+        t.move(kHead);
         t.host().advance(1.5);
-        move(kHead);
-        up(kHead);
+        t.move(kHead);
+        t.up(kHead);
 
-        tap(s->combStand->position());
-        down(s->combTool->position());
-        rub(kHead, 125);
-        up(kHead);
+        t.tap(s->combStand->position());
+        t.down(s->combTool->position());
+        t.rub(kHead, 125);
+        t.up(kHead);
 
-        tap(s->brushStand->position());
+        t.tap(s->brushStand->position());
         t.host().advance(1.0);
-        down(s->zoomBrush->position());
-        rub(kTeethGrip, 200);
-        up(kTeethGrip);
+        t.down(s->zoomBrush->position());
+        t.rub(kTeethGrip, 200);
+        t.up(kTeethGrip);
 
         t.host().advance(2.0);
-        tap(s->towelStand->position());
-        down(s->towelTool->position());
-        rub(kFace, 125);
-        up(kFace);
+        t.tap(s->towelStand->position());
+        t.down(s->towelTool->position());
+        t.rub(kFace, 125);
+        t.up(kFace);
         ASSERT_TRUE(s->nextButton->isVisible());
-        tap(s->nextButton->position());
+        t.tap(s->nextButton->position());
     }
 
     // Waits for the popup, then taps its next button where it shows on screen.
     void next(ExerciseScene* s) {
         t.host().advance(0.35);
         ASSERT_TRUE(s->popupReady);
-        tap(s->wellDonePopup->convertToWorldSpace(s->nextButton->position()));
+        t.tap(s->wellDonePopup->convertToWorldSpace(s->nextButton->position()));
     }
 
     GameTestHost t;
@@ -111,15 +93,15 @@ protected:
 TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     expectScene("GDPRScene");
     t.host().advance(0.8);
-    tap(kAgree);
+    t.tap(kAgree);
     expectScene("MainScene");
     t.host().advance(10.0);
-    tap(kPlay);
+    t.tap(kPlay);
     expectScene("AlarmScene");
 
     t.host().advance(1.0);
     AlarmScene* alarm = t.layer<AlarmScene>();
-    tap(alarm->phoneSprite->convertToWorldSpace(alarm->stopButton->position()));
+    t.tap(alarm->phoneSprite->convertToWorldSpace(alarm->stopButton->position()));
     expectScene("CleaningScene");
     bathroom();
     expectScene("PushingScene");
@@ -127,7 +109,7 @@ TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     PushingScene* press = t.layer<PushingScene>();
     t.host().advance(3.6);
     for (int i = 0; i < 10; ++i) {
-        tap(kPressButton);
+        t.tap(kPressButton);
         t.host().advance(0.25);
     }
     EXPECT_EQ(press->pushCount, 10);
@@ -137,8 +119,8 @@ TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     CyclingScene* bike = t.layer<CyclingScene>();
     t.host().advance(3.6);
     for (int i = 0; i < 10; ++i) {
-        tap(kBottomLeft);
-        tap(kBottomRight);
+        t.tap(kBottomLeft);
+        t.tap(kBottomRight);
     }
     next(bike);
     expectScene("SideBend");
@@ -146,7 +128,7 @@ TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     SideBend* bends = t.layer<SideBend>();
     t.host().advance(3.9);
     for (int i = 0; i < 20; ++i) {
-        tap(i % 2 ? kBottomRight : kBottomLeft);
+        t.tap(i % 2 ? kBottomRight : kBottomLeft);
         t.host().advance(0.15);
     }
     EXPECT_FALSE(bends->exerciseActive);
@@ -161,7 +143,8 @@ TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     EXPECT_EQ(t.host().rawStore().getInt("level"), 2);
     EXPECT_TRUE(t.host().rawStore().getBool("UserConsent"));
 
-    EXPECT_TRUE(t.eventsWith({"\"missing_asset\""}).empty()) << t.eventsWith({"\"missing_asset\""}).front();
+    EXPECT_TRUE(t.eventsWith({"\"missing_asset\""}).empty())
+        << t.eventsWith({"\"missing_asset\""}).front();
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
     // Every screen of the chain showed once, in order.
     std::vector<std::string> shown;

@@ -21,7 +21,9 @@ constexpr long kCountdownFrames = 192;
 constexpr long kPopFrames = 18;
 constexpr long kReleaseFrames = 12;
 
-std::string digit(int n) { return "exercise scene/1....10/" + std::to_string(n) + ".png"; }
+std::string digit(int n) {
+    return "exercise scene/1....10/" + std::to_string(n) + ".png";
+}
 
 class PushingSceneTest : public ::testing::Test {
 protected:
@@ -46,9 +48,13 @@ protected:
         }
     }
     // Where a popup button is on screen once the popup has popped up.
-    rt::Vec2 onScreen(rt::Sprite* button) { return scene()->wellDonePopup->convertToWorldSpace(button->position()); }
+    rt::Vec2 onScreen(rt::Sprite* button) {
+        return scene()->wellDonePopup->convertToWorldSpace(button->position());
+    }
 
-    std::size_t count(std::initializer_list<std::string> fragments) { return t.eventsWith(fragments).size(); }
+    std::size_t count(std::initializer_list<std::string> fragments) {
+        return t.eventsWith(fragments).size();
+    }
 
     GameTestHost t{{{"UserConsent", "true"}}, "PushingScene"};
 };
@@ -89,7 +95,8 @@ TEST_F(PushingSceneTest, CountdownRunsThreePointTwoSecondsAndTouchesDuringItDoNo
     const long readyGo = indexOf(t.events(), {"readyGo.mp3"});
     EXPECT_EQ(readyGo, third + 1);
 
-    // gameStart: the button and the counter start their pop exactly 3.2 s after the scene was shown.
+    // gameStart: the button and the counter start their pop exactly 3.2 s after the scene was
+    // shown.
     t.host().stepFrames(entry + kCountdownFrames - 1 - t.host().frame());
     EXPECT_EQ(s->pressButton->numberOfRunningActions(), 0u);
     EXPECT_EQ(s->counterFrame->numberOfRunningActions(), 0u);
@@ -116,8 +123,7 @@ TEST_F(PushingSceneTest, APushCountsWhenTheBarIsBackDownTwoTenthsAfterTheRelease
     PushingScene* s = scene();
 
     // Holding: the pushing pose lifts the bar, however long the finger stays.
-    t.host().down(kButtonX, kButtonY);
-    t.host().stepFrames(1);
+    t.down(kButtonX, kButtonY);
     EXPECT_EQ(count({"click.mp3"}), 1u);
     EXPECT_TRUE(s->pressing);
     EXPECT_FALSE(s->restPose->isVisible());
@@ -126,8 +132,7 @@ TEST_F(PushingSceneTest, APushCountsWhenTheBarIsBackDownTwoTenthsAfterTheRelease
     EXPECT_FLOAT_EQ(s->pushPose->position().y, 580);
     EXPECT_EQ(s->pushCount, 0);
 
-    t.host().up(kButtonX, kButtonY);
-    t.host().stepFrames(1);
+    t.up(kButtonX, kButtonY);
     EXPECT_FALSE(s->pressing);
     t.host().stepFrames(kReleaseFrames - 1);
     EXPECT_EQ(s->pushCount, 0);
@@ -236,19 +241,18 @@ TEST_F(PushingSceneTest, PopupButtonsReplayWithAFreshPressMachineOrGoOnToTheBike
         }
         h.host().advance(0.3);
         ASSERT_TRUE(s->popupReady);
-        const rt::Vec2 at = s->wellDonePopup->convertToWorldSpace((c.replay ? s->replayButton : s->nextButton)->position());
+        const rt::Vec2 at = s->wellDonePopup->convertToWorldSpace(
+            (c.replay ? s->replayButton : s->nextButton)->position());
 
         const std::size_t before = h.mark();
-        h.host().down(at.x, at.y);
-        h.host().stepFrames(1);
+        h.down(at.x, at.y);
         const auto ev = h.eventsSince(before);
         EXPECT_EQ(indexOf(ev, {"click.mp3"}) >= 0, c.clicks);
         const long shown = indexOf(ev, {sceneEvent(c.scene)});
         ASSERT_GE(shown, 0);
         EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(shown)]), h.host().frame());
         EXPECT_EQ(h.host().runningSceneName(), c.scene);
-        h.host().up(at.x, at.y);
-        h.host().stepFrames(1);
+        h.up(at.x, at.y);
 
         if (c.replay) {
             PushingScene* fresh = h.layer<PushingScene>();
@@ -268,8 +272,7 @@ TEST_F(PushingSceneTest, BackSilencesTheBreathingAndOpensTheLevelMapDirectly) {
     push(7);
     ASSERT_EQ(t.host().audio().playingLoops().size(), 1u);
     const std::size_t before = t.mark();
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
     const auto ev = t.eventsSince(before);
     const long stopAll = indexOf(ev, {"\"stop_all\""});
     const long map = indexOf(ev, {sceneEvent("SelectionScene")});
@@ -281,8 +284,7 @@ TEST_F(PushingSceneTest, BackSilencesTheBreathingAndOpensTheLevelMapDirectly) {
 
 TEST_F(PushingSceneTest, BackWorksDuringTheCountdown) {
     t.host().advance(1.0);
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_EQ(count({"\"stop_all\""}), 1u);
 }

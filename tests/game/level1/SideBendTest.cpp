@@ -22,7 +22,9 @@ constexpr rt::Vec2 kRight{464, 70};
 // From the scene's first frame: the countdown, the right button's 0.3 s wait and its pop.
 constexpr long kButtonsOnFrame = 192 + 18 + 18;
 
-std::string digit(int n) { return "exercise scene/1....10/" + std::to_string(n) + ".png"; }
+std::string digit(int n) {
+    return "exercise scene/1....10/" + std::to_string(n) + ".png";
+}
 
 // The side bends on the headless host, with the progress store preset as a test needs it.
 class Bends {
@@ -42,16 +44,16 @@ public:
     // Nine repetitions, then the left tap and the right touch down of the tenth.
     void downOnTheTenth() {
         bend("LRLRLRLRLRLRLRLRLRL");
-        t.host().down(kRight.x, kRight.y);
-        t.host().stepFrames(1);
+        t.down(kRight.x, kRight.y);
     }
     void complete() {
         downOnTheTenth();
-        t.host().up(kRight.x, kRight.y);
-        t.host().stepFrames(1);
+        t.up(kRight.x, kRight.y);
         t.host().advance(0.3);
     }
-    rt::Vec2 onScreen(rt::Sprite* button) { return scene()->wellDonePopup->convertToWorldSpace(button->position()); }
+    rt::Vec2 onScreen(rt::Sprite* button) {
+        return scene()->wellDonePopup->convertToWorldSpace(button->position());
+    }
     std::vector<std::string> storeEvents() const { return t.eventsWith({"\"store\""}); }
 
     GameTestHost t;
@@ -70,7 +72,9 @@ protected:
         ASSERT_TRUE(b.t.launched()) << b.t.error();
         ASSERT_NE(b.scene(), nullptr);
     }
-    std::size_t count(std::initializer_list<std::string> fragments) { return b.t.eventsWith(fragments).size(); }
+    std::size_t count(std::initializer_list<std::string> fragments) {
+        return b.t.eventsWith(fragments).size();
+    }
 
     Bends b;
 };
@@ -103,13 +107,15 @@ TEST_F(SideBendTest, ARepetitionNeedsOneTapOnEachSide) {
         const char* taps;
         int repetitions;
     };
-    for (const Case c : {Case{"LLR", 1}, Case{"LRRL", 2}, Case{"LLLL", 0}, Case{"RL", 1}, Case{"LRLRL", 2}}) {
+    for (const Case c :
+         {Case{"LLR", 1}, Case{"LRRL", 2}, Case{"LLLL", 0}, Case{"RL", 1}, Case{"LRLRL", 2}}) {
         SCOPED_TRACE(c.taps);
         Bends h;
         h.untilButtonsWork();
         h.bend(c.taps);
         EXPECT_EQ(h.scene()->bendCount, c.repetitions);
-        EXPECT_EQ(h.t.eventsWith({"sounds/count.mp3"}).size(), static_cast<std::size_t>(c.repetitions));
+        EXPECT_EQ(h.t.eventsWith({"sounds/count.mp3"}).size(),
+                  static_cast<std::size_t>(c.repetitions));
         EXPECT_EQ(h.t.eventsWith({"click.mp3"}).size(), std::string(c.taps).size());
         EXPECT_EQ(h.scene()->counterDigit, h.t.findSprite(digit(c.repetitions)));
     }
@@ -127,17 +133,14 @@ TEST_F(SideBendTest, HoldingBendsHerAndTheOtherSideWaitsATenthOfASecondAfterTheR
     EXPECT_FLOAT_EQ(s->leftBendPose->scaleY(), 1);
 
     // A second finger on the other side does nothing while the first one holds.
-    b.t.host().down(kRight.x, kRight.y, 1);
-    b.t.host().stepFrames(1);
+    b.t.down(kRight.x, kRight.y, 1);
     EXPECT_EQ(count({"click.mp3"}), 1u);
     EXPECT_EQ(s->rightTapped, 0);
     EXPECT_TRUE(s->leftBendPose->isVisible());
 
     // The release sets her upright with a small rock; the right side opens only after it.
-    b.t.host().up(kLeft.x, kLeft.y, 0);
-    b.t.host().stepFrames(1);
-    b.t.host().up(kRight.x, kRight.y, 1);
-    b.t.host().stepFrames(1);
+    b.t.up(kLeft.x, kLeft.y, 0);
+    b.t.up(kRight.x, kRight.y, 1);
     EXPECT_TRUE(s->neutralPose->isVisible());
     EXPECT_FALSE(s->leftBendPose->isVisible());
     EXPECT_GT(s->neutralPose->rotation(), 0);
@@ -171,15 +174,13 @@ TEST_F(SideBendTest, TheTenthRepetitionEndsTheExerciseWhenItsTouchEnds) {
 
     // Back to nine, then the tenth on a touch down.
     b.bend("LRLRLRL");
-    b.t.host().down(kRight.x, kRight.y);
-    b.t.host().stepFrames(1);
+    b.t.down(kRight.x, kRight.y);
     EXPECT_EQ(s->bendCount, 10);
     EXPECT_TRUE(s->rightBendPose->isVisible());
     EXPECT_EQ(count({"level complete.wav"}), 0u);
     EXPECT_TRUE(b.storeEvents().empty());
 
-    b.t.host().up(kRight.x, kRight.y);
-    b.t.host().stepFrames(1);
+    b.t.up(kRight.x, kRight.y);
     const auto& ev = b.t.events();
     const long stopAll = indexOf(ev, {"\"stop_all\""});
     ASSERT_GE(stopAll, 0);
@@ -207,7 +208,8 @@ TEST_F(SideBendTest, CompletionUnlocksLevelTwoOnlyWhenItIsNotOpenYet) {
         const char* stored;  // null: never written
         bool writes;
     };
-    for (const Case c : {Case{nullptr, true}, Case{"0", true}, Case{"1", true}, Case{"2", false}, Case{"5", false}}) {
+    for (const Case c : {Case{nullptr, true}, Case{"0", true}, Case{"1", true}, Case{"2", false},
+                         Case{"5", false}}) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
         shelltest::resetShellStatics();
         SelectionScene::CurrentLevel = 4;  // whatever the running game believed before
@@ -219,7 +221,8 @@ TEST_F(SideBendTest, CompletionUnlocksLevelTwoOnlyWhenItIsNotOpenYet) {
         const auto writes = h.storeEvents();
         if (c.writes) {
             ASSERT_EQ(writes.size(), 2u);
-            EXPECT_NE(writes[0].find("\"action\":\"set\",\"key\":\"level\",\"value\":2"), std::string::npos);
+            EXPECT_NE(writes[0].find("\"action\":\"set\",\"key\":\"level\",\"value\":2"),
+                      std::string::npos);
             EXPECT_NE(writes[1].find("\"action\":\"flush\""), std::string::npos);
             EXPECT_EQ(SelectionScene::CurrentLevel, 2);
             EXPECT_EQ(h.t.host().rawStore().getInt("level"), 2);
@@ -256,8 +259,7 @@ TEST_F(SideBendTest, NextOpensTheLevelMapWithLevelTwoUnlocked) {
     b.complete();
     const rt::Vec2 next = b.onScreen(b.scene()->nextButton);
     const std::size_t before = b.t.mark();
-    b.t.host().down(next.x, next.y);
-    b.t.host().stepFrames(1);
+    b.t.down(next.x, next.y);
     const auto ev = b.t.eventsSince(before);
     const long click = indexOf(ev, {"click.mp3"});
     const long map = indexOf(ev, {sceneEvent("SelectionScene")});
@@ -279,12 +281,10 @@ TEST_F(SideBendTest, BackLeavesForTheLevelMapSilentlyAndSavesNothing) {
     ASSERT_EQ(b.t.host().audio().playingLoops().size(), 1u);
     // Even with the tenth repetition counted, leaving before its release saves nothing.
     b.bend("LRLRLRL");
-    b.t.host().down(kRight.x, kRight.y);
-    b.t.host().stepFrames(1);
+    b.t.down(kRight.x, kRight.y);
     EXPECT_EQ(b.scene()->bendCount, 10);
     const std::size_t before = b.t.mark();
-    b.t.host().back();
-    b.t.host().stepFrames(1);
+    b.t.back();
     const auto ev = b.t.eventsSince(before);
     const long stopAll = indexOf(ev, {"\"stop_all\""});
     ASSERT_GE(stopAll, 0);

@@ -32,6 +32,9 @@ TEST_F(GDPRSceneTest, FirstRunSlidesThePopupDownAndAgreeShowsTheMenuAtOnce) {
     t.host().advance(0.35);
     EXPECT_FLOAT_EQ(consent->popup->position().y, 480);
 
+    // The consent screen holds the menu start-up built until it hands it over.
+    const rt::Scene* held = consent->sceneName.get();
+    ASSERT_NE(held, nullptr);
     t.host().tap(kAgreeX, kAgreeY);
     const auto& ev = t.events();
     const long stored = indexOf(ev, {"\"store\"", "\"UserConsent\"", "\"value\":true"});
@@ -41,8 +44,9 @@ TEST_F(GDPRSceneTest, FirstRunSlidesThePopupDownAndAgreeShowsTheMenuAtOnce) {
     ASSERT_GT(banner, stored);
     ASSERT_GT(menu, banner);
     // The scene that start-up built is the one shown, in the frame of the tap.
-    EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(menu)]), frameOf(ev[static_cast<std::size_t>(stored)]));
-    EXPECT_EQ(GDPRScene::sceneName, nullptr);
+    EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(menu)]),
+              frameOf(ev[static_cast<std::size_t>(stored)]));
+    EXPECT_EQ(t.host().director().runningScene(), held);
     EXPECT_TRUE(t.host().director().store().getBool("UserConsent"));
 }
 
@@ -79,7 +83,8 @@ TEST_F(GDPRSceneTest, BackIsIgnoredAndThePrivacyPageOpensOnEveryTap) {
     const auto opened = hostCalls(t, "openURL");
     ASSERT_EQ(opened.size(), 3u);
     for (const std::string& line : opened)
-        EXPECT_NE(line.find(std::string("\"arg\":\"") + orv::settings::kPrivacyPages[0] + "\""), std::string::npos);
+        EXPECT_NE(line.find(std::string("\"arg\":\"") + orv::settings::kPrivacyPages[0] + "\""),
+                  std::string::npos);
     t.host().advance(1.0);
     EXPECT_EQ(t.host().runningSceneName(), "GDPRScene");
     EXPECT_FLOAT_EQ(t.layer<GDPRScene>()->popup->position().y, 480);
@@ -93,13 +98,17 @@ TEST_F(GDPRSceneTest, TheAccountTagChoosesThePrivacyPage) {
         const char* url;  // null: nothing opens
     };
     const Case cases[] = {
-        {1, orv::settings::kPrivacyPages[0]}, {3, orv::settings::kPrivacyPages[2]},
-        {5, orv::settings::kPrivacyPages[4]}, {0, nullptr}, {6, nullptr},
+        {1, orv::settings::kPrivacyPages[0]},
+        {3, orv::settings::kPrivacyPages[2]},
+        {5, orv::settings::kPrivacyPages[4]},
+        {0, nullptr},
+        {6, nullptr},
     };
     for (const Case& c : cases) {
         GameTestHost t;
         ASSERT_TRUE(t.launched()) << t.error();
-        t.host().director().replaceScene(GDPRScene::createScene(c.tag, orv::MainScene::createScene()));
+        t.host().director().replaceScene(
+            GDPRScene::createScene(c.tag, orv::MainScene::createScene()));
         t.host().advance(1.0);
         ASSERT_EQ(t.layer<GDPRScene>()->privacyButton->tag(), c.tag);
         t.host().tap(kPrivacyX, kPrivacyY);

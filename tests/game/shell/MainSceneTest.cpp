@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/Settings.h"
+#include "level1/AlarmScene.h"
 
 using namespace shelltest;
 using orv::MainScene;
@@ -21,13 +22,8 @@ struct MainSceneTest : ::testing::Test {
     MainScene* menu() { return t.layer<MainScene>(); }
     // After the buttons have bounced in.
     void waitForButtons() { t.host().advance(10.0); }
-    // The back key is read at the start of the next frame.
-    void pressBack() {
-        t.host().back();
-        t.host().stepFrames(1);
-    }
     void openQuitPopup() {
-        pressBack();
+        t.back();
         t.host().advance(0.3);
     }
 };
@@ -80,7 +76,8 @@ TEST_F(MainSceneTest, OpeningPlaysInOrder) {
 TEST_F(MainSceneTest, ButtonsCannotBeReachedBeforeTheyBounceIn) {
     ASSERT_TRUE(t.launched()) << t.error();
     t.host().advance(8.3);
-    for (auto [x, y] : {std::pair{kPlayX, kPlayY}, {kMoreX, kMoreY}, {kRateX, kRateY}}) t.host().tap(x, y);
+    for (auto [x, y] : {std::pair{kPlayX, kPlayY}, {kMoreX, kMoreY}, {kRateX, kRateY}})
+        t.host().tap(x, y);
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
     EXPECT_TRUE(t.eventsWith({"click.mp3"}).empty());
     EXPECT_TRUE(hostCalls(t, "openURL").empty());
@@ -111,7 +108,8 @@ TEST_F(MainSceneTest, FirstPlayOpensTheAlarmAndLaterPlaysTheLevelMap) {
     const long click = indexOf(tapped, {"click.mp3"});
     ASSERT_GE(shown, 0);
     ASSERT_GE(click, 0);
-    EXPECT_EQ(frameOf(tapped[static_cast<std::size_t>(shown)]), frameOf(tapped[static_cast<std::size_t>(click)]));
+    EXPECT_EQ(frameOf(tapped[static_cast<std::size_t>(shown)]),
+              frameOf(tapped[static_cast<std::size_t>(click)]));
 
     // Back on a fresh menu in the same process, play leads to the map.
     t.host().director().replaceScene(MainScene::createScene());
@@ -124,23 +122,24 @@ TEST_F(MainSceneTest, FirstPlayOpensTheAlarmAndLaterPlaysTheLevelMap) {
 TEST_F(MainSceneTest, BackAsksForTheQuitAdvertEveryTimeAndPopsThePopup) {
     ASSERT_TRUE(t.launched()) << t.error();
     t.host().advance(1.0);
-    pressBack();
+    t.back();
     EXPECT_EQ(hostCalls(t, "showChartBoostInterstital").size(), 1u);
     EXPECT_FALSE(menu()->quitPopupOpen);
     t.host().advance(0.3);
     EXPECT_TRUE(menu()->quitPopupOpen);
     EXPECT_FLOAT_EQ(menu()->quitPopup->scale(), 1.0f);
-    pressBack();
+    t.back();
     const auto adverts = hostCalls(t, "showChartBoostInterstital");
     ASSERT_EQ(adverts.size(), 2u);
-    for (const std::string& line : adverts) EXPECT_NE(line.find("\"arg\":\"quit\""), std::string::npos);
+    for (const std::string& line : adverts)
+        EXPECT_NE(line.find("\"arg\":\"quit\""), std::string::npos);
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
 }
 
 TEST_F(MainSceneTest, YesIsIgnoredWhileThePopupPopsAndEndsTheAppAfterwards) {
     ASSERT_TRUE(t.launched()) << t.error();
     t.host().advance(1.0);
-    pressBack();
+    t.back();
     t.host().advance(0.1);
     t.host().tap(kYesX, kQuitButtonsY);
     t.host().advance(0.3);
@@ -165,6 +164,37 @@ TEST_F(MainSceneTest, NoClosesThePopup) {
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
 }
 
+// Two fingers on Play in one frame: the first opens the morning, the second must not also build
+// the alarm (or the level map) behind it, or the alarm's ringing would outlive its screen.
+TEST_F(MainSceneTest, TwoFingersOnPlayInOneFrameOpenOneScreen) {
+    ASSERT_TRUE(t.launched()) << t.error();
+    waitForButtons();
+    const std::size_t before = t.mark();
+    t.host().down(kPlayX, kPlayY, 0);
+    t.down(kPlayX + 5, kPlayY, 1);
+    const auto events = t.eventsSince(before);
+    long scenes = 0;
+    for (const std::string& line : events)
+        scenes += line.find("\"event\":\"scene\"") != std::string::npos;
+    EXPECT_EQ(scenes, 1);
+    EXPECT_EQ(t.eventsWith({"click.mp3"}).size(), 1u);
+    ASSERT_EQ(t.host().runningSceneName(), "AlarmScene");
+    // The only loop is the alarm of the screen that shows.
+    const std::vector<rt::EffectHandle> ringing{t.layer<orv::AlarmScene>()->alarmEffect};
+    EXPECT_EQ(t.host().audio().playingLoops(), ringing);
+}
+
+TEST_F(MainSceneTest, TwoFingersOnALaterPlayLeaveNothingRinging) {
+    ASSERT_TRUE(t.launched()) << t.error();
+    MainScene::flagfirst = false;
+    waitForButtons();
+    t.host().down(kPlayX, kPlayY, 0);
+    t.down(kPlayX + 5, kPlayY, 1);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    EXPECT_TRUE(t.eventsWith({"alarmsound.wav"}).empty());
+    EXPECT_TRUE(t.host().audio().playingLoops().empty());
+}
+
 TEST_F(MainSceneTest, PlayStillWorksWhileThePopupIsOpen) {
     ASSERT_TRUE(t.launched()) << t.error();
     waitForButtons();
@@ -183,7 +213,8 @@ TEST_F(MainSceneTest, TheMakerButtonOpensTheMakersPageFromTheStart) {
     t.host().tap(kMakerX, kMakerY);
     const auto urls = hostCalls(t, "openURL");
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_NE(urls[0].find(std::string("\"arg\":\"") + orv::settings::kMakerWebPage + "\""), std::string::npos);
+    EXPECT_NE(urls[0].find(std::string("\"arg\":\"") + orv::settings::kMakerWebPage + "\""),
+              std::string::npos);
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
 }
 

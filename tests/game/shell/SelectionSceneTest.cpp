@@ -11,12 +11,14 @@ namespace {
 
 // The level buttons on screen.
 const rt::Vec2 kButtons[5] = {{540, 234}, {223, 287}, {330, 419}, {236, 594}, {365, 750}};
-const char* const kFirstScenes[5] = {"AlarmScene", "OrvantideDressupScene", "CarResuceScene", "CatRescueScene",
-                                     "OldManRescueScene"};
+const char* const kFirstScenes[5] = {"AlarmScene", "OrvantideDressupScene", "CarResuceScene",
+                                     "CatRescueScene", "OldManRescueScene"};
 
 struct SelectionSceneTest : ::testing::Test {
     void SetUp() override { resetShellStatics(); }
-    static void tapLevel(GameTestHost& t, int level) { t.host().tap(kButtons[level - 1].x, kButtons[level - 1].y); }
+    static void tapLevel(GameTestHost& t, int level) {
+        t.host().tap(kButtons[level - 1].x, kButtons[level - 1].y);
+    }
 };
 
 TEST_F(SelectionSceneTest, LocksAndPulseFollowTheStoredProgress) {
@@ -45,7 +47,8 @@ TEST_F(SelectionSceneTest, LocksAndPulseFollowTheStoredProgress) {
         for (int i = 1; i <= 5; ++i) {
             EXPECT_EQ(map->levelButtons[i - 1]->tag(), i);
             EXPECT_EQ(map->locks[i - 1]->tag(), i);
-            EXPECT_EQ(map->locks[i - 1]->isVisible(), i > c.unlocked) << "unlocked " << c.unlocked << " lock " << i;
+            EXPECT_EQ(map->locks[i - 1]->isVisible(), i > c.unlocked)
+                << "unlocked " << c.unlocked << " lock " << i;
             EXPECT_FLOAT_EQ(map->levelButtons[i - 1]->scale(), i == c.pulsing ? 0.9f : 1.0f)
                 << "unlocked " << c.unlocked << " button " << i;
         }
@@ -65,10 +68,8 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
         bool flipped;
     };
     const Case cases[] = {
-        {1, {0.482812f, 0.048751f}, false},
-        {2, {0.362187f, 0.222709f}, true},
-        {3, {0.403125f, 0.363334f}, false},
-        {4, {0.446562f, 0.503959f}, true},
+        {1, {0.482812f, 0.048751f}, false}, {2, {0.362187f, 0.222709f}, true},
+        {3, {0.403125f, 0.363334f}, false}, {4, {0.446562f, 0.503959f}, true},
         {5, {0.468437f, 0.711251f}, false},
     };
     for (const Case& c : cases) {
@@ -94,7 +95,8 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
             carFlipped = map->policeCar->isFlippedX();
             t.host().stepFrames(1);
         }
-        EXPECT_EQ(t.host().runningSceneName(), shownFor(t, kFirstScenes[c.level - 1])) << "level " << c.level;
+        EXPECT_EQ(t.host().runningSceneName(), shownFor(t, kFirstScenes[c.level - 1]))
+            << "level " << c.level;
         EXPECT_NEAR(carAt.x, c.end.x * 640, 12) << "level " << c.level;
         EXPECT_NEAR(carAt.y, c.end.y * 960, 12) << "level " << c.level;
         EXPECT_EQ(carFlipped, c.flipped) << "level " << c.level;
@@ -105,7 +107,9 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
         ASSERT_GE(stop, 0) << "level " << c.level;
         ASSERT_GT(shown, stop) << "level " << c.level;
         // One second a leg: the level opens the moment the car arrives.
-        EXPECT_EQ(frameOf(since[static_cast<std::size_t>(shown)]) - tapFrame, c.level == 1 ? 0 : c.level * 60) << "level " << c.level;
+        EXPECT_EQ(frameOf(since[static_cast<std::size_t>(shown)]) - tapFrame,
+                  c.level == 1 ? 0 : c.level * 60)
+            << "level " << c.level;
     }
 }
 
@@ -152,8 +156,7 @@ TEST_F(SelectionSceneTest, BackSilencesTheSirenBeforeTheMenuShows) {
     const long handle = field(t.eventsWith({"sounds/Police.wav"}).at(0), "handle");
     t.host().advance(1.0);
     const std::size_t before = t.mark();
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
     const auto since = t.eventsSince(before);
     const long stop = indexOf(since, {"\"stop\"", "\"handle\":" + std::to_string(handle)});
     const long menu = indexOf(since, {sceneEvent("MainScene")});
@@ -168,8 +171,7 @@ TEST_F(SelectionSceneTest, BackWithoutADriveOnlyOpensTheMenu) {
     GameTestHost t(Presets{}, "SelectionScene");
     ASSERT_TRUE(t.launched()) << t.error();
     t.host().advance(0.5);
-    t.host().back();
-    t.host().stepFrames(1);
+    t.back();
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
     EXPECT_TRUE(t.eventsWith({"\"effect\"", "\"stop\""}).empty());
 }
