@@ -1,9 +1,9 @@
 #include "action/Animate.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/Director.h"
+#include "resources/FrameName.h"
 #include "resources/ResourceCache.h"
 #include "scene/Sprite.h"
 #include "services/Log.h"
@@ -14,9 +14,12 @@ Animation Animation::fromFrames(const std::string& format, int count, float dela
     Animation a;
     a.delayPerFrame = delay;
     Director* d = Director::current();
+    std::string name, error;
     for (int i = 1; i <= count; ++i) {
-        char name[256];
-        std::snprintf(name, sizeof name, format.c_str(), i);
+        if (!formatFrameName(format, i, name, error)) {
+            if (d != nullptr) d->log().error("animation of no frames: " + error);
+            return a;
+        }
         const SpriteFrame* f = d ? d->resources().spriteFrame(name) : nullptr;
         if (f != nullptr)
             a.frames.push_back(*f);

@@ -14,7 +14,8 @@ struct Animation {
     float delayPerFrame = 0.1f;
 
     // Frames by name from the loaded atlases, e.g. fromFrames("t%d.png", 6, 0.1f) for t1..t6.
-    // Unknown names are skipped with one logged error each.
+    // Unknown names are skipped with one logged error each; a pattern that is not one "%d" in a
+    // name (see formatFrameName) gives no frames and one logged error.
     static Animation fromFrames(const std::string& format, int count, float delay);
 };
 

@@ -1,6 +1,9 @@
 #include "resources/AtlasData.h"
 
 #include <cmath>
+#include <sstream>
+
+#include "base/FileNumber.h"
 
 namespace rt {
 
@@ -36,12 +39,14 @@ bool readFrame(int format, const std::string& name, const PlistValue& frame, Atl
                 return false;
             }
         }
-        out.rect = Rect(static_cast<float>(frame.numberAt("x", 0)), static_cast<float>(frame.numberAt("y", 0)),
-                        static_cast<float>(frame.numberAt("width", 0)), static_cast<float>(frame.numberAt("height", 0)));
-        out.offset = Vec2(static_cast<float>(frame.numberAt("offsetX", 0)), static_cast<float>(frame.numberAt("offsetY", 0)));
+        auto at = [&frame](const char* key, float fallback) {
+            return fileFloat(frame.numberAt(key, fallback), fallback);
+        };
+        out.rect = Rect(at("x", 0), at("y", 0), at("width", 0), at("height", 0));
+        out.offset = Vec2(at("offsetX", 0), at("offsetY", 0));
         // Some packers write the untrimmed size negated; only its magnitude means anything.
-        out.sourceSize = Size(std::fabs(static_cast<float>(frame.numberAt("originalWidth", out.rect.size.width))),
-                              std::fabs(static_cast<float>(frame.numberAt("originalHeight", out.rect.size.height))));
+        out.sourceSize = Size(std::fabs(at("originalWidth", out.rect.size.width)),
+                              std::fabs(at("originalHeight", out.rect.size.height)));
     } else if (format == 1 || format == 2) {
         if (!rectAt(frame, "frame", out.rect)) {
             error = "frame '" + name + "' has no valid 'frame' rectangle";
@@ -79,19 +84,22 @@ bool parseAtlas(const PlistValue& root, AtlasData& out, std::string& error) {
         error = "an atlas needs a 'frames' dict";
         return false;
     }
-    int format = 0;
+    double format = 0;
     if (const PlistValue* metadata = root.find("metadata")) {
-        format = static_cast<int>(metadata->numberAt("format", 0));
+        format = metadata->numberAt("format", 0);
         out.textureFile = metadata->stringAt("realTextureFileName");
         if (out.textureFile.empty()) out.textureFile = metadata->stringAt("textureFileName");
     }
-    if (format < 0 || format > 3) {
-        error = "unsupported atlas format " + std::to_string(format);
+    // Checked as written (NaN fails every comparison), before it is made an integer.
+    if (!(format >= 0 && format <= 3 && format == std::floor(format))) {
+        std::ostringstream shown;
+        shown << format;
+        error = "unsupported atlas format " + shown.str();
         return false;
     }
     for (const auto& [name, frame] : frames->dict()) {
         AtlasFrameData data;
-        if (!readFrame(format, name, frame, data, error)) return false;
+        if (!readFrame(static_cast<int>(format), name, frame, data, error)) return false;
         if (format == 3) {
             if (const PlistValue* aliases = frame.find("aliases")) {
                 for (const PlistValue& alias : aliases->array()) {

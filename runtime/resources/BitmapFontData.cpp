@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "base/FileNumber.h"
+
 namespace rt {
 
 namespace {
@@ -23,12 +25,15 @@ FntLine splitLine(const std::string& line) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
     };
     skipSpaces();
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') out.tag += line[i++];
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        out.tag += line[i++];
     while (true) {
         skipSpaces();
         if (i >= line.size()) break;
         std::string key;
-        while (i < line.size() && line[i] != '=' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') key += line[i++];
+        while (i < line.size() && line[i] != '=' && line[i] != ' ' && line[i] != '\t' &&
+               line[i] != '\r')
+            key += line[i++];
         std::string value;
         if (i < line.size() && line[i] == '=') {
             ++i;
@@ -37,7 +42,8 @@ FntLine splitLine(const std::string& line) {
                 while (i < line.size() && line[i] != '"') value += line[i++];
                 if (i < line.size()) ++i;
             } else {
-                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value += line[i++];
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                    value += line[i++];
             }
         }
         out.values[key] = value;
@@ -47,31 +53,27 @@ FntLine splitLine(const std::string& line) {
 
 class LineReader {
 public:
-    LineReader(const FntLine& line, int number, std::string& error) : m_line(line), m_number(number), m_error(error) {}
+    LineReader(const FntLine& line, int number, std::string& error)
+        : m_line(line), m_number(number), m_error(error) {}
 
-    // A required number; an absent or malformed one fails the whole file.
+    // A required number; an absent or malformed one fails the whole file. Huge ones are clamped
+    // (see fileFloat).
     bool number(const char* key, float& out) {
-        auto it = m_line.values.find(key);
-        if (it == m_line.values.end()) return fail(std::string("'") + key + "' is missing");
-        const char* begin = it->second.c_str();
-        char* end = nullptr;
-        errno = 0;
-        double v = std::strtod(begin, &end);
-        if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
-            return fail(std::string("'") + key + "' is not a number: '" + it->second + "'");
-        }
-        out = static_cast<float>(v);
+        double v = 0;
+        if (!real(key, v)) return false;
+        out = fileFloat(v, 0);
         return true;
     }
     bool optionalNumber(const char* key, float& out) {
         if (m_line.values.count(key) == 0) return true;
         return number(key, out);
     }
+    // Checked on the number as written, before it is narrowed to anything.
     bool integer(const char* key, long long& out, bool required = true) {
-        float v = 0;
+        double v = 0;
         if (!required && m_line.values.count(key) == 0) return true;
-        if (!number(key, v)) return false;
-        if (v != std::floor(v) || v < -2147483648.0f || v > 4294967295.0f) {
+        if (!real(key, v)) return false;
+        if (v != std::floor(v) || v < -2147483648.0 || v > 4294967295.0) {
             return fail(std::string("'") + key + "' is not a whole number");
         }
         out = static_cast<long long>(v);
@@ -83,6 +85,19 @@ public:
     }
 
 private:
+    bool real(const char* key, double& out) {
+        auto it = m_line.values.find(key);
+        if (it == m_line.values.end()) return fail(std::string("'") + key + "' is missing");
+        const char* begin = it->second.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(begin, &end);
+        if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+            return fail(std::string("'") + key + "' is not a number: '" + it->second + "'");
+        }
+        out = v;
+        return true;
+    }
     bool fail(const std::string& what) {
         m_error = "line " + std::to_string(m_number) + " (" + m_line.tag + "): " + what;
         return false;
@@ -96,7 +111,11 @@ private:
 std::uint32_t nextCodepoint(const std::string& s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    int length = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 0;
     if (length == 0 || i + length > s.size()) {
         ++i;
         return 0xFFFD;
@@ -155,7 +174,8 @@ bool parseBitmapFont(const std::string& text, BitmapFontData& out, std::string& 
         } else if (line.tag == "common") {
             long long w = 0, h = 0, pages = 1;
             if (!r.number("lineHeight", out.lineHeight) || !r.optionalNumber("base", out.base) ||
-                !r.integer("scaleW", w, false) || !r.integer("scaleH", h, false) || !r.integer("pages", pages, false)) {
+                !r.integer("scaleW", w, false) || !r.integer("scaleH", h, false) ||
+                !r.integer("pages", pages, false)) {
                 return false;
             }
             if (out.lineHeight < 0 || pages < 0 || pages > 256) {
@@ -174,20 +194,23 @@ bool parseBitmapFont(const std::string& text, BitmapFontData& out, std::string& 
                 error = "line " + std::to_string(number) + ": a page needs an id 0..255 and a file";
                 return false;
             }
-            if (out.pages.size() <= static_cast<std::size_t>(id)) out.pages.resize(static_cast<std::size_t>(id) + 1);
+            if (out.pages.size() <= static_cast<std::size_t>(id))
+                out.pages.resize(static_cast<std::size_t>(id) + 1);
             out.pages[static_cast<std::size_t>(id)] = file;
         } else if (line.tag == "char") {
             long long id = 0, page = 0;
             BitmapGlyph g;
             float x = 0, y = 0, w = 0, h = 0;
-            if (!r.integer("id", id) || !r.number("x", x) || !r.number("y", y) || !r.number("width", w) ||
-                !r.number("height", h) || !r.optionalNumber("xoffset", g.xOffset) ||
+            if (!r.integer("id", id) || !r.number("x", x) || !r.number("y", y) ||
+                !r.number("width", w) || !r.number("height", h) ||
+                !r.optionalNumber("xoffset", g.xOffset) ||
                 !r.optionalNumber("yoffset", g.yOffset) || !r.number("xadvance", g.xAdvance) ||
                 !r.integer("page", page, false)) {
                 return false;
             }
-            if (id < 0 || w < 0 || h < 0 || page < 0) {
-                error = "line " + std::to_string(number) + ": negative glyph id, size or page";
+            if (id < 0 || w < 0 || h < 0 || page < 0 || page > 255) {
+                error = "line " + std::to_string(number) +
+                        ": negative glyph id or size, or a page outside 0..255";
                 return false;
             }
             g.id = static_cast<std::uint32_t>(id);
@@ -197,8 +220,11 @@ bool parseBitmapFont(const std::string& text, BitmapFontData& out, std::string& 
         } else if (line.tag == "kerning") {
             long long first = 0, second = 0;
             float amount = 0;
-            if (!r.integer("first", first) || !r.integer("second", second) || !r.number("amount", amount)) return false;
-            out.kernings[kerningKey(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(second))] = amount;
+            if (!r.integer("first", first) || !r.integer("second", second) ||
+                !r.number("amount", amount))
+                return false;
+            out.kernings[kerningKey(static_cast<std::uint32_t>(first),
+                                    static_cast<std::uint32_t>(second))] = amount;
         }
         // "chars", "kernings" and tags we do not know only announce or decorate; skip them.
     }
@@ -218,7 +244,8 @@ bool parseBitmapFont(const std::string& text, BitmapFontData& out, std::string& 
     }
     for (const auto& [id, g] : out.glyphs) {
         if (g.page >= static_cast<int>(out.pages.size())) {
-            error = "glyph " + std::to_string(id) + " is on page " + std::to_string(g.page) + ", which the font lacks";
+            error = "glyph " + std::to_string(id) + " is on page " + std::to_string(g.page) +
+                    ", which the font lacks";
             return false;
         }
     }
@@ -245,13 +272,14 @@ void layoutText(const BitmapFontData& font, const std::string& utf8, std::vector
         const BitmapGlyph* g = font.glyph(cp);
         if (g == nullptr) continue;
         if (previous != 0) pen += font.kerning(previous, cp);
-        float lineTop = -static_cast<float>(line) * font.lineHeight;  // shifted up below, once lines are known
+        float lineTop =
+            -static_cast<float>(line) * font.lineHeight;  // shifted up below, once lines are known
         GlyphQuad q;
         q.codepoint = cp;
         q.page = g->page;
         q.source = g->source;
-        q.rect = Rect(pen + g->xOffset, lineTop - g->yOffset - g->source.size.height, g->source.size.width,
-                      g->source.size.height);
+        q.rect = Rect(pen + g->xOffset, lineTop - g->yOffset - g->source.size.height,
+                      g->source.size.width, g->source.size.height);
         out.push_back(q);
         pen += g->xAdvance;
         previous = cp;

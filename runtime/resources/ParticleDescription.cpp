@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
+
+#include "base/FileNumber.h"
 
 namespace rt {
 
@@ -51,10 +54,10 @@ bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>
 }
 
 void readColor(const PlistValue& root, const std::string& prefix, Color4F& c) {
-    c.r = static_cast<float>(root.numberAt(prefix + "Red", c.r));
-    c.g = static_cast<float>(root.numberAt(prefix + "Green", c.g));
-    c.b = static_cast<float>(root.numberAt(prefix + "Blue", c.b));
-    c.a = static_cast<float>(root.numberAt(prefix + "Alpha", c.a));
+    c.r = fileFloat(root.numberAt(prefix + "Red", c.r), c.r);
+    c.g = fileFloat(root.numberAt(prefix + "Green", c.g), c.g);
+    c.b = fileFloat(root.numberAt(prefix + "Blue", c.b), c.b);
+    c.a = fileFloat(root.numberAt(prefix + "Alpha", c.a), c.a);
 }
 
 }  // namespace
@@ -67,9 +70,15 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
         return false;
     }
     auto num = [&](const char* key, float& field) {
-        field = static_cast<float>(root.numberAt(key, field));
+        field = fileFloat(root.numberAt(key, field), field);
     };
-    out.emitterType = static_cast<int>(root.numberAt("emitterType", out.emitterType));
+    // Blend factors are small GL enums; anything else falls to the default below.
+    auto blend = [&](const char* key, int fallback) {
+        const int v = fileInt(root.numberAt(key, fallback), -1, 0x10000, fallback);
+        return v < 0 || v > 0xFFFF ? fallback : v;
+    };
+    out.emitterType =
+        fileInt(root.numberAt("emitterType", out.emitterType), -1, 2, ParticleDescription::Gravity);
     num("maxParticles", out.maxParticles);
     num("duration", out.duration);
     num("particleLifespan", out.particleLifespan);
@@ -107,9 +116,8 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
     readColor(root, "startColorVariance", out.startColorVariance);
     readColor(root, "finishColor", out.finishColor);
     readColor(root, "finishColorVariance", out.finishColorVariance);
-    out.blendFuncSource = static_cast<int>(root.numberAt("blendFuncSource", out.blendFuncSource));
-    out.blendFuncDestination =
-        static_cast<int>(root.numberAt("blendFuncDestination", out.blendFuncDestination));
+    out.blendFuncSource = blend("blendFuncSource", out.blendFuncSource);
+    out.blendFuncDestination = blend("blendFuncDestination", out.blendFuncDestination);
     if (out.emitterType != ParticleDescription::Gravity &&
         out.emitterType != ParticleDescription::Radius) {
         out.emitterType = ParticleDescription::Gravity;

@@ -1,5 +1,7 @@
 #include "resources/Plist.h"
 
+#include "base/FileNumber.h"
+
 #include <pugixml.hpp>
 
 #include <cerrno>
@@ -52,7 +54,8 @@ bool parseWholeInteger(const std::string& text, std::int64_t& out) {
 std::string textOf(const pugi::xml_node& node) {
     std::string text;
     for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
     }
     return text;
 }
@@ -171,10 +174,13 @@ public:
         double v = std::strtod(begin, &end);
         if (end == begin) return false;
         m_pos += static_cast<std::size_t>(end - begin);
-        out = static_cast<float>(v);
-        return std::isfinite(out);
+        if (!std::isfinite(v)) return false;
+        out = fileFloat(v, 0);
+        return true;
     }
-    bool pair(float& a, float& b) { return expect('{') && number(a) && expect(',') && number(b) && expect('}'); }
+    bool pair(float& a, float& b) {
+        return expect('{') && number(a) && expect(',') && number(b) && expect('}');
+    }
     bool atEnd() {
         skipSpaces();
         return m_pos == m_text.size();
@@ -247,13 +253,16 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 
 double PlistValue::number(double fallback) const {
     switch (m_type) {
-    case Type::Integer: return static_cast<double>(m_integer);
-    case Type::Real: return m_real;
-    case Type::String: {
-        double v = 0;
-        return parseWholeReal(m_string, v) ? v : fallback;
-    }
-    default: return fallback;
+        case Type::Integer:
+            return static_cast<double>(m_integer);
+        case Type::Real:
+            return m_real;
+        case Type::String: {
+            double v = 0;
+            return parseWholeReal(m_string, v) ? v : fallback;
+        }
+        default:
+            return fallback;
     }
 }
 
@@ -270,22 +279,32 @@ const std::string& PlistValue::string() const {
 
 bool PlistValue::boolean(bool fallback) const {
     switch (m_type) {
-    case Type::Bool: return m_bool;
-    case Type::Integer: return m_integer != 0;
-    case Type::Real: return m_real != 0;
-    case Type::String: {
-        std::string t = trim(m_string);
-        if (t == "true" || t == "YES" || t == "yes" || t == "1") return true;
-        if (t == "false" || t == "NO" || t == "no" || t == "0") return false;
-        return fallback;
-    }
-    default: return fallback;
+        case Type::Bool:
+            return m_bool;
+        case Type::Integer:
+            return m_integer != 0;
+        case Type::Real:
+            return m_real != 0;
+        case Type::String: {
+            std::string t = trim(m_string);
+            if (t == "true" || t == "YES" || t == "yes" || t == "1") return true;
+            if (t == "false" || t == "NO" || t == "no" || t == "0") return false;
+            return fallback;
+        }
+        default:
+            return fallback;
     }
 }
 
-const PlistValue::Array& PlistValue::array() const { return m_type == Type::Array ? m_array : kEmptyArray; }
-const PlistValue::Dict& PlistValue::dict() const { return m_type == Type::Dict ? m_dict : kEmptyDict; }
-const std::vector<std::uint8_t>& PlistValue::data() const { return m_type == Type::Data ? m_data : kEmptyData; }
+const PlistValue::Array& PlistValue::array() const {
+    return m_type == Type::Array ? m_array : kEmptyArray;
+}
+const PlistValue::Dict& PlistValue::dict() const {
+    return m_type == Type::Dict ? m_dict : kEmptyDict;
+}
+const std::vector<std::uint8_t>& PlistValue::data() const {
+    return m_type == Type::Data ? m_data : kEmptyData;
+}
 
 double PlistValue::numberAt(const std::string& key, double fallback) const {
     const PlistValue* v = find(key);
@@ -306,7 +325,8 @@ bool parsePlist(const std::string& xml, PlistValue& out, std::string& error) {
     pugi::xml_parse_result result =
         doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) {
-        error = std::string("malformed XML at byte ") + std::to_string(result.offset) + ": " + result.description();
+        error = std::string("malformed XML at byte ") + std::to_string(result.offset) + ": " +
+                result.description();
         return false;
     }
     pugi::xml_node root = doc.document_element();
@@ -339,11 +359,16 @@ bool decodeBase64(const std::string& text, std::vector<std::uint8_t>& out) {
     int padding = 0;
     for (char ch : text) {
         int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
         else if (ch == '=') {
             ++padding;
             continue;

@@ -9,7 +9,8 @@ namespace {
 rt::PlistValue parse(const std::string& body) {
     rt::PlistValue root;
     std::string error;
-    EXPECT_TRUE(rt::parsePlist("<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>", root, error))
+    EXPECT_TRUE(rt::parsePlist("<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>",
+                               root, error))
         << error;
     return root;
 }
@@ -118,18 +119,73 @@ TEST(Atlas, ReadsFormatZeroAndDefaultsTheUntrimmedSize) {
     EXPECT_EQ(frameNamed(atlas, "b.png")->sourceSize, rt::Size(3, 2));
 }
 
+TEST(Atlas, HugeNumbersInFramesAreClampedAndNaNRectanglesRefused) {
+    const std::string meta2 =
+        "<key>metadata</key><dict><key>format</key><integer>2</integer></dict>";
+    rt::AtlasData atlas;
+    std::string error;
+    ASSERT_TRUE(rt::parseAtlas(
+        parse("<dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key>"
+              "<string>{{1e300,2},{4,5}}</string><key>offset</key><string>{-1e300,0}</string>"
+              "</dict></dict>" +
+              meta2 + "</dict>"),
+        atlas, error))
+        << error;
+    const rt::AtlasFrameData* a = frameNamed(atlas, "a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->rect.origin.x, 1e7f);
+    EXPECT_FLOAT_EQ(a->offset.x, -1e7f);
+
+    // The oldest format keeps numbers as numbers.
+    ASSERT_TRUE(
+        rt::parseAtlas(parse("<dict><key>frames</key><dict><key>c.png</key><dict>"
+                             "<key>x</key><real>1e300</real><key>y</key><real>0</real>"
+                             "<key>width</key><real>1</real><key>height</key><real>1</real>"
+                             "<key>originalWidth</key><real>-1e300</real></dict></dict></dict>"),
+                       atlas, error))
+        << error;
+    const rt::AtlasFrameData* c = frameNamed(atlas, "c.png");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->rect.origin.x, 1e7f);
+    EXPECT_FLOAT_EQ(c->sourceSize.width, 1e7f);
+
+    EXPECT_FALSE(
+        rt::parseAtlas(parse("<dict><key>frames</key><dict><key>b.png</key><dict><key>frame</key>"
+                             "<string>{{nan,2},{4,5}}</string></dict></dict>" +
+                             meta2 + "</dict>"),
+                       atlas, error));
+    EXPECT_NE(error.find("b.png"), std::string::npos) << error;
+}
+
 TEST(Atlas, RejectsBrokenAtlasesNamingTheProblem) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<array/>", "dict"},
         {"<dict><key>metadata</key><dict/></dict>", "frames"},
-        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>7</integer></dict></dict>",
+        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>7</"
+         "integer></dict></dict>",
          "format 7"},
-        {"<dict><key>frames</key><dict><key>f.png</key><dict><key>frame</key><string>{{1,2},{3}}</string></dict>"
+        {"<dict><key>frames</key><dict><key>f.png</key><dict><key>frame</key><string>{{1,2},{3}}</"
+         "string></dict>"
          "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict>",
          "f.png"},
-        {"<dict><key>frames</key><dict><key>g.png</key><dict><key>x</key><integer>1</integer></dict></dict></dict>",
+        {"<dict><key>frames</key><dict><key>g.png</key><dict><key>x</key><integer>1</integer></"
+         "dict></dict></dict>",
          "g.png"},
-        {"<dict><key>frames</key><dict><key>h.png</key><string>nope</string></dict></dict>", "h.png"},
+        {"<dict><key>frames</key><dict><key>h.png</key><string>nope</string></dict></dict>",
+         "h.png"},
+        // Damaged format numbers are refused before they become integers.
+        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><real>nan</"
+         "real></dict></dict>",
+         "format nan"},
+        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><real>1e300</"
+         "real></dict></dict>",
+         "format 1e+300"},
+        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><real>-inf</"
+         "real></dict></dict>",
+         "format -inf"},
+        {"<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><real>2.5</"
+         "real></dict></dict>",
+         "format 2.5"},
     };
     for (const auto& [body, mention] : cases) {
         SCOPED_TRACE(body);

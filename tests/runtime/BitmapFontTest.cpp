@@ -5,15 +5,19 @@
 namespace {
 
 const char* kFont =
-    "info face=\"Round Hand\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+    "info face=\"Round Hand\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
+    "aa=1 "
     "padding=0,0,0,0 spacing=1,1\r\n"
     "common lineHeight=40 base=31 scaleW=256 scaleH=128 pages=2 packed=0\r\n"
     "page id=0 file=\"font page 0.png\"\r\n"
     "page id=1 file=\"font_1.png\"\r\n"
     "chars count=3\r\n"
-    "char id=65   x=10  y=20  width=18 height=24 xoffset=1  yoffset=6  xadvance=20 page=0 chnl=15\r\n"
-    "char id=86   x=30  y=20  width=16 height=24 xoffset=-2 yoffset=6  xadvance=17 page=1 chnl=15\r\n"
-    "char id=233  x=50  y=0   width=14 height=30 xoffset=0  yoffset=0  xadvance=15 page=0 chnl=15\r\n"
+    "char id=65   x=10  y=20  width=18 height=24 xoffset=1  yoffset=6  xadvance=20 page=0 "
+    "chnl=15\r\n"
+    "char id=86   x=30  y=20  width=16 height=24 xoffset=-2 yoffset=6  xadvance=17 page=1 "
+    "chnl=15\r\n"
+    "char id=233  x=50  y=0   width=14 height=30 xoffset=0  yoffset=0  xadvance=15 page=0 "
+    "chnl=15\r\n"
     "kernings count=1\r\n"
     "kerning first=65 second=86 amount=-3\r\n";
 
@@ -86,8 +90,25 @@ TEST(BitmapFont, AnEmptyFontLaysOutNothing) {
     EXPECT_EQ(size, rt::Size(0, 0));
 }
 
+TEST(BitmapFont, HugeCoordinatesAreClampedNotOverflowed) {
+    rt::BitmapFontData font;
+    std::string error;
+    ASSERT_TRUE(rt::parseBitmapFont(
+        "common lineHeight=1e300 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"a.png\"\n"
+        "char id=65 x=1e300 y=-1e300 width=3 height=4 xadvance=1e39 page=0\n",
+        font, error))
+        << error;
+    const rt::BitmapGlyph* a = font.glyph(65);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->source.origin.x, 1e7f);
+    EXPECT_FLOAT_EQ(a->source.origin.y, -1e7f);
+    EXPECT_FLOAT_EQ(a->xAdvance, 1e7f);
+    EXPECT_FLOAT_EQ(font.lineHeight, 1e7f);
+}
+
 TEST(BitmapFont, RejectsMalformedFilesNamingTheLine) {
-    const std::string common = "common lineHeight=40 base=31 scaleW=256 scaleH=128 pages=1\npage id=0 file=\"a.png\"\n";
+    const std::string common =
+        "common lineHeight=40 base=31 scaleW=256 scaleH=128 pages=1\npage id=0 file=\"a.png\"\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "common"},
         {"info face=\"x\"\n", "common"},
@@ -95,6 +116,12 @@ TEST(BitmapFont, RejectsMalformedFilesNamingTheLine) {
         {common + "char id=65 x=1 y=2 width=3 xoffset=0 yoffset=0 xadvance=4 page=0\n", "height"},
         {common + "char id=65 x=1 y=2 width=3 height=4 xadvance=4 page=3\n", "page 3"},
         {common + "kerning first=65 second=x amount=1\n", "line 3"},
+        // Numbers that would wrap or overflow once narrowed to the glyph's fields.
+        {common + "char id=65 x=1 y=2 width=3 height=4 xadvance=4 page=4294967295\n",
+         "page outside"},
+        {common + "char id=1e300 x=1 y=2 width=3 height=4 xadvance=4 page=0\n", "whole number"},
+        {common + "char id=65 x=nan y=2 width=3 height=4 xadvance=4 page=0\n",
+         "'x' is not a number"},
         {"common lineHeight=40 pages=1\n", "page"},
         {"common lineHeight=40 pages=2\npage id=1 file=\"b.png\"\n", "page 0"},
         {std::string("BMF\x03\x01", 5), "binary"},

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "TestDirector.h"
 #include "render/PngWriter.h"
 #include "scene/Label.h"
@@ -14,8 +16,12 @@ namespace {
 
 // A two-letter font written for the test: A and B on a 32 x 16 page, with a kerning pair.
 std::string writeTinyFont() {
+    // One folder per process and test: suites of several builds, and the tests of this file, run
+    // side by side.
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "orvantide-label-test";
+        std::filesystem::temp_directory_path() /
+        ("orvantide-label-test-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir / "fonts");
     std::ofstream(dir / "fonts/tiny.fnt")
         << "info face=\"Tiny\" size=16\n"

@@ -165,3 +165,41 @@ TEST(ParticleDescription, PresetsBlendAsTheirMaterialDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A description whose numbers were damaged on the way: every one is either kept at its default
+// or clamped, never turned into an integer or a float while out of range.
+TEST(ParticleDescription, DamagedNumbersFallBackOrAreClampedBeforeUse) {
+    rt::PlistValue root = parse(R"(
+        <key>emitterType</key><real>nan</real>
+        <key>maxParticles</key><real>inf</real>
+        <key>particleLifespan</key><real>nan</real>
+        <key>angle</key><real>1e300</real>
+        <key>speed</key><real>-inf</real>
+        <key>startParticleSize</key><real>1e300</real>
+        <key>startColorRed</key><real>nan</real>
+        <key>blendFuncSource</key><real>1e300</real>
+        <key>blendFuncDestination</key><real>-inf</real>)");
+    rt::ParticleDescription d;
+    std::string error;
+    ASSERT_TRUE(rt::parseParticleDescription(root, d, error)) << error;
+    const rt::ParticleDescription defaults;
+    EXPECT_EQ(d.emitterType, rt::ParticleDescription::Gravity);
+    EXPECT_FLOAT_EQ(d.maxParticles, defaults.maxParticles);
+    EXPECT_FLOAT_EQ(d.particleLifespan, defaults.particleLifespan);
+    EXPECT_FLOAT_EQ(d.angle, 1e7f);
+    EXPECT_FLOAT_EQ(d.speed, defaults.speed);
+    EXPECT_FLOAT_EQ(d.startParticleSize, 1e7f);
+    EXPECT_FLOAT_EQ(d.startColor.r, defaults.startColor.r);
+    EXPECT_EQ(d.blendFuncSource, defaults.blendFuncSource);
+    EXPECT_EQ(d.blendFuncDestination, defaults.blendFuncDestination);
+
+    rt::PlistValue types =
+        parse("<key>emitterType</key><real>-1e300</real><key>maxParticles</key><real>1e300</real>");
+    ASSERT_TRUE(rt::parseParticleDescription(types, d, error)) << error;
+    EXPECT_EQ(d.emitterType, rt::ParticleDescription::Gravity);
+    EXPECT_FLOAT_EQ(d.maxParticles, 100000);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "render/PngWriter.h"
 #include "resources/PngCodec.h"
 
@@ -40,11 +42,13 @@ std::vector<std::uint8_t> makePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+        png_set_tRNS(png, info, spec.paletteAlpha.data(),
+                     static_cast<int>(spec.paletteAlpha.size()), nullptr);
     }
     png_write_info(png, info);
     const std::size_t stride = spec.rows.size() / static_cast<std::size_t>(spec.height);
@@ -71,19 +75,37 @@ struct ColorTypeCase {
 
 TEST(PngCodec, DecodesEveryColourTypeToStraightRgba) {
     const std::vector<ColorTypeCase> cases = {
-        {"grey 1-bit", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}}, {0, 0, 0, 255}, {255, 255, 255, 255}},
-        {"grey 8-bit", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x00, 0x80}, {}, {}}, {0, 0, 0, 255}, {128, 128, 128, 255}},
-        {"grey + alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 255, 100, 0x40}, {}, {}},
-         {200, 200, 200, 255}, {100, 100, 100, 0x40}},
-        {"rgb 8-bit", {2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 0, 10, 250}, {}, {}}, {255, 0, 0, 255}, {0, 10, 250, 255}},
-        {"rgb 16-bit", {2, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, {}, {}},
-         {255, 0, 0, 255}, {0, 255, 0, 255}},
-        {"rgba 8-bit", {2, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 50, 60, 70, 255}, {}, {}}, {1, 2, 3, 4},
+        {"grey 1-bit",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}},
+         {0, 0, 0, 255},
+         {255, 255, 255, 255}},
+        {"grey 8-bit",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x00, 0x80}, {}, {}},
+         {0, 0, 0, 255},
+         {128, 128, 128, 255}},
+        {"grey + alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 255, 100, 0x40}, {}, {}},
+         {200, 200, 200, 255},
+         {100, 100, 100, 0x40}},
+        {"rgb 8-bit",
+         {2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 0, 10, 250}, {}, {}},
+         {255, 0, 0, 255},
+         {0, 10, 250, 255}},
+        {"rgb 16-bit",
+         {2, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, {}, {}},
+         {255, 0, 0, 255},
+         {0, 255, 0, 255}},
+        {"rgba 8-bit",
+         {2, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 50, 60, 70, 255}, {}, {}},
+         {1, 2, 3, 4},
          {50, 60, 70, 255}},
         {"palette with transparency",
          {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{10, 20, 30}, {200, 100, 50}}, {255, 0}},
-         {200, 100, 50, 0}, {10, 20, 30, 255}},
-        {"palette 4-bit", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {{9, 8, 7}, {1, 2, 3}}, {}}, {1, 2, 3, 255},
+         {200, 100, 50, 0},
+         {10, 20, 30, 255}},
+        {"palette 4-bit",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {{9, 8, 7}, {1, 2, 3}}, {}},
+         {1, 2, 3, 255},
          {9, 8, 7, 255}},
     };
     for (const ColorTypeCase& c : cases) {
@@ -138,11 +160,15 @@ TEST(PngCodec, EncodesLosslesslyAndDeterministically) {
 }
 
 TEST(PngCodec, WritesAFileThatDecodesBack) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvantide_png_writer_test.png";
+    // Named after the process: other builds' suites may run this test at the same time.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("orvantide_png_writer_test_" + std::to_string(::getpid()) + ".png");
     rt::Image image = gradient(5, 3);
     ASSERT_TRUE(rt::writePngFile(image, path.string()));
     std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     rt::Image back;
     std::string error;
@@ -165,7 +191,8 @@ TEST(PngCodec, RejectsEveryTruncationWithAReason) {
     }
 }
 
-std::vector<std::uint8_t> withByte(std::vector<std::uint8_t> bytes, std::size_t index, std::uint8_t value) {
+std::vector<std::uint8_t> withByte(std::vector<std::uint8_t> bytes, std::size_t index,
+                                   std::uint8_t value) {
     if (index < bytes.size()) bytes[index] = value;
     return bytes;
 }
@@ -186,14 +213,16 @@ TEST(PngCodec, RejectsCorruptFiles) {
     // Width in the header (bytes 16..19) set to 2^30, with the chunk's CRC left wrong as well.
     cases.push_back({"absurd width", withByte(good, 16, 0x40)});
     std::vector<std::uint8_t> noise(300);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919u >> 3);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::uint8_t>(i * 7919u >> 3);
     std::copy(good.begin(), good.begin() + 8, noise.begin());
     cases.push_back({"signature then noise", noise});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rt::Image image;
         std::string error;
-        EXPECT_FALSE(rt::decodePng(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(), image, error));
+        EXPECT_FALSE(rt::decodePng(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(),
+                                   image, error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(image.empty());
     }
