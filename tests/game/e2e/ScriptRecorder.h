@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "GameTestHost.h"
+#include "qa/Script.h"
+
+// Drives the game on a test host and writes down every input and wait as a headless script, so a
+// playthrough found by code (a chase steered round what comes down the road) can be replayed by
+// the headless host alone, frame for frame.
+class ScriptRecorder {
+public:
+    explicit ScriptRecorder(GameTestHost& t) : m_t(t) {}
+
+    void comment(const std::string& text) { m_text << "# " << text << "\n"; }
+    void frames(long n) {
+        if (n <= 0) return;
+        m_t.host().stepFrames(n);
+        m_text << "wait " << number(static_cast<double>(n) / 60.0) << "\n";
+    }
+    void wait(double seconds) { frames(std::lround(seconds * 60.0)); }
+    // Frames the caller stepped itself, one at a time while watching the game, written as one
+    // wait.
+    void framesAlreadyRun(long n) {
+        if (n > 0) m_text << "wait " << number(static_cast<double>(n) / 60.0) << "\n";
+    }
+    void tap(rt::Vec2 p) {
+        m_t.host().tap(p.x, p.y);
+        m_text << "tap " << number(p.x) << " " << number(p.y) << "\n";
+    }
+    // One touch event, handled in the frame that follows it.
+    void down(rt::Vec2 p) {
+        touch("down", p, [&] { m_t.host().down(p.x, p.y); });
+    }
+    void move(rt::Vec2 p) {
+        touch("move", p, [&] { m_t.host().move(p.x, p.y); });
+    }
+    void up(rt::Vec2 p) {
+        touch("up", p, [&] { m_t.host().up(p.x, p.y); });
+    }
+    void back() {
+        m_t.host().back();
+        m_text << "back\n";
+        frames(1);
+    }
+    // Written into the script as a check for its replay; true when the scene runs now.
+    bool expectScene(const std::string& name) {
+        m_text << "expect scene " << name << "\n";
+        return m_t.host().runningSceneName() == name;
+    }
+    // A picture for whoever replays the script with --shots; nothing is drawn here.
+    void shot(const std::string& name) { m_text << "shot " << name << "\n"; }
+
+    // Runs a script file's commands as they stand and copies them; returns an error or "".
+    std::string play(const std::string& path) {
+        std::ifstream in(path);
+        if (!in) return "cannot read " + path;
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<rt::qa::Command> commands;
+        std::string error;
+        if (!rt::qa::parseScript(text.str(), commands, error)) return path + ": " + error;
+        if (m_t.host().run(commands, error) != 0) return path + ": " + error;
+        m_text << "# from " << path << "\n" << text.str() << "\n";
+        // The host's run ends with one frame for input the last command left.
+        m_text << "wait " << number(1.0 / 60.0) << "\n";
+        return {};
+    }
+
+    std::string text() const { return m_text.str(); }
+    bool save(const std::string& path) const {
+        std::ofstream out(path);
+        out << m_text.str();
+        return static_cast<bool>(out);
+    }
+
+private:
+    template <class F>
+    void touch(const char* kind, rt::Vec2 p, F post) {
+        post();
+        m_text << kind << " " << number(p.x) << " " << number(p.y) << "\n";
+        frames(1);
+    }
+    static std::string number(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", v);
+        return buf;
+    }
+
+    GameTestHost& m_t;
+    std::ostringstream m_text;
+};
