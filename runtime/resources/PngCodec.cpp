@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace rt {
@@ -12,6 +13,15 @@ namespace {
 // ask for gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
 constexpr std::size_t kMaxPixels = 8192u * 8192u;
+// Deflate cannot shrink data by more than about 1032 to 1, and every PNG row holds at least a
+// filter byte and one bit a pixel; a header claiming more rows than its file could ever unpack to
+// is a lie, caught before its pixels are allocated.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+bool plausibleForFileSize(png_uint_32 width, png_uint_32 height, std::size_t fileSize) {
+    const std::uint64_t leastRowBytes = 1 + (static_cast<std::uint64_t>(width) + 7) / 8;
+    return leastRowBytes * height <= kMaxDeflateRatio * fileSize + 1024;
+}
 
 const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -36,6 +46,12 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
         static_cast<std::size_t>(png.width) * png.height > kMaxPixels) {
         error = "PNG too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) + ")";
+        png_image_free(&png);
+        return false;
+    }
+    if (!plausibleForFileSize(png.width, png.height, size)) {
+        error = "corrupt PNG: " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                " pixels cannot come from " + std::to_string(size) + " bytes";
         png_image_free(&png);
         return false;
     }

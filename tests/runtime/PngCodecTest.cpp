@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -224,6 +225,28 @@ TEST(PngCodec, RejectsCorruptFiles) {
         EXPECT_FALSE(rt::decodePng(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(),
                                    image, error));
         EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(image.empty());
+    }
+}
+
+// A header that claims a huge picture over a few bytes of pixel data, its checksum made right so
+// that only the claim itself gives it away.
+TEST(PngCodec, RefusesAHeaderItsDataCannotFillBeforeAllocating) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(rt::encodePng(gradient(9, 9), bytes));
+    ASSERT_LT(bytes.size(), 1024u);
+    for (const std::uint32_t side : {8192u, 2048u}) {
+        SCOPED_TRACE(side);
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));  // width
+            bytes[20 + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));  // height
+        }
+        const uLong crc = ::crc32(0, bytes.data() + 12, 17);  // "IHDR" and its 13 bytes
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        rt::Image image;
+        std::string error;
+        EXPECT_FALSE(rt::decodePng(bytes.data(), bytes.size(), image, error));
+        EXPECT_NE(error.find("cannot come from"), std::string::npos) << error;
         EXPECT_TRUE(image.empty());
     }
 }
