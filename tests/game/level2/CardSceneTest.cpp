@@ -20,16 +20,15 @@ const std::string kPrintSound = played("sounds/printsound.mp3");
 class CardSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(s.t.launched()) << s.t.error();
+        ASSERT_TRUE(s.launched()) << s.error();
         c = s.layer<CardScene>();
         ASSERT_NE(c, nullptr);
-        s.frames(1);
+        s.frame(1);
     }
     // The frame of the touch that hit the print button.
     long print() {
-        s.t.host().down(kPrint.x, kPrint.y);
-        s.frames(1);
-        const long at = s.t.host().frame();
+        s.down(kPrint);
+        const long at = s.host().frame();
         s.up(kPrint);
         return at;
     }
@@ -40,7 +39,7 @@ protected:
 
 TEST_F(CardSceneTest, AsksForTheAdvertisementAFifthOfASecondInWithOrWithoutATap) {
     s.advance(0.5);
-    const auto ads = shelltest::hostCalls(s.t, "showChartBoostInterstital");
+    const auto ads = shelltest::hostCalls(s, "showChartBoostInterstital");
     ASSERT_EQ(ads.size(), 1u);
     EXPECT_NE(ads[0].find("\"arg\":\"mid\""), std::string::npos);
     // Shown at frame 0, its opening starts at frame 1 and 0.2 s is twelve frames.
@@ -77,7 +76,7 @@ TEST_F(CardSceneTest, OneTapPrintsTheCardAndHandsOverToTheRangeFiveSecondsLater)
     EXPECT_LT(c->ejectSprite->position().y, ejectStart.y);
 
     s.advance(1.5);
-    const auto& ev = s.t.events();
+    const auto& ev = s.events();
     const long change = indexOf(ev, {shelltest::sceneEvent("GunShootingMiniGame")});
     ASSERT_GE(change, 0);
     EXPECT_EQ(frameOf(ev[static_cast<std::size_t>(change)]) - tapped, 300) << "5.0 s after the tap";
@@ -86,17 +85,16 @@ TEST_F(CardSceneTest, OneTapPrintsTheCardAndHandsOverToTheRangeFiveSecondsLater)
     ASSERT_GE(stop, 0);
     EXPECT_LT(stop, swoosh);
     EXPECT_LT(swoosh, change);
-    EXPECT_TRUE(s.t.host().audio().playingLoops().empty());
+    EXPECT_TRUE(s.host().audio().playingLoops().empty());
 }
 
 TEST_F(CardSceneTest, BackDuringPrintingStopsThePrintSoundAndOpensAFreshDressup) {
     print();
     s.advance(2.0);
-    ASSERT_FALSE(s.t.host().audio().playingLoops().empty());
-    s.t.host().back();
-    s.frames(1);
+    ASSERT_FALSE(s.host().audio().playingLoops().empty());
+    s.back();
     EXPECT_EQ(s.scene(), "OrvantideDressupScene");
-    EXPECT_TRUE(s.t.host().audio().playingLoops().empty());
+    EXPECT_TRUE(s.host().audio().playingLoops().empty());
     auto* dressup = s.layer<orv::OrvantideDressupScene>();
     ASSERT_NE(dressup, nullptr);
     EXPECT_EQ(dressup->placedCount, 0);

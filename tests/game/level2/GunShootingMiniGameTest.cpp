@@ -28,18 +28,18 @@ protected:
         : s("GunShootingMiniGame", {{"level", storedLevel}}) {}
     void start() { open(s); }
     void open(Screen& screen) {
-        ASSERT_TRUE(screen.t.launched()) << screen.t.error();
+        ASSERT_TRUE(screen.launched()) << screen.error();
         r = screen.layer<GunShootingMiniGame>();
         ASSERT_NE(r, nullptr);
-        screen.frames(1);
+        screen.frame(1);
     }
     // The start card has grown; the start tap runs the countdown into the game.
     void begin() {
         s.advance(1.1);
         s.tap(kStart);
-        for (int i = 0; i < 300 && !r->gameRunning; ++i) s.frames(1);
+        for (int i = 0; i < 300 && !r->gameRunning; ++i) s.frame(1);
         ASSERT_TRUE(r->gameRunning);
-        gameStart = s.t.host().frame();
+        gameStart = s.host().frame();
         s.advance(0.6);  // the first board is in place
     }
     rt::Sprite* board() {
@@ -70,7 +70,7 @@ protected:
     void setGauge(float percent) { r->gauge.timer()->setPercentage(percent); }
     float gauge() { return r->gauge.percentage(); }
     void untilGameTime(double seconds) {
-        s.frames(gameStart + static_cast<long>(seconds * 60) - s.t.host().frame());
+        s.frame(gameStart + static_cast<long>(seconds * 60) - s.host().frame());
     }
     // The result card has grown.
     void untilTimeUpAndResult() {
@@ -94,7 +94,7 @@ TEST_F(RangeTest, TheStartTapSlidesTheGaugeInAndCountsDownToTheGame) {
     s.advance(1.1);
     s.tap(besideTheSpot());  // no game yet: nothing to shoot
     EXPECT_EQ(s.count({played("sounds/Swoosh.wav")}), 0u);
-    const std::size_t mark = s.t.mark();
+    const std::size_t mark = s.mark();
     s.tap(kStart);
     s.tap(kStart);  // a quick second tap while the card shrinks
     EXPECT_NEAR(r->gauge.frame()->position().x, 0.084896f * 640, 0.01f);
@@ -177,13 +177,13 @@ TEST_F(RangeTest, NinetyDoesNotEndTheGameTheNextEventOfAnyKindWinsIt) {
     shootAt(spot());
     EXPECT_FLOAT_EQ(gauge(), 90);
     ASSERT_TRUE(r->gameRunning);
-    const std::size_t mark = s.t.mark();
+    const std::size_t mark = s.mark();
     s.tap(besideTheSpot());
     EXPECT_FALSE(r->gameRunning);
     EXPECT_FLOAT_EQ(gauge(), 100);
-    const long ended = s.t.host().frame() - 1;
+    const long ended = s.host().frame() - 1;
     s.advance(3.0);
-    const auto ev = s.t.eventsSince(mark);
+    const auto ev = s.eventsSince(mark);
     const long stored = indexOf(ev, {kLevelSet, "\"value\":3"});
     const long map = indexOf(ev, {sceneEvent("SelectionScene")});
     ASSERT_GE(stored, 0);
@@ -296,8 +296,7 @@ TEST(RangeBackTest, InEveryStateReturnsToTheMapStoringNothing) {
         screen.advance(1.1);
         screen.tap(kStart);
         screen.advance(at);
-        screen.t.host().back();
-        screen.frames(1);
+        screen.back();
         EXPECT_EQ(screen.scene(), "SelectionScene") << at;
         EXPECT_TRUE(screen.storeEvents().empty()) << at;
     }

@@ -24,21 +24,21 @@ const rt::Vec2 kStart{319, 371};
 // won) back to the map, driven only by touches and time.
 class Level2EndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(s.t.launched()) << s.t.error(); }
+    void SetUp() override { ASSERT_TRUE(s.launched()) << s.error(); }
 
     void expectScene(const std::string& name) {
-        ASSERT_EQ(s.scene(), name) << "at t = " << s.t.host().time();
+        ASSERT_EQ(s.scene(), name) << "at t = " << s.host().time();
     }
     // Each piece from where it lies to the middle of its place, uniform first.
     void dressUp() {
         auto* d = s.layer<OrvantideDressupScene>();
         ASSERT_NE(d, nullptr);
-        s.frames(1);
+        s.frame(1);
         for (int k : {2, 1, 3, 4, 5, 6, 8, 9, 11, 12}) {
             const rt::Vec2 from =
-                s.t.findSprite("dressupscene/small/" + std::to_string(k) + ".png")->position();
+                s.findSprite("dressupscene/small/" + std::to_string(k) + ".png")->position();
             const rt::Vec2 to =
-                s.t.findSprite("dressupscene/big/" + std::to_string(k) + ".png")->position();
+                s.findSprite("dressupscene/big/" + std::to_string(k) + ".png")->position();
             s.down(k == 1 ? rt::Vec2{from.x, from.y - 30} : from);  // the trousers below the shirt
             s.move(to);
             s.up(to);
@@ -87,14 +87,14 @@ TEST_F(Level2EndToEndTest, DressedPrintedAndTrainedLevelTwoEndsWithLevelThreeOpe
     EXPECT_EQ(SelectionScene::CurrentLevel, 3);
     EXPECT_FALSE(map->locks[2]->isVisible());
     EXPECT_TRUE(map->locks[3]->isVisible());
-    EXPECT_EQ(s.t.host().store().getInt("level"), 3);
-    EXPECT_TRUE(s.t.eventsWith({"missing_asset"}).empty());
-    EXPECT_TRUE(s.t.host().audio().playingLoops().empty());
+    EXPECT_EQ(s.host().store().getInt("level"), 3);
+    EXPECT_TRUE(s.eventsWith({"missing_asset"}).empty());
+    EXPECT_TRUE(s.host().audio().playingLoops().empty());
     const std::vector<std::string> order = {"OrvantideDressupScene", "CardScene",
                                             "GunShootingMiniGame", "SelectionScene"};
     std::size_t from = 0;
     for (const std::string& name : order) {
-        const long at = shelltest::indexOf(s.t.events(), {shelltest::sceneEvent(name)}, from);
+        const long at = shelltest::indexOf(s.events(), {shelltest::sceneEvent(name)}, from);
         ASSERT_GE(at, 0) << name;
         from = static_cast<std::size_t>(at) + 1;
     }
@@ -111,10 +111,10 @@ TEST_F(Level2EndToEndTest, ThePlaythroughScriptRunsToItsEnd) {
     std::vector<rt::qa::Command> script;
     std::string error;
     ASSERT_TRUE(rt::qa::parseScript(text.str(), script, error)) << error;
-    EXPECT_EQ(s.t.host().run(script, error), 0) << error;
+    EXPECT_EQ(s.host().run(script, error), 0) << error;
     EXPECT_EQ(s.scene(), "SelectionScene");
-    EXPECT_EQ(s.t.host().store().getInt("level"), 3);
-    EXPECT_TRUE(s.t.eventsWith({"missing_asset"}).empty());
+    EXPECT_EQ(s.host().store().getInt("level"), 3);
+    EXPECT_TRUE(s.eventsWith({"missing_asset"}).empty());
 }
 
 }  // namespace

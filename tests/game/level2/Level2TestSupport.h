@@ -19,43 +19,22 @@ inline void resetStatics() {
 }
 
 // One screen of level 2 on the headless host, opened directly, with consent given.
-class Screen {
+class Screen : public GameTestHost {
 public:
     explicit Screen(const std::string& scene, shelltest::Presets presets = {})
-        : t((resetStatics(), withConsent(std::move(presets))), scene) {}
+        : GameTestHost((resetStatics(), withConsent(std::move(presets))), scene) {}
 
-    template <class L>
-    L* layer() {
-        return t.layer<L>();
-    }
-    void frames(long n) { t.host().stepFrames(n); }
-    void advance(double s) { t.host().advance(s); }
-    void tap(rt::Vec2 p) { t.host().tap(p.x, p.y); }
-    void down(rt::Vec2 p) {
-        t.host().down(p.x, p.y);
-        frames(1);
-    }
-    void move(rt::Vec2 p) {
-        t.host().move(p.x, p.y);
-        frames(1);
-    }
-    void up(rt::Vec2 p) {
-        t.host().up(p.x, p.y);
-        frames(1);
-    }
     std::size_t count(std::initializer_list<std::string> fragments) const {
-        return t.eventsWith(fragments).size();
+        return eventsWith(fragments).size();
     }
-    std::size_t countSince(std::size_t mark, const std::string& fragment) const {
+    std::size_t countSince(std::size_t from, const std::string& fragment) const {
         std::size_t n = 0;
-        for (const std::string& line : t.eventsSince(mark))
+        for (const std::string& line : eventsSince(from))
             n += line.find(fragment) != std::string::npos;
         return n;
     }
-    std::string scene() { return t.host().runningSceneName(); }
-    std::vector<std::string> storeEvents() const { return t.eventsWith({"\"event\":\"store\""}); }
-
-    GameTestHost t;
+    std::string scene() { return host().runningSceneName(); }
+    std::vector<std::string> storeEvents() const { return eventsWith({"\"event\":\"store\""}); }
 
 private:
     static shelltest::Presets withConsent(shelltest::Presets p) {

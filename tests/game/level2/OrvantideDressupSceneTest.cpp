@@ -33,16 +33,16 @@ const rt::Vec2 kTrousersOnly{241, 765};
 class DressupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(s.t.launched()) << s.t.error();
+        ASSERT_TRUE(s.launched()) << s.error();
         d = s.layer<OrvantideDressupScene>();
         ASSERT_NE(d, nullptr);
-        s.frames(1);
+        s.frame(1);
     }
     rt::Sprite* small(int k) {
-        return s.t.findSprite("dressupscene/small/" + std::to_string(k) + ".png");
+        return s.findSprite("dressupscene/small/" + std::to_string(k) + ".png");
     }
     rt::Sprite* big(int k) {
-        return s.t.findSprite("dressupscene/big/" + std::to_string(k) + ".png");
+        return s.findSprite("dressupscene/big/" + std::to_string(k) + ".png");
     }
     // Picks the piece up, carries it in a few steps onto its place and lets go, then waits out
     // the lock that follows a placement.
@@ -127,7 +127,7 @@ TEST_F(DressupTest, AWrongDropPlacesNothingAndSlidesBackInATenthOfASecond) {
     EXPECT_FALSE(big(6)->isVisible());
     s.up(kPieces.at(6).to);
     EXPECT_NE(small(5)->position(), home);
-    s.frames(6);
+    s.frame(6);
     EXPECT_EQ(small(5)->position(), home);
     EXPECT_TRUE(small(5)->isVisible());
     EXPECT_EQ(d->placedCount, 2);
@@ -143,10 +143,10 @@ TEST_F(DressupTest, NoSecondPlacementWithinThreeTenthsOfASecond) {
     s.down(kPieces.at(4).from);
     s.move(kPieces.at(4).to);
     EXPECT_FALSE(big(4)->isVisible());
-    s.frames(14);
+    s.frame(14);
     s.move(kPieces.at(4).to);
     EXPECT_FALSE(big(4)->isVisible()) << "still inside the lock";
-    s.frames(2);
+    s.frame(2);
     s.move(kPieces.at(4).to);
     EXPECT_TRUE(big(4)->isVisible());
 }
@@ -154,7 +154,7 @@ TEST_F(DressupTest, NoSecondPlacementWithinThreeTenthsOfASecond) {
 TEST_F(DressupTest, PuttingOnTheUniformChangesHerArmsClothesAndBagAndShowsTheOutlines) {
     placeFirst(1);
     EXPECT_TRUE(d->clothSprite->isVisible());
-    const std::size_t mark = s.t.mark();
+    const std::size_t mark = s.mark();
     place(1);
     EXPECT_FALSE(d->clothSprite->isVisible());
     EXPECT_FALSE(d->straightHandSprite->isVisible());
@@ -200,7 +200,7 @@ TEST_F(DressupTest, EachGearPieceAddsAnEighthAndTheTenthShowsTheNextButton) {
     EXPECT_FALSE(d->dragging);
     s.up(small(7)->position());
 
-    const std::size_t mark = s.t.mark();
+    const std::size_t mark = s.mark();
     s.tap(kNext);
     EXPECT_EQ(s.scene(), "CardScene");
     EXPECT_EQ(s.countSince(mark, played("sounds/click.mp3")), 1u);
@@ -209,7 +209,7 @@ TEST_F(DressupTest, EachGearPieceAddsAnEighthAndTheTenthShowsTheNextButton) {
 TEST(DressupBackTest, ReturnsToTheMapAtAnyStageAndSavesNothing) {
     for (int placed : {0, 2, 10}) {
         Screen fresh{"OrvantideDressupScene"};
-        fresh.frames(1);
+        fresh.frame(1);
         for (int i = 0; i < placed; ++i) {
             const Piece& p = kPieces.at(kOrder[i]);
             fresh.down(p.from);
@@ -218,8 +218,7 @@ TEST(DressupBackTest, ReturnsToTheMapAtAnyStageAndSavesNothing) {
             fresh.advance(0.35);
         }
         ASSERT_EQ(fresh.layer<OrvantideDressupScene>()->placedCount, placed);
-        fresh.t.host().back();
-        fresh.frames(1);
+        fresh.back();
         EXPECT_EQ(fresh.scene(), "SelectionScene") << placed;
         EXPECT_TRUE(fresh.storeEvents().empty()) << placed;
     }
