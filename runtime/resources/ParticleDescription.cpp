@@ -191,12 +191,14 @@ ParticleDescription smokeDescription() {
     d.angleVariance = 8;
     d.sourcePositionVarianceX = 4;
     d.sourcePositionVarianceY = 20;
-    d.speed = 230;
-    d.speedVariance = 40;
+    // A low, thick cloud: given half a second of life it rises about a hundred units, so what
+    // stands behind a burning car stays in view above it.
+    d.speed = 140;
+    d.speedVariance = 30;
     d.startParticleSize = 40;
     d.startParticleSizeVariance = 10;
-    d.finishParticleSize = 110;
-    d.finishParticleSizeVariance = 20;
+    d.finishParticleSize = 84;
+    d.finishParticleSizeVariance = 16;
     d.startColor = {0.12f, 0.12f, 0.13f, 0.8f};
     d.startColorVariance = {0.03f, 0.03f, 0.03f, 0.0f};
     d.finishColor = {0.62f, 0.62f, 0.64f, 0.0f};

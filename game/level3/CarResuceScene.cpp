@@ -1,0 +1,409 @@
+#include "level3/CarResuceScene.h"
+
+#include "kit/Motions.h"
+#include "level3/PoliceCarMinigame.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kSwoosh = "sounds/Swoosh.wav";
+constexpr const char* kSiren = "sounds/Police.wav";
+constexpr const char* kHiss = "sounds/fireextinguisher.mp3";
+constexpr const char* kPoliceTyre = "carscene/back car/police-car-tyre.png";
+
+// Where the nozzle and the crowbar's tip are, from the middle of each tool where the finger holds
+// it.
+constexpr rt::Vec2 kNozzleOffset{70, 130};
+constexpr rt::Vec2 kCrowbarTipOffset{50, 30};
+
+constexpr float kPoliceWheelTurn = 0.7f;
+
+}  // namespace
+
+bool CarResuceScene::init() {
+    if (!initLayer()) return false;
+    addNode({.member = &backgroundSprite,
+             .image = "carscene/carrescue/bg.png",
+             .at = frac(0.5f, 0.5f)});
+    setTheiftCar();
+    setPoliceCar();
+    createProgressBar();
+
+    addNode({.member = &introCard,
+             .image = "carscene/1.png",
+             .at = frac(0.5f, 0.5f),
+             .z = 10,
+             .scale = 0});
+    playEffect("sounds/abc.mp3");
+    introCard->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(1, 1)), rt::delay(2),
+                                 rt::scaleTo(0.2f, 0), rt::call([this] { moveTheiftCar(); })));
+
+    borderStripUpper = addBorderStrip(rel(0.514063f, 0.590625f), {0, 0});
+    addNodes({
+        {.member = &accidentSprite,
+         .image = "carscene/carrescue/accident.png",
+         .at = frac(0.5f, 0.5f)},
+        {.member = &carDoor,
+         .image = "carscene/carrescue/d2.png",
+         .at = frac(0.38125f, 0.455208f),
+         .anchor = {0, 0.5f}},
+        {.member = &carDoorOpen,
+         .image = "carscene/carrescue/d1.png",
+         .at = frac(0.523438f, 0.4625f),
+         .opacity = 0},
+    });
+    borderStripLower = addBorderStrip(rel(0.5f, 0.239583f), {1, 1});
+    leftSmoke = addSmoke(rel(0.126563f, 0.464582f));
+    leftFire = addFire(rel(0.126563f, 0.446874f));
+    rightSmoke = addSmoke(rel(0.826563f, 0.464582f));
+    rightFire = addFire(rel(0.826563f, 0.446874f));
+    addNodes({
+        {.member = &extinguisherButtonBack,
+         .image = "carscene/carrescue/button/1.png",
+         .at = frac(0.368437f, 0.1125f),
+         .visible = false},
+        {.member = &doorToolButtonBack,
+         .image = "carscene/carrescue/button/1.png",
+         .at = frac(0.6875f, 0.1125f),
+         .visible = false},
+        {.member = &extinguisherIcon,
+         .image = "carscene/carrescue/button/2.png",
+         .at = frac(0.368437f, 0.123333f),
+         .visible = false},
+        {.member = &doorToolIcon,
+         .image = "carscene/carrescue/button/3.png",
+         .at = frac(0.6875f, 0.123333f),
+         .visible = false},
+        {.member = &extinguisherTool,
+         .image = "carscene/carrescue/big/1.png",
+         .at = frac(0.368437f, 0.123333f),
+         .visible = false,
+         .tag = 0},
+        {.member = &doorTool,
+         .image = "carscene/carrescue/big/2.png",
+         .at = frac(0.6875f, 0.123333f),
+         .visible = false,
+         .tag = 0},
+    });
+    extinguisherIcon->runAction(pulse());
+    m_extinguisher.attach(extinguisherTool);
+    m_doorTool.attach(doorTool);
+    extinguisherPhase = true;
+    doorPhase = false;
+
+    // Hidden boxes: only their overlaps count.
+    addNodes({
+        {.member = &nozzleProbe,
+         .size = {50, 50},
+         .at = frac(0.092709f, 0.027604f),
+         .z = 20,
+         .visible = false},
+        {.member = &leftFireZone,
+         .size = {80, 250},
+         .at = frac(0.141146f, 0.464062f),
+         .z = 20,
+         .visible = false},
+        {.member = &rightFireZone,
+         .size = {80, 250},
+         .at = frac(0.841146f, 0.464062f),
+         .z = 20,
+         .visible = false},
+        {.member = &doorLockZone,
+         .size = {35, 50},
+         .at = frac(0.686459f, 0.461979f),
+         .z = 20,
+         .visible = false},
+        {.member = &doorTargetRing,
+         .image = "common/circle.png",
+         .at = frac(0.686459f, 0.461979f),
+         .visible = false},
+    });
+    doorTargetRing->runAction(pulse());
+
+    gaugeSlideCount = 0;
+    fireEffect = playLoop("sounds/firesound.wav");
+    createSteamParticle();
+
+    enableTouchAndBack();
+    return true;
+}
+
+void CarResuceScene::setTheiftCar() {
+    addNodes({
+        {.member = &thiefCar, .image = "carscene/back car/car.png", .at = frac(0.678125f, 0.665f)},
+        {.member = &thiefRearWheel,
+         .image = "carscene/back car/tyer.png",
+         .parent = &thiefCar,
+         .at = frac(0.129688f, 0.059792f)},
+        {.member = &thiefFrontWheel,
+         .image = "carscene/back car/tyer.png",
+         .parent = &thiefCar,
+         .at = frac(0.525f, 0.060834f)},
+    });
+}
+
+void CarResuceScene::setPoliceCar() {
+    addNodes({
+        {.member = &policeCar,
+         .image = "carscene/back car/police-car.png",
+         .at = frac(1.99375f, 0.6275f)},
+        {.member = &policeWheel,
+         .image = kPoliceTyre,
+         .parent = &policeCar,
+         .at = frac(0.129688f, 0.062917f)},
+        {.member = &policeDoorClosed,
+         .image = "carscene/back car/door.png",
+         .parent = &policeCar,
+         .at = frac(0.292188f, 0.146251f)},
+        {.member = &policeDoorOpen,
+         .image = "carscene/back car/open-door.png",
+         .parent = &policeCar,
+         .at = frac(0.26875f, 0.149376f),
+         .visible = false},
+        {.member = &officerSprite,
+         .image = "common/girl/girl-1.png",
+         .at = frac(0.817187f, 0.612917f),
+         .visible = false,
+         .scale = 0.3f},
+    });
+}
+
+void CarResuceScene::createProgressBar() {
+    m_gauge.create(
+        this,
+        {.offScreen = rel(1.950521f, 0.539063f), .onScreen = rel(0.950521f, 0.539063f), .z = 50});
+    gaugeBackground = m_gauge.frame();
+    gaugeTimer = m_gauge.timer();
+}
+
+void CarResuceScene::createSteamParticle() {
+    steamParticle =
+        extinguisherTool->addChild(rt::ParticleSystem::create("particles/steam.plist"), 5);
+    steamParticle->setPosition(14, 63);
+    steamParticle->stopSystem();
+}
+
+rt::ProgressTimer* CarResuceScene::addBorderStrip(rt::Vec2 at, rt::Vec2 midpoint) {
+    rt::ProgressTimer* strip =
+        addChild(rt::ProgressTimer::create(rt::Sprite::create("carscene/back car/boder.png")));
+    strip->setPosition(at);
+    strip->setMidpoint(midpoint);
+    strip->setBarChangeRate({1, 0});
+    strip->setPercentage(0);
+    return strip;
+}
+
+// Both effects stand on their base, turned a quarter so the presets' sideways plume rises, at a
+// node scale that is the fire's strength.
+rt::ParticleSystem* CarResuceScene::addFire(rt::Vec2 at) {
+    rt::ParticleSystem* fire = addChild(rt::ParticleSystem::createFire());
+    rt::ParticleDescription& s = fire->settings();
+    s.particleLifespan = 0.5f;
+    s.duration = -1;
+    s.gravityX = 0;
+    s.gravityY = -200;
+    s.startParticleSize = 50;
+    s.finishParticleSize = 10;
+    fire->setEmissionRate(1500);
+    fire->setRotation(90);
+    fire->setScale(kFireStrength);
+    fire->setAnchorPoint({0.5f, 0});
+    fire->setPosition(at);
+    return fire;
+}
+
+rt::ParticleSystem* CarResuceScene::addSmoke(rt::Vec2 at) {
+    rt::ParticleSystem* smoke = addChild(rt::ParticleSystem::createSmoke());
+    rt::ParticleDescription& s = smoke->settings();
+    s.particleLifespan = 0.5f;
+    s.duration = -1;
+    s.startColor = {0, 0, 0, 1};
+    s.finishColor = {166 / 255.0f, 166 / 255.0f, 166 / 255.0f, 1};
+    s.gravityX = 0;
+    s.gravityY = 0;
+    s.startParticleSize = 50;
+    smoke->setEmissionRate(1500);
+    smoke->setRotation(90);
+    smoke->setScale(kFireStrength);
+    smoke->setAnchorPoint({0.5f, 0});
+    smoke->setPosition(at);
+    return smoke;
+}
+
+void CarResuceScene::moveTheiftCar() {
+    playEffect(kSwoosh);
+    thiefRearWheel->runAction(spin(1));
+    thiefFrontWheel->runAction(spin(1));
+    thiefCar->runAction(rt::easeBackIn(rt::moveTo(1.5f, rel(-0.678125f, 0.665f))));
+    runAction(rt::seq(rt::delay(1), rt::call([this] { movePoliceCar(); })));
+}
+
+void CarResuceScene::movePoliceCar() {
+    loopEffect = playLoop(kSiren);
+    policeWheel->runAction(spin(kPoliceWheelTurn));
+    policeCar->runAction(rt::easeBackInOut(rt::moveTo(1.5f, rel(0.99375f, 0.6275f))));
+    runAction(rt::seq(rt::delay(1.5f), rt::call([this] { stopPoliceCar(); })));
+}
+
+void CarResuceScene::stopPoliceCar() {
+    stopLoop(loopEffect);
+    policeWheel->stopAllActions();
+    policeDoorOpen->setVisible(true);
+    policeDoorClosed->setVisible(false);
+    runAction(rt::seq(rt::delay(0.5f), rt::call([this] { showGirl(); })));
+}
+
+void CarResuceScene::showGirl() {
+    officerSprite->setVisible(true);
+    playEffect(kSwoosh);
+    for (rt::ProgressTimer* strip : {borderStripUpper, borderStripLower})
+        strip->runAction(rt::seq(rt::delay(1), rt::progressTo(1, 100)));
+    runAction(rt::seq(rt::delay(2), rt::call([this] { showButtons(); })));
+}
+
+void CarResuceScene::showButtons() {
+    for (rt::Sprite* s :
+         {extinguisherButtonBack, doorToolButtonBack, extinguisherIcon, doorToolIcon})
+        s->setVisible(true);
+    officerSprite->setVisible(false);
+    policeDoorOpen->setVisible(false);
+    policeCar->runAction(rt::easeBackIn(rt::moveTo(1.5f, rel(-0.678125f, 0.6275f))));
+    // Every release calls this again; one spin on the wheel is enough.
+    policeWheel->stopAllActions();
+    policeWheel->runAction(spin(kPoliceWheelTurn));
+    if (gaugeSlideCount == 0) {
+        moveProgressBarIn();
+        gaugeSlideCount = 1;
+    }
+}
+
+void CarResuceScene::moveProgressBarIn() {
+    playEffect(kSwoosh);
+    m_gauge.moveProgressBarIn(1, false);
+}
+
+void CarResuceScene::moveProgressBarOut() {
+    playEffect(kSwoosh);
+    m_gauge.moveProgressBarOut(1);
+}
+
+void CarResuceScene::setProgressBar() {
+    m_gauge.step(kGaugeStep);
+}
+
+void CarResuceScene::showNext() {
+    leave([] { return PoliceCarMinigame::createScene(); }, Transition::Fade);
+}
+
+void CarResuceScene::pickUp(rt::Sprite* icon, rt::Sprite* tool, DraggableTool& grip, rt::Vec2 at) {
+    playClick();
+    icon->stopAllActions();
+    icon->setScale(1);
+    tool->setVisible(true);
+    icon->setVisible(false);
+    toolReturnPoint = at;
+    grip.setHome(at);
+}
+
+void CarResuceScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    if (isLeaving()) return;
+    const rt::Vec2 p = touchPoint(touches);
+    // In this order, so that one touch on an icon picks the tool up and starts using it.
+    if (extinguisherPhase && extinguisherIcon->isVisible() && hitTest(extinguisherIcon, p))
+        pickUp(extinguisherIcon, extinguisherTool, m_extinguisher, p);
+    // A second finger on the tool already held would start a second hiss that nothing stops.
+    if (extinguisherPhase && !m_extinguisher.isHeld() && m_extinguisher.grab(p)) {
+        steamParticle->resetSystem();
+        loopEffect = playLoop(kHiss);
+    }
+    if (doorPhase && doorToolIcon->isVisible() && hitTest(doorToolIcon, p))
+        pickUp(doorToolIcon, doorTool, m_doorTool, p);
+    if (doorPhase && m_doorTool.grab(p)) doorTargetRing->setVisible(true);
+}
+
+void CarResuceScene::onTouchesMoved(const std::vector<rt::Touch*>& touches) {
+    if (isLeaving()) return;
+    const rt::Vec2 p = touchPoint(touches);
+    if (extinguisherPhase && extinguisherTool->isVisible() && m_extinguisher.isHeld()) {
+        m_extinguisher.dragTo(p);
+        nozzleProbe->setPosition(extinguisherTool->position() - kNozzleOffset);
+        douse(leftFireZone, leftFire, leftSmoke);
+        douse(rightFireZone, rightFire, rightSmoke);
+        if (leftFire->scale() <= 0 && rightFire->scale() <= 0) firesOut();
+        return;
+    }
+    if (doorPhase && doorTool->isVisible() && m_doorTool.isHeld()) {
+        m_doorTool.dragTo(p);
+        nozzleProbe->setPosition(doorTool->position() - kCrowbarTipOffset);
+        if (nozzleProbe->boundingBox().intersectsRect(doorLockZone->boundingBox())) forceDoor();
+    }
+}
+
+void CarResuceScene::douse(rt::Sprite* zone, rt::ParticleSystem* fire, rt::ParticleSystem* smoke) {
+    if (fire->scale() <= 0 || !nozzleProbe->boundingBox().intersectsRect(zone->boundingBox()))
+        return;
+    fire->setScale(fire->scale() - kFireStep);
+    smoke->setScale(smoke->scale() - kFireStep);
+    setProgressBar();
+    // Out is out: nothing more rises from it.
+    if (fire->scale() <= 0) {
+        fire->stopSystem();
+        smoke->stopSystem();
+    }
+}
+
+void CarResuceScene::firesOut() {
+    extinguisherPhase = false;
+    m_extinguisher.drop();
+    extinguisherTool->setVisible(false);
+    steamParticle->stopSystem();
+    extinguisherIcon->setVisible(true);
+    doorToolIcon->runAction(pulse());
+    doorPhase = true;
+    nozzleProbe->setTextureRect({0, 0, 10, 10});
+    moveProgressBarOut();
+    stopLoop(fireEffect);
+    stopLoop(loopEffect);
+}
+
+void CarResuceScene::forceDoor() {
+    playEffect("sounds/doorsound.mp3");
+    doorTargetRing->setVisible(false);
+    doorPhase = false;
+    m_doorTool.drop();
+    const rt::Vec2 at = doorTool->position();
+    doorTool->runAction(
+        rt::seq(rt::moveTo(0.2f, at - rt::Vec2{10, 0}), rt::moveTo(0.2f, at + rt::Vec2{10, 0})));
+    // The door swings about its hinge, then the open door takes its place.
+    carDoor->runAction(rt::seq(rt::delay(0.4f), rt::scaleTo(1, 0.8f, 1.0f)));
+    carDoor->runAction(rt::seq(rt::delay(1.4f), rt::fadeOut(0)));
+    carDoorOpen->runAction(rt::seq(rt::delay(1.4f), rt::fadeIn(0)));
+    runAction(rt::seq(rt::delay(1.4f), rt::scaleTo(2, 1.5f)));
+    runAction(rt::seq(rt::delay(3), rt::call([this] { showNext(); })));
+}
+
+void CarResuceScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
+    if (isLeaving()) return;
+    if (extinguisherPhase && m_extinguisher.isHeld() && extinguisherTool->isVisible()) {
+        steamParticle->stopSystem();
+        m_extinguisher.slideHome(0.1f);
+        extinguisherTool->setVisible(false);
+        runAction(rt::seq(rt::delay(0.1f), rt::call([this] { showButtons(); })));
+        stopLoop(loopEffect);
+    }
+    if (doorPhase && m_doorTool.isHeld() && doorTool->isVisible()) {
+        m_doorTool.slideHome(0.1f);
+        doorTargetRing->setVisible(false);
+        doorTool->setVisible(false);
+        runAction(rt::seq(rt::delay(0.1f), rt::call([this] { showButtons(); })));
+    }
+}
+
+void CarResuceScene::onBackPressed() {
+    stopLoop(fireEffect);
+    stopLoop(loopEffect);
+    leave("SelectionScene", Transition::Direct);
+}
+
+}  // namespace orv
