@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,9 +8,35 @@
 #include "GameTestHost.h"
 #include "kit/ChaseScene.h"
 #include "kit/GameRandom.h"
+#include "level3/PoliceCarMinigame.h"
 #include "shell/ShellTestSupport.h"
 
-namespace chasetest {
+namespace l3test {
+
+// Every test starts from what a fresh process has: the statics and the random sequence.
+inline void resetStatics() {
+    shelltest::resetShellStatics();
+    orv::PoliceCarMinigame::retrycount = 0;
+    orv::resetDrawBelow();
+}
+
+// The handles of looping effects the log shows started and not yet stopped.
+inline std::vector<long> loopsPlaying(const std::vector<std::string>& events) {
+    std::vector<long> playing;
+    for (const std::string& line : events) {
+        if (line.find("\"event\":\"effect\"") == std::string::npos) continue;
+        if (line.find("\"action\":\"stop_all\"") != std::string::npos) {
+            playing.clear();
+        } else if (line.find("\"action\":\"play\"") != std::string::npos &&
+                   line.find("\"loop\":true") != std::string::npos) {
+            playing.push_back(shelltest::field(line, "handle"));
+        } else if (line.find("\"action\":\"stop\"") != std::string::npos) {
+            const long h = shelltest::field(line, "handle");
+            playing.erase(std::remove(playing.begin(), playing.end(), h), playing.end());
+        }
+    }
+    return playing;
+}
 
 constexpr rt::Vec2 kLeftButton{79, 77};
 constexpr rt::Vec2 kRightButton{551, 76};
@@ -64,4 +91,4 @@ inline std::vector<Tap> driveSafely(GameTestHost& t, orv::ChaseScene* chase, lon
     return taps;
 }
 
-}  // namespace chasetest
+}  // namespace l3test
