@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Level3TestSupport.h"
+#include "ChaseTestSupport.h"
 #include "level3/CarResuceScene.h"
 #include "level3/PoliceCarMinigame.h"
 
@@ -27,7 +27,8 @@ constexpr const char* kHiss = "\"file\":\"sounds/fireextinguisher.mp3\",\"loop\"
 
 struct Accident {
     Accident()
-        : t((l3test::resetStatics(), shelltest::Presets{{"UserConsent", "true"}, {"level", "3"}}),
+        : t((chasetest::resetStatics(),
+             shelltest::Presets{{"UserConsent", "true"}, {"level", "3"}}),
             "CarResuceScene") {}
     CarResuceScene* scene() { return t.layer<CarResuceScene>(); }
     std::size_t count(std::initializer_list<std::string> f) const { return t.eventsWith(f).size(); }
@@ -196,7 +197,7 @@ TEST(CarResuceSceneTest, EachFireTakesOneHundredFiftyOneStepsAndTheGaugeStopsAtO
     const long fire =
         shelltest::field(a.t.eventsWith({"\"file\":\"sounds/firesound.wav\""}).front(), "handle");
     EXPECT_EQ(a.count({"\"action\":\"stop\",\"handle\":" + std::to_string(fire)}), 1u);
-    EXPECT_TRUE(l3test::loopsPlaying(a.t.events()).empty());
+    EXPECT_TRUE(chasetest::loopsPlaying(a.t.events()).empty());
     a.t.host().advance(1.1);
     EXPECT_NEAR(s->gaugeBackground->position().x, 1.950521f * 640, 0.01);
     // The extinguisher icon shows again but does nothing now.
@@ -288,10 +289,10 @@ TEST(CarResuceSceneTest, BackAtAnyMomentSilencesFireSirenAndHissAndOpensTheMap) 
             a.t.host().stepFrames(1);
             ASSERT_EQ(a.count({kHiss}), 1u);
         }
-        EXPECT_FALSE(l3test::loopsPlaying(a.t.events()).empty());
+        EXPECT_FALSE(chasetest::loopsPlaying(a.t.events()).empty());
         a.t.host().back();
         a.t.host().stepFrames(1);
-        EXPECT_TRUE(l3test::loopsPlaying(a.t.events()).empty());
+        EXPECT_TRUE(chasetest::loopsPlaying(a.t.events()).empty());
         EXPECT_EQ(a.count({sceneEvent("SelectionScene")}), 1u);
     }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Level3TestSupport.h"
-#include "Script.h"
+#include "ChaseTestSupport.h"
+#include "qa/Script.h"
 #include "shell/SelectionScene.h"
 
 namespace {
@@ -26,12 +26,12 @@ std::string playthrough() {
 // A player who has reached level 3 plays it from the level map: the accident and the chase, won,
 // and back on the map level 4 is open.
 TEST(Level3EndToEndTest, FromTheMapThroughTheAccidentAndTheChaseToLevelFour) {
-    l3test::resetStatics();
+    chasetest::resetStatics();
     GameTestHost t({{"UserConsent", "true"}, {"level", "3"}}, "SelectionScene");
     ASSERT_TRUE(t.launched()) << t.error();
-    std::vector<headless::Command> script;
+    std::vector<rt::qa::Command> script;
     std::string error;
-    ASSERT_TRUE(headless::parseScript(playthrough(), script, error)) << error;
+    ASSERT_TRUE(rt::qa::parseScript(playthrough(), script, error)) << error;
     ASSERT_GT(script.size(), 100u);
     ASSERT_EQ(t.host().run(script, error), 0) << error;
 
@@ -58,7 +58,7 @@ TEST(Level3EndToEndTest, FromTheMapThroughTheAccidentAndTheChaseToLevelFour) {
     EXPECT_TRUE(map->locks[4]->isVisible());
 
     EXPECT_TRUE(t.eventsWith({"missing_asset"}).empty());
-    EXPECT_TRUE(l3test::loopsPlaying(ev).empty());
+    EXPECT_TRUE(chasetest::loopsPlaying(ev).empty());
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Level3TestSupport.h"
+#include "ChaseTestSupport.h"
 #include "level3/PoliceCarMinigame.h"
 
 namespace {
 
-using l3test::kLeftButton;
-using l3test::kRightButton;
+using chasetest::kLeftButton;
+using chasetest::kRightButton;
 using orv::PoliceCarMinigame;
 using shelltest::frameOf;
 using shelltest::indexOf;
@@ -26,7 +26,7 @@ float tiltOver(Chase& c, const rt::Node* car, int frames);
 
 struct Chase {
     explicit Chase(Presets presets = {{"UserConsent", "true"}, {"level", "3"}})
-        : t((l3test::resetStatics(), std::move(presets)), "PoliceCarMinigame") {}
+        : t((chasetest::resetStatics(), std::move(presets)), "PoliceCarMinigame") {}
     PoliceCarMinigame* chase() { return t.layer<PoliceCarMinigame>(); }
     std::size_t count(std::initializer_list<std::string> f) const { return t.eventsWith(f).size(); }
     long sirenHandle() const {
@@ -86,7 +86,7 @@ TEST(PoliceCarMinigameTest, NothingMovesBeforeTheStartAndTheSirenLoopsFromCreati
 TEST(PoliceCarMinigameTest, StartScrollsTheRoadWrapsItAndSpawnsEveryTwoSeconds) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     EXPECT_TRUE(s->started);
     EXPECT_FALSE(s->dimOverlay->isVisible());
     EXPECT_EQ(c.count({"\"file\":\"sounds/click.mp3\""}), 1u);
@@ -127,7 +127,7 @@ TEST(PoliceCarMinigameTest, StartScrollsTheRoadWrapsItAndSpawnsEveryTwoSeconds) 
 TEST(PoliceCarMinigameTest, LaneButtonsMoveAndTiltTheCarOneLaneAtATime) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
 
     c.t.host().down(kRightButton.x, kRightButton.y);
     c.t.host().stepFrames(1);
@@ -159,7 +159,7 @@ TEST(PoliceCarMinigameTest, LaneButtonsMoveAndTiltTheCarOneLaneAtATime) {
 TEST(PoliceCarMinigameTest, AButtonReleasedOutsideStaysPressedUntilReleasedInside) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     c.t.host().down(kRightButton.x, kRightButton.y);
     c.t.host().stepFrames(1);
     c.t.host().up(320, 500);
@@ -176,7 +176,7 @@ TEST(PoliceCarMinigameTest, AButtonReleasedOutsideStaysPressedUntilReleasedInsid
 TEST(PoliceCarMinigameTest, CrashesHappenOnTheFirstTouchingFrameAndTheThirdEndsTheChase) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     std::vector<long> crashFrames;
     for (int crash = 1; crash <= 3; ++crash) {
         // Predict the frame from the boxes: the step moves every obstacle 15 down, then looks.
@@ -247,10 +247,10 @@ TEST(PoliceCarMinigameTest, CrashesHappenOnTheFirstTouchingFrameAndTheThirdEndsT
 TEST(PoliceCarMinigameTest, TheChaseLastsThirtySecondsOfRunningTimePlusTwoPointOnePerCrash) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     const long startFrame = c.t.host().frame() - 1;  // the start came with the tap's release
     c.crash(1);
-    l3test::driveSafely(c.t, s, 60 * 40);
+    chasetest::driveSafely(c.t, s, 60 * 40);
     EXPECT_EQ(s->lives, 2);
     const auto unlock = c.t.eventsWith({"\"store\"", "\"key\":\"level\""});
     ASSERT_EQ(unlock.size(), 1u);
@@ -261,10 +261,10 @@ TEST(PoliceCarMinigameTest, TheChaseLastsThirtySecondsOfRunningTimePlusTwoPointO
 TEST(PoliceCarMinigameTest, TheCaptureUnlocksLevelFourCutsInAndReturnsToTheMapTenSecondsLater) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
-    l3test::driveSafely(c.t, s, 60 * 29);
+    chasetest::start(c.t, s);
+    chasetest::driveSafely(c.t, s, 60 * 29);
     EXPECT_TRUE(c.t.eventsWith({"\"store\""}).empty());
-    l3test::driveSafely(c.t, s, 60 * 2);
+    chasetest::driveSafely(c.t, s, 60 * 2);
     ASSERT_EQ(s->lives, 3);
     const auto& ev = c.t.events();
     const long set =
@@ -319,12 +319,12 @@ TEST(PoliceCarMinigameTest, LevelIsNeverLoweredByTheCaptureOrTheRetryRule) {
     for (const char* stored : {"4", "5"}) {
         {
             Chase c({{"UserConsent", "true"}, {"level", stored}});
-            l3test::start(c.t, c.chase());
-            l3test::driveSafely(c.t, c.chase(), 60 * 32);
+            chasetest::start(c.t, c.chase());
+            chasetest::driveSafely(c.t, c.chase(), 60 * 32);
             EXPECT_TRUE(c.chase()->isPaused()) << "the capture has started";
             EXPECT_TRUE(c.t.eventsWith({"\"store\""}).empty());
         }
-        l3test::resetStatics();
+        chasetest::resetStatics();
         PoliceCarMinigame::retrycount = 1;
         GameTestHost t({{"UserConsent", "true"}, {"level", stored}}, "PoliceCarMinigame");
         EXPECT_TRUE(t.layer<PoliceCarMinigame>()->skipButton->isVisible());
@@ -336,10 +336,10 @@ TEST(PoliceCarMinigameTest, LevelIsNeverLoweredByTheCaptureOrTheRetryRule) {
 TEST(PoliceCarMinigameTest, RetryBuildsAChaseThatUnlocksAtOnceAndOffersTheSkipButton) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     c.crash(3);
     c.t.host().advance(2.1);
-    const rt::Vec2 retry = l3test::onSplash(s->gameOverSplash, s->retryButton->position());
+    const rt::Vec2 retry = chasetest::onSplash(s->gameOverSplash, s->retryButton->position());
     const std::size_t before = c.count({"\"file\":\"sounds/click.mp3\""});
     const std::size_t mark = c.t.mark();
     c.t.host().tap(retry.x, retry.y);
@@ -361,10 +361,10 @@ TEST(PoliceCarMinigameTest, RetryBuildsAChaseThatUnlocksAtOnceAndOffersTheSkipBu
     EXPECT_EQ(again->retryButton->position(), (rt::Vec2{356, 96}));
 
     // The skip button on its game-over card leads to the map with the siren off.
-    l3test::start(c.t, again);
+    chasetest::start(c.t, again);
     c.crash(3);
     c.t.host().advance(2.1);
-    const rt::Vec2 skip = l3test::onSplash(again->gameOverSplash, again->skipButton->position());
+    const rt::Vec2 skip = chasetest::onSplash(again->gameOverSplash, again->skipButton->position());
     const std::size_t skipMark = c.t.mark();
     c.t.host().tap(skip.x, skip.y);
     const auto after = c.t.eventsSince(skipMark);
@@ -378,7 +378,7 @@ TEST(PoliceCarMinigameTest, BackLogsTheAdvertisementLineSilencesTheSirenAndOpens
     for (int moment = 0; moment < 3; ++moment) {
         Chase c;
         PoliceCarMinigame* s = c.chase();
-        if (moment >= 1) l3test::start(c.t, s);
+        if (moment >= 1) chasetest::start(c.t, s);
         if (moment == 2) c.crash(1);
         c.t.host().back();
         c.t.host().stepFrames(1);
@@ -439,7 +439,7 @@ TEST(PoliceCarMinigameTest, TheThiefSwervesRoundWhatItsSensorSees) {
 TEST(PoliceCarMinigameTest, SpawningWithEveryObstacleOnTheRoadEndsAndTriesAgainLater) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
-    l3test::start(c.t, s);
+    chasetest::start(c.t, s);
     c.t.host().stepFrames(2);
     // Freeze the road so nothing leaves it, then fill it.
     s->scrollStep = 0;

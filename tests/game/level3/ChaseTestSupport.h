@@ -11,7 +11,7 @@
 #include "level3/PoliceCarMinigame.h"
 #include "shell/ShellTestSupport.h"
 
-namespace l3test {
+namespace chasetest {
 
 // Every test starts from what a fresh process has: the statics and the random sequence.
 inline void resetStatics() {
@@ -91,4 +91,4 @@ inline std::vector<Tap> driveSafely(GameTestHost& t, orv::ChaseScene* chase, lon
     return taps;
 }
 
-}  // namespace l3test
+}  // namespace chasetest
