@@ -1,0 +1,137 @@
+// The game's heaviest screen, the burning car of the road accident, measured frame by frame on
+// the headless host with the real assets: its logic alone, then with each renderer drawing it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "HeadlessHost.h"
+#include "render/Image.h"
+#include "render/Rasterizer.h"
+#include "scene/ParticleSystem.h"
+#include "scene/Scene.h"
+
+#ifdef ORVANTIDE_BENCH_SDL
+#include <SDL.h>
+
+#include "SdlRenderer.h"
+#include "services/StderrLog.h"
+#endif
+
+namespace {
+
+// Both fires and their smoke at full strength and the extinguisher held away from them, its
+// steam running: every particle system of the screen alive at once.
+struct BurningCar {
+    headless::HeadlessHost host{options()};
+    bool ready = false;
+
+    static headless::HostOptions options() {
+        headless::HostOptions o;
+        o.assetsDir = ORVANTIDE_ASSETS_DIR;
+        o.presets = {{"UserConsent", "true"}, {"level", "3"}};
+        o.startScene = "CarResuceScene";
+        return o;
+    }
+
+    BurningCar() {
+        std::string error;
+        if (!host.launch(error)) return;
+        host.advance(8.4);
+        host.down(236, 118);
+        host.stepFrames(1);
+        host.move(320, 700);
+        host.advance(1.0);
+        ready = host.runningSceneName() == "CarResuceScene";
+    }
+
+    std::size_t particles() {
+        std::size_t n = 0;
+        count(host.director().runningScene(), n);
+        return n;
+    }
+    static void count(const rt::Node* node, std::size_t& n) {
+        if (node == nullptr) return;
+        if (const auto* ps = dynamic_cast<const rt::ParticleSystem*>(node))
+            n += ps->particleCount();
+        for (const auto& c : node->children()) count(c.get(), n);
+    }
+};
+
+bool skipUnlessReady(benchmark::State& state, const BurningCar& scene) {
+    if (scene.ready) return false;
+    state.SkipWithError("the accident scene did not start (are the assets built?)");
+    return true;
+}
+
+// Input, actions, updates, the particles and the visit into the render list.
+void BM_AccidentSceneFrame(benchmark::State& state) {
+    BurningCar scene;
+    if (skipUnlessReady(state, scene)) return;
+    for (auto _ : state) scene.host.stepFrames(1);
+    state.counters["particles"] = static_cast<double>(scene.particles());
+    state.counters["quads"] =
+        static_cast<double>(scene.host.director().renderList().quads().size());
+}
+BENCHMARK(BM_AccidentSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame drawn by the software rasterizer of the headless host's screenshots.
+void BM_AccidentSceneFrameRasterized(benchmark::State& state) {
+    BurningCar scene;
+    if (skipUnlessReady(state, scene)) return;
+    rt::Image target;
+    target.width = 640;
+    target.height = 960;
+    target.rgba.assign(640u * 960u * 4u, 0);
+    rt::Rasterizer raster;
+    for (auto _ : state) {
+        scene.host.stepFrames(1);
+        raster.draw(scene.host.director().renderList(), target, {640, 960});
+    }
+    state.counters["particles"] = static_cast<double>(scene.particles());
+}
+BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
+
+#ifdef ORVANTIDE_BENCH_SDL
+// The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with
+// the best renderer SDL offers here (the desktop host's own choice).
+void BM_AccidentSceneFrameDesktopRenderer(benchmark::State& state) {
+    BurningCar scene;
+    if (skipUnlessReady(state, scene)) return;
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr)
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 960, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (window != nullptr && sdl == nullptr)
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdl, &info);
+    state.SetLabel(info.name);
+    rt::StderrLog log;
+    {
+        desktop::SdlRenderer renderer(sdl, log);
+        for (auto _ : state) {
+            scene.host.stepFrames(1);
+            renderer.draw(scene.host.director().renderList(), {640, 960}, 960);
+            SDL_RenderPresent(sdl);
+        }
+    }
+    state.counters["particles"] = static_cast<double>(scene.particles());
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_AccidentSceneFrameDesktopRenderer)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
