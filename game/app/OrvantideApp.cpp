@@ -4,6 +4,7 @@
 #include "level1/Level1Scenes.h"
 #include "level2/Level2Scenes.h"
 #include "level3/Level3Scenes.h"
+#include "level4/Level4Scenes.h"
 #include "level5/Level5Scenes.h"
 #include "scene/Scene.h"
 #include "services/Audio.h"
@@ -24,6 +25,7 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     registerLevel1Scenes(director.scenes());
     registerLevel2Scenes(director.scenes());
     registerLevel3Scenes(director.scenes());
+    registerLevel4Scenes(director.scenes());
     registerLevel5Scenes(director.scenes());
 
     // The main menu is built first: its creation steps run now, its actions once it is shown.

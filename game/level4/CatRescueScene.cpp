@@ -1,0 +1,286 @@
+#include "level4/CatRescueScene.h"
+
+#include "app/Director.h"
+#include "kit/Motions.h"
+#include "level4/JumpingMiniGame.h"
+#include "resources/ResourceCache.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kCutterAtlas = "catscene/catrescuescene/cutter.plist";
+constexpr Frac kToolOneHome = frac(0.368437f, 0.123333f);
+// Where the blade tips of the cutter picture are, from its centre: the child holds the handles
+// below and right of the piece to cut.
+constexpr rt::Vec2 kBladeOffset{-60, 100};
+constexpr int kCuts = 2;
+
+}  // namespace
+
+bool CatRescueScene::init() {
+    if (!initLayer()) return false;
+
+    addNodes({
+        {.member = &backgroundSprite,
+         .image = "catscene/catrescuescene/bg.png",
+         .at = frac(0.5f, 0.5f)},
+        {.member = &thiefSprite,
+         .image = "catscene/catrescuescene/theif.png",
+         .at = frac(0.514063f, 0.496875f)},
+    });
+    catOnWire = false;
+    setCat();
+
+    splashSprite =
+        addNode({.image = "catscene/2.png", .at = frac(0.5f, 0.5f), .z = 10, .scale = 0});
+    playEffect("sounds/abc.mp3");
+    splashSprite->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(1.0f, 1.0f)), rt::delay(3.0f),
+                                    rt::scaleTo(0.2f, 0), rt::delay(3.0f),
+                                    rt::call([this] { moveTheif1(); })));
+    thiefSprite->runAction(rt::seq(rt::delay(4.0f), rt::moveTo(1.0f, rel(0.672188f, 0.859375f))));
+
+    addNodes({
+        {.member = &catWallSprite,
+         .image = "catscene/catrescuescene/cat-wall.png",
+         .at = frac(0.5f, 0.5f)},
+        {.member = &wireSprite,
+         .image = "catscene/catrescuescene/wire-breakner.png",
+         .at = frac(0.560938f, 0.741667f),
+         .z = 2},
+        {.member = &branchSprite,
+         .image = "catscene/catrescuescene/branch.png",
+         .at = frac(0.621875f, 0.816667f),
+         .z = 2},
+        {.member = &placedToolSprite,
+         .image = "catscene/catrescuescene/3.png",
+         .at = frac(0.460938f, 0.346875f),
+         .z = 4,
+         .visible = false},
+        {.member = &arrowSprite,
+         .image = "common/arrow.png",
+         .at = frac(0.58125f, 0.672917f),
+         .z = 2},
+    });
+    arrowSprite->runAction(sway(arrowSprite->position()));
+    arrowSprite->setVisible(false);
+
+    rt::director().resources().loadAtlas(kCutterAtlas);
+    cutterSprite = addChild(rt::Sprite::createWithFrameName("c1.png"), 5);
+    cutterSprite->setPosition(rel(0.716562f, 0.138542f));
+    cutterSprite->setVisible(false);
+
+    addNodes({
+        {.member = &toolOneBack,
+         .image = "carscene/carrescue/button/1.png",
+         .at = frac(0.368437f, 0.1125f),
+         .z = 4,
+         .visible = false},
+        {.member = &toolTwoBack,
+         .image = "carscene/carrescue/button/1.png",
+         .at = frac(0.6875f, 0.1125f),
+         .z = 4,
+         .visible = false},
+        {.member = &toolOneButton,
+         .image = "catscene/catrescuescene/button/1.png",
+         .at = kToolOneHome,
+         .z = 4,
+         .visible = false},
+        {.member = &toolTwoButton,
+         .image = "catscene/catrescuescene/button/2.png",
+         .at = frac(0.6875f, 0.123333f),
+         .z = 4,
+         .visible = false},
+        {.member = &bladeBox,
+         .size = {10, 10},
+         .at = frac(0.092709f, 0.027604f),
+         .z = 20,
+         .visible = false},
+        {.member = &branchBox,
+         .size = {80, 40},
+         .at = frac(0.621875f, 0.806667f),
+         .z = 20,
+         .visible = false},
+        {.member = &handSprite,
+         .image = "catscene/catrescuescene/hand.png",
+         .at = frac(1.56875f, 0.431666f),
+         .z = 100},
+        {.member = &nextButton,
+         .image = "common/next.png",
+         .at = frac(0.90625f, 0.813542f),
+         .z = 10},
+    });
+    toolOneButton->runAction(pulse());
+    nextButton->runAction(pulse());
+    nextButton->setVisible(false);
+    toolOne.attach(toolOneButton);
+    cutter.attach(cutterSprite);
+
+    catOnWire = false;
+    cutterReady = false;
+    cutCount = 0;
+    enableTouchAndBack();
+    return true;
+}
+
+void CatRescueScene::setCat() {
+    const char* const body = "catscene/catfirstaidscene/character/5.png";
+    if (catOnWire) {
+        // Under the wire (z 2), so the wire crosses the cat's belly.
+        catSprite = addNode({.image = body, .at = frac(0.560938f, 0.755624f), .scale = 0.3f});
+    } else {
+        catSprite = addNode({.image = body,
+                             .parent = thiefSprite,
+                             .at = frac(0.096875f, 0.101041f),
+                             .scale = 0.25f});
+    }
+    addNodes({
+        {.image = "catscene/catfirstaidscene/character/4.png",
+         .parent = catSprite,
+         .at = frac(0.114063f, 0.2875f),
+         .anchor = {0.5f, 0}},
+        {.image = "catscene/catfirstaidscene/character/2.png",
+         .parent = catSprite,
+         .at = frac(0.089063f, 0.504167f),
+         .visible = false},
+    });
+    rt::Sprite* tail = addNode({.image = "catscene/catfirstaidscene/character/6.png",
+                                .parent = catSprite,
+                                .at = frac(0.475f, 0.141667f),
+                                .z = -1,
+                                .anchor = {0.5f, 0}});
+    tail->runAction(rock(1, 1.0f));
+}
+
+void CatRescueScene::moveTheif1() {
+    playEffect("sounds/Police.wav");
+    thiefSprite->runAction(sway(thiefSprite->position(), 10, 0.1f));
+    runAction(rt::seq(rt::delay(1.0f), rt::call([this] { moveTheif2(); })));
+}
+
+void CatRescueScene::moveTheif2() {
+    thiefSprite->stopAllActions();
+    if (catSprite != nullptr) catSprite->removeFromParent();
+    catOnWire = true;
+    setCat();
+    playEffect("sounds/Swoosh.wav");
+    thiefSprite->runAction(rt::easeBackIn(rt::moveTo(1.0f, rel(1.4525f, 0.859375f))));
+    runAction(rt::seq(rt::delay(1.2f), rt::call([this] { showButtons(); })));
+}
+
+void CatRescueScene::showButtons() {
+    runAction(rt::forever(rt::seq(rt::delay(5.0f), rt::call([this] { playcatsound(); }))));
+    for (rt::Sprite* s : {toolOneBack, toolTwoBack, toolOneButton, toolTwoButton})
+        s->setVisible(true);
+}
+
+void CatRescueScene::playcatsound() {
+    playEffect("sounds/Meow.mp3");
+}
+
+void CatRescueScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    const rt::Vec2 p = touchPoint(touches);
+    if (nextButton->isVisible() && hitTest(nextButton, p)) {
+        leave([] { return JumpingMiniGame::createScene(); }, Transition::Fade, kWithClick);
+        return;
+    }
+    if (toolOne.grab(p)) {
+        playClick();
+        toolOneButton->stopAllActions();
+        arrowSprite->setVisible(true);
+    }
+    if (cutterReady && toolTwoButton->isVisible() && hitTest(toolTwoButton, p)) {
+        playClick();
+        toolTwoButton->stopAllActions();
+        toolTwoButton->setVisible(false);
+        cutterSprite->setVisible(true);
+    }
+    // The cutter has just come out under the finger, so one press on its button also grabs it.
+    if (cutterReady && cutter.grab(p)) arrowSprite->setVisible(true);
+}
+
+void CatRescueScene::onTouchesMoved(const std::vector<rt::Touch*>& touches) {
+    const rt::Vec2 p = touchPoint(touches);
+    if (toolOneButton->isVisible() && toolOne.isHeld()) {
+        toolOne.dragTo(p);
+        if (toolOne.overlaps(arrowSprite)) {
+            toolOne.drop();
+            playEffect("sounds/Swoosh.wav");
+            toolOneButton->setVisible(false);
+            placedToolSprite->setVisible(true);
+            arrowSprite->setVisible(false);
+            toolTwoButton->runAction(pulse());
+            cutterReady = true;
+            // The arrow now points at the wire; it shows again when the cutter is taken.
+            arrowSprite->stopAllActions();
+            arrowSprite->setRotation(45);
+            arrowSprite->setPosition(arrowSprite->position() + rt::Vec2{15, 60});
+            arrowSprite->runAction(sway(arrowSprite->position()));
+        }
+    }
+    if (cutterReady && cutterSprite->isVisible() && cutter.isHeld()) {
+        cutter.dragTo(p);
+        bladeBox->setPosition(cutterSprite->position() + kBladeOffset);
+        if (DraggableTool::overlaps(bladeBox, wireSprite) && wireSprite->opacity() == 255)
+            cut(wireSprite);
+        if (DraggableTool::overlaps(bladeBox, branchBox) && branchSprite->opacity() == 255)
+            cut(branchSprite);
+    }
+}
+
+void CatRescueScene::cut(rt::Sprite* piece) {
+    playEffect("sounds/pluck.wav");
+    arrowSprite->setVisible(false);
+    piece->setOpacity(250);
+    const rt::Vec2 at = piece->position();
+    piece->runAction(rt::moveTo(3.0f, {at.x, at.y - 1500}));
+    cutterReady = false;
+    cutterSprite->runAction(rt::forever(Animation("c%d.png", 2, 0.2f)));
+    runAction(rt::seq(rt::delay(0.4f), rt::call([this] { showCutterBtn(); })));
+    ++cutCount;
+}
+
+void CatRescueScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
+    if (cutter.isHeld() && cutterSprite->isVisible() && cutterReady) {
+        // Let go without a cut: the cutter goes back into its button.
+        toolTwoButton->setVisible(true);
+        cutter.setHome(toolTwoButton->position());
+        cutter.dropHome();
+        cutterSprite->setVisible(false);
+        arrowSprite->setVisible(false);
+    }
+    if (toolOneButton->isVisible()) {
+        toolOne.dropHome();
+        arrowSprite->setVisible(false);
+    }
+    cutter.drop();
+}
+
+void CatRescueScene::showCutterBtn() {
+    cutterSprite->stopAllActions();
+    cutterSprite->setPosition(toolTwoButton->position());
+    cutterSprite->setVisible(false);
+    if (cutCount != kCuts) {
+        toolTwoButton->setVisible(true);
+        cutterReady = true;
+        return;
+    }
+    cutterReady = false;
+    toolTwoButton->setVisible(false);
+    catSprite->setLocalZOrder(10);
+    toolOneBack->setVisible(false);
+    toolTwoBack->setVisible(false);
+    handSprite->runAction(rt::moveTo(1.0f, rel(0.56875f, 0.431666f)));
+    catSprite->runAction(rt::seq(rt::delay(1.0f), rt::moveTo(1.0f, rel(0.56875f, 0.491666f))));
+    playEffect("sounds/Swoosh.wav");
+    // Visible (and so tappable) at once; it only fades in a second later.
+    nextButton->setOpacity(0);
+    nextButton->setVisible(true);
+    nextButton->runAction(rt::seq(rt::delay(1.0f), rt::fadeIn(0)));
+}
+
+void CatRescueScene::onBackPressed() {
+    leave("SelectionScene", Transition::Direct);
+}
+
+}  // namespace orv

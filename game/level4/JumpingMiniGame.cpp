@@ -1,0 +1,277 @@
+#include "level4/JumpingMiniGame.h"
+
+#include <string>
+
+#include "app/Director.h"
+#include "kit/Motions.h"
+#include "kit/Progress.h"
+#include "kit/RetryRule.h"
+#include "resources/ResourceCache.h"
+
+namespace orv {
+
+namespace {
+
+constexpr float kScroll = 7;
+constexpr float kPlatformY = 0.406458f;
+constexpr float kGroundY = 0.128125f;
+// Platform 1 comes 30 units after the end of platform 0; platform 0 comes back 60 units before
+// the end of platform 1, over it, so the gap at the head of one meets the tail of the other.
+constexpr float kSeam = 30;
+constexpr float kOverlap = 60;
+constexpr float kJumpLock = 0.3f;
+constexpr float kJumpShield = 0.4f;
+constexpr float kRaceSeconds = 15;
+constexpr int kNextLevel = 5;
+constexpr float kRunFrameDelay = 0.07f;
+
+constexpr Frac kGapsOnPlatform0[3] = {frac(0.057813f, 0.192917f), frac(0.48125f, 0.18875f),
+                                      frac(0.940625f, 0.188542f)};
+constexpr Frac kGapsOnPlatform1[3] = {frac(-0.023438f, 0.192917f), frac(0.676562f, 0.18875f),
+                                      frac(1.339062f, 0.188542f)};
+
+void setX(rt::Node* n, float x) {
+    n->setPosition(x, n->position().y);
+}
+
+float rightEnd(const rt::Node* n) {
+    return n->position().x + n->contentSize().width;
+}
+
+// For 0.3 s the jump picture stands in for the running one.
+void showForJump(rt::Node* running, rt::Node* jumping) {
+    running->runAction(rt::seq(rt::fadeOut(0), rt::delay(kJumpLock), rt::fadeIn(0)));
+    jumping->runAction(rt::seq(rt::fadeIn(0), rt::delay(kJumpLock), rt::fadeOut(0)));
+}
+
+}  // namespace
+
+bool JumpingMiniGame::init() {
+    if (!initLayer()) return false;
+    rt::ResourceCache& resources = rt::director().resources();
+
+    backgroundSprite =
+        addNode({.image = "jumpingminigame/bg2.png", .at = frac(0.332812f, 0.591667f)});
+    resources.loadAtlas("jumpingminigame/thief/theifrun.plist");
+    thiefRunner = addChild(rt::Sprite::createWithFrameName("t1.png"));
+    thiefRunner->setPosition(rel(0.643124f, 0.497917f));
+    thiefJumpSprite = addNode({.image = "jumpingminigame/thief/jump.png",
+                               .at = frac(0.643124f, 0.535417f),
+                               .opacity = 0});
+    resources.loadAtlas("jumpingminigame/girl/girlrun.plist");
+    girlRunner = addChild(rt::Sprite::createWithFrameName("g1.png"));
+    girlRunner->setPosition(rel(0.427499f, 0.497917f));
+    addNodes({
+        {.member = &starSprite,
+         .image = "common/star.png",
+         .at = {150, 700},
+         .z = 100,
+         .opacity = 0},
+        {.member = &girlJumpSprite,
+         .image = "jumpingminigame/girl/girl-jump.png",
+         .at = frac(0.423437f, 0.535417f),
+         .opacity = 0},
+    });
+
+    for (int i = 1; i <= 2; ++i) {
+        const std::string image = "jumpingminigame/ok" + std::to_string(i) + ".png";
+        platforms.push_back(addNode(
+            {.image = image.c_str(), .at = frac(-0.189063f, kPlatformY), .anchor = {0, 0.5f}}));
+    }
+    setX(platforms[1], rightEnd(platforms[0]) + kSeam);
+    for (int p = 0; p < 2; ++p) {
+        for (const Frac& at : p == 0 ? kGapsOnPlatform0 : kGapsOnPlatform1)
+            gapBoxes.push_back(addNode({.image = "jumpingminigame/space.png",
+                                        .parent = platforms[static_cast<std::size_t>(p)],
+                                        .at = at,
+                                        .visible = false}));
+    }
+
+    addNodes({
+        {.member = &groundA,
+         .image = "jumpingminigame/bg.png",
+         .at = frac(-0.001563f, kGroundY),
+         .anchor = {0, 0.5f}},
+        {.member = &groundB,
+         .image = "jumpingminigame/bg.png",
+         .at = frac(-0.001563f, kGroundY),
+         .anchor = {0, 0.5f}},
+        {.member = &jumpButton, .image = "jumpingminigame/jump.png", .at = frac(0.5f, 0.101042f)},
+    });
+    setX(groundB, rightEnd(groundA));
+    countdown.create(this);
+
+    startPopup.create(this, {.image = "jumpingminigame/run-game.png",
+                             .buttons = {{.member = &startButton,
+                                          .image = "ambulanceminigame/splash/first/2.png",
+                                          .at = {215, 93}}}});
+    startPopup.growIn(1.0f);
+    startButton->runAction(bump());
+    failedPopup.create(
+        this,
+        {.image = "jumpingminigame/fail.png",
+         .buttons = {
+             {.member = &retryButton, .image = "ambulanceminigame/splash/2.png", .at = {230, 96}},
+             {.member = &levelMapButton,
+              .image = "ambulanceminigame/splash/3.png",
+              .at = {88, 96},
+              .visible = false}}});
+    retryButton->runAction(bump());
+    RetryRule::onCreate(jumpgameretrycount, retryButton, levelMapButton, kNextLevel);
+
+    bustedSplash.create(this, {.image = "ambulanceminigame/splash/busted.png", .buttons = {}});
+    addNode({.image = "ambulanceminigame/button/5.png", .at = {314, 842}, .z = 10});
+    raceTimer = addChild(
+        rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
+    raceTimer->setPosition({314, 843});
+    raceTimer->setMidpoint({0, 0});
+    raceTimer->setBarChangeRate({1, 0});
+    raceTimer->setPercentage(0);
+
+    thiefGapCheck = false;
+    girlGapCheck = false;
+    jumpEnabled = false;
+    enableTouchAndBack();
+    return true;
+}
+
+void JumpingMiniGame::gameStart() {
+    thiefGapCheck = true;
+    girlGapCheck = true;
+    jumpEnabled = true;
+    thiefRunner->runAction(rt::forever(Animation("t%d.png", 6, kRunFrameDelay)));
+    girlRunner->runAction(rt::forever(Animation("g%d.png", 6, kRunFrameDelay)));
+    raceTimer->runAction(
+        rt::seq(rt::progressTo(kRaceSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
+    scheduleUpdate();
+}
+
+void JumpingMiniGame::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
+    if (!jumpEnabled || !jumpButton->boundingBox().containsPoint(touchPoint(touches))) return;
+    playEffect("sounds/jump.mp3");
+    girlGapCheck = false;
+    jumpEnabled = false;
+    jumpButton->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(0.1f, 0.8f)),
+                                  rt::easeBounceOut(rt::scaleTo(0.1f, 1.0f))));
+    showForJump(girlRunner, girlJumpSprite);
+    runAction(rt::seq(rt::delay(kJumpLock), rt::call([this] { setJumpBtnFlag(); })));
+    runAction(rt::seq(rt::delay(kJumpShield), rt::call([this] { setGirlColliderFlag(); })));
+}
+
+void JumpingMiniGame::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
+    const rt::Vec2 p = touchPoint(touches);
+    if (!started && startPopup.hits(0, p)) {
+        started = true;
+        playClick();
+        startPopup.shrink(0.2f);
+        countdown.start(this, [this] { gameStart(); });
+    }
+    if (failedPopup.hits(0, p)) {
+        failedPopup.shrink(0.2f);
+        RetryRule::retried(jumpgameretrycount);
+        leave([] { return createScene(); }, Transition::Fade, kWithClick);
+        return;
+    }
+    if (failedPopup.hits(1, p)) leave("SelectionScene", Transition::Fade, kWithClick);
+}
+
+void JumpingMiniGame::update(float /*dt*/) {
+    for (rt::Sprite* box : gapBoxes) {
+        const rt::Node* platform = box->parent();
+        if (thiefGapCheck && box->boundingBox().containsPoint(
+                                 platform->convertToNodeSpace(thiefRunner->position()))) {
+            theifJumpFunc();
+            thiefGapCheck = false;
+        }
+        if (girlGapCheck &&
+            box->boundingBox().containsPoint(platform->convertToNodeSpace(girlRunner->position())))
+            fall();
+    }
+
+    for (rt::Sprite* platform : platforms) setX(platform, platform->position().x - kScroll);
+    rt::Sprite* p0 = platforms[0];
+    rt::Sprite* p1 = platforms[1];
+    if (rightEnd(p0) <= 0) p0->setPosition(rightEnd(p1) - kOverlap, kPlatformY * winSize().height);
+    if (rightEnd(p1) <= 0) p1->setPosition(rightEnd(p0) + kSeam, kPlatformY * winSize().height);
+
+    setX(groundA, groundA->position().x - kScroll);
+    setX(groundB, groundB->position().x - kScroll);
+    if (rightEnd(groundA) <= 0)
+        groundA->setPosition(rightEnd(groundB), kGroundY * winSize().height);
+    if (rightEnd(groundB) <= 0)
+        groundB->setPosition(rightEnd(groundA), kGroundY * winSize().height);
+}
+
+void JumpingMiniGame::fall() {
+    playEffect("sounds/game over.wav");
+    // Holds the scrolling and the flag call-backs still pending on the layer.
+    pause();
+    jumpEnabled = false;
+    for (rt::Node* n : {static_cast<rt::Node*>(girlRunner), static_cast<rt::Node*>(thiefRunner),
+                        static_cast<rt::Node*>(thiefJumpSprite),
+                        static_cast<rt::Node*>(girlJumpSprite), static_cast<rt::Node*>(raceTimer)})
+        n->stopAllActions();
+    failedPopup.growIn(1.0f, 1.0f);
+    const rt::Vec2 at = girlRunner->position();
+    girlRunner->runAction(
+        rt::spawn(rt::easeSineOut(rt::moveTo(1.0f, {at.x, at.y - 150})), rt::rotateTo(1.0f, 90)));
+    freezeRunners();
+}
+
+void JumpingMiniGame::freezeRunners() {
+    girlJumpSprite->setOpacity(0);
+    girlRunner->setOpacity(255);
+    thiefJumpSprite->setOpacity(0);
+    thiefRunner->setOpacity(255);
+    thiefGapCheck = false;
+    girlGapCheck = false;
+    jumpEnabled = false;
+}
+
+void JumpingMiniGame::theifJumpFunc() {
+    showForJump(thiefRunner, thiefJumpSprite);
+    runAction(rt::seq(rt::delay(0.5f), rt::call([this] { setTheifCollideFlag(); })));
+}
+
+void JumpingMiniGame::MiniGameCompleted() {
+    Progress::raiseLevel(kNextLevel);
+    pause();
+    for (rt::Node* n :
+         {static_cast<rt::Node*>(girlRunner), static_cast<rt::Node*>(thiefRunner),
+          static_cast<rt::Node*>(thiefJumpSprite), static_cast<rt::Node*>(girlJumpSprite)})
+        n->stopAllActions();
+    freezeRunners();
+    thiefRunner->runAction(rt::rotateTo(1.0f, 20));
+    const rt::Vec2 at = girlRunner->position();
+    girlRunner->runAction(rt::seq(rt::easeBackInOut(rt::moveTo(1.0f, {at.x + 80, at.y})),
+                                  rt::call([this] { playpunchsound(); })));
+    starSprite->runAction(
+        rt::seq(rt::delay(2.0f), rt::fadeIn(0), rt::call([this] { starRotate(); })));
+    bustedSplash.card()->runAction(rt::seq(rt::delay(1.0f), growIn(1.0f), rt::delay(4.0f),
+                                           rt::call([this] { changescene(); })));
+}
+
+void JumpingMiniGame::starRotate() {
+    starSprite->runAction(rt::easeBounceOut(rt::scaleTo(0.7f, 0.2f)));
+    starSprite->runAction(spin(0.7f));
+    starSprite->runAction(rt::seq(rt::delay(2.0f), rt::call([this] { starStop(); })));
+}
+
+void JumpingMiniGame::starStop() {
+    starSprite->stopAllActions();
+    starSprite->setRotation(0);
+}
+
+void JumpingMiniGame::playpunchsound() {
+    playEffect("sounds/punch.mp3");
+}
+
+void JumpingMiniGame::changescene() {
+    leave("SelectionScene", Transition::Direct);
+}
+
+void JumpingMiniGame::onBackPressed() {
+    leave("SelectionScene", Transition::Direct);
+}
+
+}  // namespace orv

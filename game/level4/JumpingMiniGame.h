@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kit/Countdown.h"
+#include "kit/GameLayer.h"
+#include "kit/Popup.h"
+#include "scene/ProgressTimer.h"
+
+namespace orv {
+
+// The chase over the rooftops that ends level 4. The heroine and the thief run on the spot
+// while the roofs and the street scroll left 7 units a frame; the thief jumps every gap by
+// himself, the child taps the jump button for her. A gap under her centre while she is not
+// jumping is a fall; keeping up for 15 s catches the thief and unlocks level 5.
+class JumpingMiniGame : public GameLayer {
+public:
+    static constexpr const char* kClassName = "JumpingMiniGame";
+    static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<JumpingMiniGame>(); }
+
+    // Retries of the game in this process; a game entered through retry sees 1.
+    static inline int jumpgameretrycount = 0;
+
+    bool init();
+
+    void one() { countdown.one(); }
+    void two() { countdown.two(); }
+    void three() { countdown.three(); }
+    void go() { countdown.go(); }
+    void gameStart();
+
+    void theifJumpFunc();
+    void setTheifCollideFlag() { thiefGapCheck = true; }
+    void setGirlColliderFlag() { girlGapCheck = true; }
+    void setJumpBtnFlag() { jumpEnabled = true; }
+
+    // The gap checks, then the scrolling: they ignore the frame's duration.
+    void update(float dt) override;
+
+    void MiniGameCompleted();
+    void starRotate();
+    void starStop();
+    void playpunchsound();
+    void changescene();
+
+    void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<rt::Touch*>& touches) override;
+    void onBackPressed() override;
+
+    rt::Sprite* backgroundSprite = nullptr;
+    rt::Sprite* thiefRunner = nullptr;
+    rt::Sprite* girlRunner = nullptr;
+    rt::Sprite* thiefJumpSprite = nullptr;
+    rt::Sprite* girlJumpSprite = nullptr;
+    std::vector<rt::Sprite*> platforms;
+    // Three on each roof piece, in its space.
+    std::vector<rt::Sprite*> gapBoxes;
+    rt::Sprite* groundA = nullptr;
+    rt::Sprite* groundB = nullptr;
+    rt::Sprite* jumpButton = nullptr;
+    rt::Sprite* starSprite = nullptr;
+    rt::ProgressTimer* raceTimer = nullptr;
+    Countdown countdown;
+    Popup startPopup;
+    Popup failedPopup;
+    Popup bustedSplash;
+    rt::Sprite* startButton = nullptr;
+    rt::Sprite* retryButton = nullptr;
+    rt::Sprite* levelMapButton = nullptr;
+
+    bool thiefGapCheck = false;
+    bool girlGapCheck = false;
+    bool jumpEnabled = false;
+    // The start button works once, even if a second tap lands while its card shrinks away.
+    bool started = false;
+
+private:
+    void fall();
+    // Stops the runners where they are and shows the running pictures.
+    void freezeRunners();
+};
+
+}  // namespace orv

@@ -1,0 +1,13 @@
+#include "level4/Level4Scenes.h"
+
+#include "level4/CatRescueScene.h"
+#include "level4/JumpingMiniGame.h"
+
+namespace orv {
+
+void registerLevel4Scenes(rt::SceneRegistry& registry) {
+    registry.add(CatRescueScene::kClassName, [] { return CatRescueScene::createScene(); });
+    registry.add(JumpingMiniGame::kClassName, [] { return JumpingMiniGame::createScene(); });
+}
+
+}  // namespace orv

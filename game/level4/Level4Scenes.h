@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/SceneRegistry.h"
+
+namespace orv {
+
+// Adds the factories of level 4's screens under their class names.
+void registerLevel4Scenes(rt::SceneRegistry& registry);
+
+}  // namespace orv
