@@ -1,6 +1,6 @@
 #include "action/Easing.h"
 
-#include <cmath>
+#include "base/DetMath.h"
 
 namespace rt::ease {
 
@@ -11,14 +11,26 @@ constexpr float kBackInOut = kBack * 1.525f;
 constexpr float kElasticPeriod = 0.3f;
 }  // namespace
 
-float linear(float t) { return t; }
+float linear(float t) {
+    return t;
+}
 
-float sineIn(float t) { return 1 - std::cos(t * kPi / 2); }
-float sineOut(float t) { return std::sin(t * kPi / 2); }
-float sineInOut(float t) { return -0.5f * (std::cos(kPi * t) - 1); }
+float sineIn(float t) {
+    return 1 - dmath::cos(t * kPi / 2);
+}
+float sineOut(float t) {
+    return dmath::sin(t * kPi / 2);
+}
+float sineInOut(float t) {
+    return -0.5f * (dmath::cos(kPi * t) - 1);
+}
 
-float quadIn(float t) { return t * t; }
-float quadOut(float t) { return -t * (t - 2); }
+float quadIn(float t) {
+    return t * t;
+}
+float quadOut(float t) {
+    return -t * (t - 2);
+}
 float quadInOut(float t) {
     t *= 2;
     if (t < 1) return 0.5f * t * t;
@@ -26,7 +38,9 @@ float quadInOut(float t) {
     return -0.5f * (t * (t - 2) - 1);
 }
 
-float cubicIn(float t) { return t * t * t; }
+float cubicIn(float t) {
+    return t * t * t;
+}
 float cubicOut(float t) {
     t -= 1;
     return t * t * t + 1;
@@ -38,15 +52,21 @@ float cubicInOut(float t) {
     return 0.5f * (t * t * t + 2);
 }
 
-float exponentialIn(float t) { return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
-float exponentialOut(float t) { return t == 1 ? 1 : -std::pow(2.0f, -10 * t) + 1; }
+float exponentialIn(float t) {
+    return t == 0 ? 0 : dmath::exp2(10 * (t - 1));
+}
+float exponentialOut(float t) {
+    return t == 1 ? 1 : -dmath::exp2(-10 * t) + 1;
+}
 float exponentialInOut(float t) {
     if (t == 0 || t == 1) return t;
-    if (t < 0.5f) return 0.5f * std::pow(2.0f, 10 * (t * 2 - 1));
-    return 0.5f * (-std::pow(2.0f, -10 * (t * 2 - 1)) + 2);
+    if (t < 0.5f) return 0.5f * dmath::exp2(10 * (t * 2 - 1));
+    return 0.5f * (-dmath::exp2(-10 * (t * 2 - 1)) + 2);
 }
 
-float backIn(float t) { return t * t * ((kBack + 1) * t - kBack); }
+float backIn(float t) {
+    return t * t * ((kBack + 1) * t - kBack);
+}
 float backOut(float t) {
     t -= 1;
     return t * t * ((kBack + 1) * t + kBack) + 1;
@@ -71,7 +91,9 @@ float bounceOut(float t) {
     t -= 2.625f / 2.75f;
     return 7.5625f * t * t + 0.984375f;
 }
-float bounceIn(float t) { return 1 - bounceOut(1 - t); }
+float bounceIn(float t) {
+    return 1 - bounceOut(1 - t);
+}
 float bounceInOut(float t) {
     if (t < 0.5f) return bounceIn(t * 2) * 0.5f;
     return bounceOut(t * 2 - 1) * 0.5f + 0.5f;
@@ -81,20 +103,20 @@ float elasticIn(float t) {
     if (t == 0 || t == 1) return t;
     float s = kElasticPeriod / 4;
     t -= 1;
-    return -std::pow(2.0f, 10 * t) * std::sin((t - s) * kPi * 2 / kElasticPeriod);
+    return -dmath::exp2(10 * t) * dmath::sin((t - s) * kPi * 2 / kElasticPeriod);
 }
 float elasticOut(float t) {
     if (t == 0 || t == 1) return t;
     float s = kElasticPeriod / 4;
-    return std::pow(2.0f, -10 * t) * std::sin((t - s) * kPi * 2 / kElasticPeriod) + 1;
+    return dmath::exp2(-10 * t) * dmath::sin((t - s) * kPi * 2 / kElasticPeriod) + 1;
 }
 float elasticInOut(float t) {
     if (t == 0 || t == 1) return t;
     float period = kElasticPeriod * 1.5f;
     float s = period / 4;
     t = t * 2 - 1;
-    if (t < 0) return -0.5f * std::pow(2.0f, 10 * t) * std::sin((t - s) * kPi * 2 / period);
-    return std::pow(2.0f, -10 * t) * std::sin((t - s) * kPi * 2 / period) * 0.5f + 1;
+    if (t < 0) return -0.5f * dmath::exp2(10 * t) * dmath::sin((t - s) * kPi * 2 / period);
+    return dmath::exp2(-10 * t) * dmath::sin((t - s) * kPi * 2 / period) * 0.5f + 1;
 }
 
 }  // namespace rt::ease

@@ -5,6 +5,7 @@
 
 #include "action/Action.h"
 #include "app/Director.h"
+#include "base/DetMath.h"
 #include "render/RenderList.h"
 
 namespace rt {
@@ -158,8 +159,8 @@ void Node::removeAllChildren() {
 }
 
 AffineTransform Node::nodeToParentTransform() const {
-    const float rad = -m_rotation * 3.14159265358979323846f / 180.0f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    float sn, cs;
+    dmath::sinCosDegrees(-m_rotation, sn, cs);
     const Vec2 anchorPx{m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height};
     // The anchor point sits at the position (or, for layers, the bottom-left corner does).
     Vec2 pivotInParent = m_position;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/Director.h"
+#include "base/DetMath.h"
 #include "resources/ResourceCache.h"
 
 namespace rt {
@@ -122,20 +123,22 @@ void ParticleSystem::emit(const AffineTransform& world) {
     p.rotation = rotStart;
     p.deltaRotation = (rotEnd - rotStart) / life;
 
-    const float angle = toRadians(s.angle + s.angleVariance * random11());
+    const float degrees = s.angle + s.angleVariance * random11();
     if (s.emitterType == ParticleDescription::Gravity) {
         const float speed = s.speed + s.speedVariance * random11();
-        p.dir = applyLinear(world, {std::cos(angle) * speed, std::sin(angle) * speed});
+        float sn, cs;
+        dmath::sinCosDegrees(degrees, sn, cs);
+        p.dir = applyLinear(world, {cs * speed, sn * speed});
         p.radialAccel = (s.radialAcceleration + s.radialAccelVariance * random11()) * worldScale;
         p.tangentialAccel =
             (s.tangentialAcceleration + s.tangentialAccelVariance * random11()) * worldScale;
-        if (s.rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) * 180 / kPi;
+        if (s.rotationIsDir) p.rotation = -dmath::atan2(p.dir.y, p.dir.x) * 180 / kPi;
     } else {
         const float startRadius = s.maxRadius + s.maxRadiusVariance * random11();
         const float endRadius = s.minRadius + s.minRadiusVariance * random11();
         p.radius = startRadius * worldScale;
         p.deltaRadius = (endRadius - startRadius) * worldScale / life;
-        p.angle = angle;
+        p.angle = toRadians(degrees);
         p.degreesPerSecond = toRadians(s.rotatePerSecond + s.rotatePerSecondVariance * random11());
     }
     m_particles.push_back(p);
@@ -193,7 +196,8 @@ void ParticleSystem::update(float dt) {
             if (p.life <= 0) continue;
             p.angle += p.degreesPerSecond * dt;
             p.radius += p.deltaRadius * dt;
-            p.pos = p.origin + Vec2{-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+            p.pos =
+                p.origin + Vec2{-dmath::cos(p.angle) * p.radius, -dmath::sin(p.angle) * p.radius};
             advanceLooks(p, dt);
             data[alive++] = p;
         }
@@ -215,9 +219,9 @@ void ParticleSystem::draw(RenderList& list, const AffineTransform&) {
         if (half <= 0) continue;
         float cs = half, sn = 0;
         if (p.rotation != 0) {
-            const float r = toRadians(-p.rotation);
-            cs = std::cos(r) * half;
-            sn = std::sin(r) * half;
+            dmath::sinCosDegrees(-p.rotation, sn, cs);
+            cs *= half;
+            sn *= half;
         }
         RenderQuad& q = out[written++];
         q.texture = tex;
