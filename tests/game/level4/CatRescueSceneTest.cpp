@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameTestHost.h"
+#include "SceneDriver.h"
 #include "level4/CatRescueScene.h"
 #include "level4/JumpingMiniGame.h"
 #include "shell/ShellTestSupport.h"
@@ -32,24 +33,12 @@ protected:
     }
 
     CatRescueScene* scene() { return t.layer<CatRescueScene>(); }
-    void frame() { t.host().stepFrames(1); }
-    void down(rt::Vec2 p) {
-        t.host().down(p.x, p.y);
-        frame();
-    }
-    void move(rt::Vec2 p) {
-        t.host().move(p.x, p.y);
-        frame();
-    }
-    void up(rt::Vec2 p) {
-        t.host().up(p.x, p.y);
-        frame();
-    }
     // Down at `from`, a few moves along the line and up at `to`.
     void stroke(rt::Vec2 from, rt::Vec2 to, int moves = 8) {
-        down(from);
-        for (int i = 1; i <= moves; ++i) move(from + (to - from) * (static_cast<float>(i) / moves));
-        up(to);
+        play.down(from);
+        for (int i = 1; i <= moves; ++i)
+            play.move(from + (to - from) * (static_cast<float>(i) / moves));
+        play.up(to);
     }
     void untilTools() { t.host().stepFrames(kButtonsFrame + 1 - t.host().frame()); }
     void placeLadder() {
@@ -60,6 +49,7 @@ protected:
     std::size_t count(const std::string& sound) { return t.eventsWith({"\"play\"", sound}).size(); }
 
     GameTestHost t{{{"UserConsent", "true"}}, "CatRescueScene"};
+    SceneDriver play{t.host()};
 };
 
 TEST_F(CatRescueSceneTest,
@@ -119,13 +109,13 @@ TEST_F(CatRescueSceneTest, TheLadderGoesBackUnlessDroppedOnTheArrowAndTheCutterW
     EXPECT_EQ(count("click.mp3"), 0u);
 
     // Held, the ladder follows the finger and the arrow shows; let go elsewhere, it is back home.
-    down(kToolOne);
+    play.down(kToolOne);
     EXPECT_TRUE(s->toolOneHeld());
     EXPECT_TRUE(s->arrowSprite->isVisible());
     EXPECT_EQ(s->toolOneButton->numberOfRunningActions(), 0u);
-    move({150, 400});
+    play.move({150, 400});
     EXPECT_FLOAT_EQ(s->toolOneButton->position().x, 150);
-    up({150, 400});
+    play.up({150, 400});
     EXPECT_FALSE(s->toolOneHeld());
     EXPECT_FALSE(s->arrowSprite->isVisible());
     EXPECT_TRUE(s->toolOneButton->isVisible());
@@ -154,16 +144,16 @@ TEST_F(CatRescueSceneTest, TheCutterLetGoWithoutACutGoesBackIntoItsButtonWhichNo
     CatRescueScene* s = scene();
 
     // One press brings the cutter out and takes it.
-    down(kToolTwo);
+    play.down(kToolTwo);
     EXPECT_FALSE(s->toolTwoButton->isVisible());
     EXPECT_TRUE(s->cutterSprite->isVisible());
     EXPECT_TRUE(s->cutterHeld());
     EXPECT_TRUE(s->arrowSprite->isVisible());
-    move({300, 300});
+    play.move({300, 300});
     EXPECT_FLOAT_EQ(s->cutterSprite->position().x, 300);
     EXPECT_FLOAT_EQ(s->bladeBox->position().x, 240);
     EXPECT_FLOAT_EQ(s->bladeBox->position().y, 400);
-    up({300, 300});
+    play.up({300, 300});
 
     EXPECT_FALSE(s->cutterHeld());
     EXPECT_FALSE(s->cutterSprite->isVisible());
@@ -183,16 +173,16 @@ TEST_F(CatRescueSceneTest, OnlyTheBladeBoxCuts) {
     CatRescueScene* s = scene();
     const rt::Vec2 wire = s->wireSprite->position();
     const rt::Vec2 branch = s->branchSprite->position();
-    down(kToolTwo);
+    play.down(kToolTwo);
     for (rt::Vec2 p : {wire, branch, wire + rt::Vec2{0, -60}, rt::Vec2{wire.x + 200, wire.y - 100}})
-        move(p);
+        play.move(p);
     EXPECT_EQ(count("pluck.wav"), 0u);
     EXPECT_EQ(s->wireSprite->opacity(), 255);
     EXPECT_EQ(s->branchSprite->opacity(), 255);
-    move(kCutWire);
+    play.move(kCutWire);
     EXPECT_EQ(count("pluck.wav"), 1u);
     EXPECT_EQ(s->wireSprite->opacity(), 250);
-    up(kCutWire);
+    play.up(kCutWire);
 }
 
 struct CutOrder {
@@ -219,9 +209,9 @@ TEST_P(CatRescueCutOrderTest, EachPieceIsCutOnceAndTheCatComesDownAfterTheSecond
     const rt::Vec2 firstAt = firstPiece->position();
     const rt::Vec2 handStart = s->handSprite->position();
 
-    down(kToolTwo);
-    for (rt::Vec2 p : GetParam().first) move(p);
-    up(GetParam().first.back());
+    play.down(kToolTwo);
+    for (rt::Vec2 p : GetParam().first) play.move(p);
+    play.up(GetParam().first.back());
     EXPECT_EQ(s->cutCount, 1);
     EXPECT_EQ(firstPiece->opacity(), 250);
     EXPECT_EQ(secondPiece->opacity(), 255);
@@ -238,16 +228,16 @@ TEST_P(CatRescueCutOrderTest, EachPieceIsCutOnceAndTheCatComesDownAfterTheSecond
 
     // The blade on the cut piece again (the falling wire, or the branch's box, which stays
     // where the branch was) cuts nothing.
-    down(kToolTwo);
-    move(GetParam().wireFirst ? s->wireSprite->position() + rt::Vec2{60, -100} : kCutBranch);
+    play.down(kToolTwo);
+    play.move(GetParam().wireFirst ? s->wireSprite->position() + rt::Vec2{60, -100} : kCutBranch);
     EXPECT_EQ(s->cutCount, 1);
     EXPECT_EQ(count("pluck.wav"), 1u);
     EXPECT_TRUE(s->cutterReady);
     EXPECT_FALSE(s->nextButton->isVisible());
 
     // The second piece ends it.
-    move(GetParam().second);
-    up(GetParam().second);
+    play.move(GetParam().second);
+    play.up(GetParam().second);
     EXPECT_EQ(s->cutCount, 2);
     EXPECT_EQ(secondPiece->opacity(), 250);
     t.host().advance(0.4);
@@ -282,9 +272,9 @@ TEST_F(CatRescueSceneTest, TheNextButtonAnswersBeforeItHasFadedIn) {
     CatRescueScene* s = scene();
     stroke(kToolTwo, kCutWire);
     t.host().advance(0.4);
-    down(kToolTwo);
-    move(kCutBranch);
-    up(kCutBranch);
+    play.down(kToolTwo);
+    play.move(kCutBranch);
+    play.up(kCutBranch);
     t.host().advance(0.4);
     ASSERT_TRUE(s->nextButton->isVisible());
     ASSERT_EQ(s->nextButton->opacity(), 0);
@@ -304,8 +294,7 @@ TEST_P(CatRescueBackTest, BackGoesStraightToTheLevelMap) {
         stroke(kToolOne, kArrow);
         ASSERT_TRUE(scene()->cutterReady);
     }
-    t.host().back();
-    frame();
+    play.back();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_TRUE(t.host().audio().playingLoops().empty());
 }

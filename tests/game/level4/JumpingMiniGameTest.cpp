@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameTestHost.h"
+#include "SceneDriver.h"
 #include "level4/JumpingMiniGame.h"
 #include "shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
@@ -45,22 +46,20 @@ protected:
     }
 
     JumpingMiniGame* game() { return t.layer<JumpingMiniGame>(); }
-    void frame() { t.host().stepFrames(1); }
-    void tap(rt::Vec2 p) { t.host().tap(p.x, p.y); }
     // A touch that begins on the jump button in the next frame.
     void press(rt::Vec2 p) {
         t.host().down(p.x, p.y);
-        frame();
+        play.frame();
         t.host().up(p.x, p.y);
     }
 
-    // Steps through the frame with index `index` (frame() counts the frames stepped).
+    // Steps through the frame with index `index` (the host counts the frames stepped).
     void stepThrough(long index) { t.host().stepFrames(index + 1 - t.host().frame()); }
     // Taps start once the card has grown and steps through the first frame of the chase.
     void untilRunning() {
         t.host().advance(1.1);
-        tap(kStart);
-        for (int i = 0; i < 200 && !game()->jumpEnabled; ++i) frame();
+        play.tap(kStart);
+        for (int i = 0; i < 200 && !game()->jumpEnabled; ++i) play.frame();
         ASSERT_TRUE(game()->jumpEnabled);
     }
 
@@ -88,7 +87,7 @@ protected:
                 gapNear = gapNear || (ahead > 20 && ahead < 70);
             }
             if (g->jumpEnabled && gapNear) t.host().down(kJump.x, kJump.y);
-            frame();
+            play.frame();
             t.host().up(kJump.x, kJump.y);
         }
     }
@@ -99,6 +98,7 @@ protected:
     }
 
     GameTestHost t;
+    SceneDriver play{t.host()};
 };
 
 TEST_F(JumpingMiniGameTest, RoofsAndStreetArePlacedEndToEndAndAFirstGameOffersOnlyRetry) {
@@ -126,9 +126,9 @@ TEST_F(JumpingMiniGameTest, TheChaseStartsThreePointTwoSecondsAfterOneStartTapAn
     const float p0x = g->platforms[0]->position().x;
     t.host().advance(1.1);
     // A quick second tap while the card shrinks does not count down again.
-    tap(kStart);
+    play.tap(kStart);
     const long tapped = t.host().frame() - 1;
-    tap(kStart);
+    play.tap(kStart);
     EXPECT_EQ(count("click.mp3"), 1u);
 
     // Jump taps all through the countdown do nothing; the world stands still until the chase
@@ -136,7 +136,7 @@ TEST_F(JumpingMiniGameTest, TheChaseStartsThreePointTwoSecondsAfterOneStartTapAn
     while (!g->jumpEnabled && t.host().frame() < tapped + 200) {
         EXPECT_EQ(g->platforms[0]->position().x, p0x);
         t.host().down(kJump.x, kJump.y);
-        frame();
+        play.frame();
         t.host().up(kJump.x, kJump.y);
     }
     const long started = t.host().frame() - 1;
@@ -148,7 +148,7 @@ TEST_F(JumpingMiniGameTest, TheChaseStartsThreePointTwoSecondsAfterOneStartTapAn
     EXPECT_EQ(g->girlRunner->numberOfRunningActions(), 1u);
     EXPECT_EQ(g->raceTimer->numberOfRunningActions(), 1u);
     const float first = g->platforms[0]->position().x;
-    frame();
+    play.frame();
     EXPECT_FLOAT_EQ(g->platforms[0]->position().x, first - 7);
 }
 
@@ -160,12 +160,12 @@ TEST_F(JumpingMiniGameTest, AJumpShowsTheLeapForAThirdOfASecondAndLocksTheButton
     EXPECT_EQ(count("jump.mp3"), 1u);
     EXPECT_FALSE(g->jumpEnabled);
     EXPECT_FALSE(g->girlGapCheck);
-    frame();
+    play.frame();
     EXPECT_EQ(g->girlRunner->opacity(), 0);
     EXPECT_EQ(g->girlJumpSprite->opacity(), 255);
 
     // Taps inside the 0.3 s do nothing.
-    while (t.host().frame() + 2 < pressed + 18) tap(kJump);
+    while (t.host().frame() + 2 < pressed + 18) play.tap(kJump);
     stepThrough(pressed + 17);
     EXPECT_EQ(count("jump.mp3"), 1u);
     EXPECT_FALSE(g->jumpEnabled);
@@ -179,7 +179,7 @@ TEST_F(JumpingMiniGameTest, AJumpShowsTheLeapForAThirdOfASecondAndLocksTheButton
     EXPECT_FALSE(g->girlGapCheck);
     stepThrough(pressed + kShieldFrames);
     EXPECT_TRUE(g->girlGapCheck);
-    tap(kJump);
+    play.tap(kJump);
     EXPECT_EQ(count("jump.mp3"), 2u);
 }
 
@@ -206,7 +206,7 @@ TEST_P(JumpingGapTest, SheFallsOnlyWhenHerCentreIsInAGapWithoutTheJumpShield) {
     }
     long fellAt = -1;
     for (long update = 0; update < 30 && fellAt < 0; ++update) {
-        frame();
+        play.frame();
         if (update == 0) t.host().up(kJump.x, kJump.y);
         if (fell()) fellAt = update;
     }
@@ -230,7 +230,7 @@ TEST_F(JumpingMiniGameTest, AFallStopsTheChaseAndAFirstGameOffersOnlyRetry) {
     untilRunning();
     JumpingMiniGame* g = game();
     gapAhead(2, 0);
-    frame();
+    play.frame();
     ASSERT_TRUE(fell());
     EXPECT_TRUE(g->isPaused());
     EXPECT_FALSE(g->jumpEnabled || g->girlGapCheck || g->thiefGapCheck);
@@ -244,7 +244,7 @@ TEST_F(JumpingMiniGameTest, AFallStopsTheChaseAndAFirstGameOffersOnlyRetry) {
     EXPECT_NEAR(g->girlRunner->position().y, at.y - 150, 0.01f);
     EXPECT_NEAR(g->girlRunner->rotation(), 90, 0.01f);
     EXPECT_LT(g->failedPopup.card()->scale(), 0.001f);
-    tap(kRetryAlone);
+    play.tap(kRetryAlone);
     ASSERT_EQ(game(), g);
     EXPECT_EQ(JumpingMiniGame::jumpgameretrycount, 0);
     t.host().advance(1.0);
@@ -252,17 +252,17 @@ TEST_F(JumpingMiniGameTest, AFallStopsTheChaseAndAFirstGameOffersOnlyRetry) {
     EXPECT_EQ(g->platforms[0]->position().x, roof);
     EXPECT_EQ(g->raceTimer->percentage(), bar);
     EXPECT_EQ(count("jump.mp3"), 0u);
-    tap(kJump);
+    play.tap(kJump);
     EXPECT_EQ(count("jump.mp3"), 0u);
 
     // The hidden level-map button does not answer.
-    tap(kLevelMap);
+    play.tap(kLevelMap);
     EXPECT_EQ(t.host().runningSceneName(), "JumpingMiniGame");
     EXPECT_EQ(count("click.mp3"), 1u);
     EXPECT_TRUE(levelWrites().empty());
 
     // Retry builds a fresh game at once, which takes the count and opens level 5.
-    tap(kRetryAlone);
+    play.tap(kRetryAlone);
     EXPECT_EQ(count("click.mp3"), 2u);
     ASSERT_EQ(t.host().runningSceneName(), "JumpingMiniGame");
     ASSERT_NE(game(), g);
@@ -294,10 +294,10 @@ TEST_P(RetriedGameTest, UnlocksAtOnceAndOffersTheLevelMapWhenLost) {
 
     untilRunning();
     gapAhead(0, 0);
-    frame();
+    play.frame();
     ASSERT_TRUE(fell());
     t.host().advance(2.1);
-    tap(kLevelMap);
+    play.tap(kLevelMap);
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_EQ(count("click.mp3"), 2u);
     EXPECT_EQ(t.host().rawStore().getInt("level"), std::max(stored, 5));
@@ -308,13 +308,12 @@ INSTANTIATE_TEST_SUITE_P(StoredLevels, RetriedGameTest, ::testing::Values(3, 4, 
 TEST_F(JumpingMiniGameTest, AfterOneRetryLevelFiveStaysOpenEvenIfTheGameIsLeftWithBack) {
     untilRunning();
     gapAhead(2, 0);
-    frame();
+    play.frame();
     t.host().advance(2.1);
-    tap(kRetryAlone);
+    play.tap(kRetryAlone);
     ASSERT_EQ(t.host().runningSceneName(), "JumpingMiniGame");
     EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
-    t.host().back();
-    frame();
+    play.back();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
 }
@@ -334,7 +333,7 @@ TEST_F(JumpingMiniGameTest, TheRoofsAndTheStreetWrapAroundAndTheThiefJumpsEveryG
         g->girlGapCheck = false;
         const float before0 = p0->position().x, before1 = p1->position().x,
                     beforeA = g->groundA->position().x, beforeB = g->groundB->position().x;
-        frame();
+        play.frame();
         if (p0->position().x > before0) {
             ++wraps0;
             EXPECT_FLOAT_EQ(p0->position().x, p1->position().x + w1 - 60);
@@ -391,7 +390,7 @@ TEST_P(WonGameTest, KeepingUpForFifteenSecondsCatchesTheThiefAndTheLevelMapFollo
     EXPECT_FALSE(g->isPaused());
     EXPECT_TRUE(levelWrites().empty());
     const float girlX = g->girlRunner->position().x;
-    frame();
+    play.frame();
     // The race bar is full 15 s after the start.
     ASSERT_TRUE(g->isPaused()) << "started in frame " << started;
     EXPECT_FLOAT_EQ(g->raceTimer->percentage(), 100);
@@ -424,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(StoredLevels, WonGameTest, ::testing::Values(4, 5));
 
 TEST_F(JumpingMiniGameTest, BackGoesToTheLevelMapAndStoresNothing) {
     t.host().advance(0.5);
-    t.host().back();
-    frame();
+    play.back();
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_TRUE(levelWrites().empty());
 }
