@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/HostBridge.h"
 #include "kit/Motions.h"
@@ -100,6 +101,10 @@ bool CleaningScene::init() {
          .visible = false},
     });
     soapStand->runAction(standPulse());
+    for (auto [tool, node] : {std::pair{&m_soap, soapTool}, std::pair{&m_shower, showerHead},
+                              std::pair{&m_comb, combTool}, std::pair{&m_brush, zoomBrush},
+                              std::pair{&m_towel, towelTool}})
+        tool->attach(node);
 
     soapFoamList.reserve(100);
     teethFoamList.reserve(250);
@@ -301,34 +306,30 @@ void CleaningScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
         soapStand->setVisible(false);
         soapActive = true;
         returnPoint = at;
+        m_soap.setHome(at);
         showsadLips();
         playClick();
         moveProgressBarIn();
     }
-    if (soapActive && hitTest(soapTool, at)) {
-        soapTool->setTag(1);
-        startLoop("sounds/brushScrub.wav");
-    }
-    if (showerReady && hitTest(showerHead, at)) {
+    if (soapActive && m_soap.grab(at)) startLoop("sounds/brushScrub.wav");
+    if (showerReady && m_shower.grab(at)) {
         soapActive = false;
         soapTool->setVisible(false);
         showerParticles->resetSystem();
-        showerHead->setTag(1);
         returnPoint = rel(kShowerParked.x, kShowerParked.y);
+        m_shower.setHome(returnPoint);
         startLoop("sounds/shower.wav");
     }
     if (combStand->isVisible() && combReady && hitTest(combStand, at)) {
         returnPoint = at;
+        m_comb.setHome(at);
         combTool->setVisible(true);
         combStand->setVisible(false);
         playClick();
         showsadLips();
         moveProgressBarIn();
     }
-    if (combReady && combTool->isVisible() && hitTest(combTool, at)) {
-        showsadLips();
-        combTool->setTag(1);
-    }
+    if (combReady && m_comb.grab(at)) showsadLips();
     if (brushReady && brushStand->isVisible() && hitTest(brushStand, at)) {
         showsadLips();
         brushStand->setVisible(false);
@@ -336,10 +337,7 @@ void CleaningScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
         zoomPopup->runAction(rt::seq(rt::scaleTo(0.5f, 1.2f), rt::scaleTo(0.5f, 1.0f)));
         moveProgressBarIn();
     }
-    if (brushReady && zoomBrush->isVisible() && hitTest(zoomBrush, at)) {
-        zoomBrush->setTag(1);
-        startLoop("sounds/Tooth Brushing.wav");
-    }
+    if (brushReady && m_brush.grab(at)) startLoop("sounds/Tooth Brushing.wav");
     if (towelReady && towelStand->isVisible() && hitTest(towelStand, at)) {
         showsadLips();
         towelStand->setVisible(false);
@@ -347,10 +345,7 @@ void CleaningScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
         playClick();
         moveProgressBarIn();
     }
-    if (towelReady && towelTool->isVisible() && hitTest(towelTool, at)) {
-        towelTool->setTag(1);
-        startLoop("sounds/towel.wav");
-    }
+    if (towelReady && m_towel.grab(at)) startLoop("sounds/towel.wav");
 }
 
 void CleaningScene::onTouchesMoved(const std::vector<rt::Touch*>& touches) {
@@ -363,9 +358,9 @@ void CleaningScene::onTouchesMoved(const std::vector<rt::Touch*>& touches) {
 }
 
 void CleaningScene::moveSoap(rt::Vec2 at) {
-    if (!isHeld(soapTool) || !soapActive) return;
-    soapTool->setPosition(at);
-    if (overlaps(soapTool, headArea)) {
+    if (!m_soap.isHeld() || !soapActive) return;
+    m_soap.dragTo(at);
+    if (m_soap.overlaps(headArea)) {
         rt::Sprite* foam = addSprite("cleaningscene/zoom/surf.png", at, 0);
         foam->setOpacity(kFoamOpacity);
         soapFoamList.push_back(foam);
@@ -383,8 +378,8 @@ void CleaningScene::moveSoap(rt::Vec2 at) {
 }
 
 void CleaningScene::moveShower(rt::Vec2 at) {
-    if (!isHeld(showerHead) || !showerReady) return;
-    showerHead->setPosition(at);
+    if (!m_shower.isHeld() || !showerReady) return;
+    m_shower.dragTo(at);
     // Only foam still at its laid-down opacity is washed: a blob already fading stays in the
     // list until its removal call, and must not be faded (and removed) a second time.
     for (auto it = soapFoamList.rbegin(); it != soapFoamList.rend(); ++it) {
@@ -407,9 +402,9 @@ void CleaningScene::moveShower(rt::Vec2 at) {
 }
 
 void CleaningScene::moveComb(rt::Vec2 at) {
-    if (!isHeld(combTool) || !combReady || !combTool->isVisible()) return;
-    combTool->setPosition(at);
-    if (overlaps(combTool, headArea)) {
+    if (!m_comb.isHeld() || !combReady || !combTool->isVisible()) return;
+    m_comb.dragTo(at);
+    if (m_comb.overlaps(headArea)) {
         setProgressBar();
         wipe(roughHair);
     }
@@ -425,10 +420,10 @@ void CleaningScene::moveComb(rt::Vec2 at) {
 }
 
 void CleaningScene::moveBrush(rt::Vec2 at) {
-    if (!isHeld(zoomBrush) || !brushReady || !zoomBrush->isVisible()) return;
-    zoomBrush->setPosition(at);
+    if (!m_brush.isHeld() || !brushReady || !zoomBrush->isVisible()) return;
+    m_brush.dragTo(at);
     brushHeadArea->setPosition(at.x - kBrushHeadOffset, at.y);
-    if (overlaps(brushHeadArea, teethArea)) {
+    if (DraggableTool::overlaps(brushHeadArea, teethArea)) {
         setProgressBar();
         const rt::Vec2 head = brushHeadArea->position();
         rt::Sprite* foam = addSprite("cleaningscene/zoom/surf.png", head, 11);
@@ -456,9 +451,9 @@ void CleaningScene::moveBrush(rt::Vec2 at) {
 }
 
 void CleaningScene::moveTowel(rt::Vec2 at) {
-    if (!isHeld(towelTool) || !towelReady || !towelTool->isVisible()) return;
-    towelTool->setPosition(at);
-    if (overlaps(towelTool, faceFoam)) {
+    if (!m_towel.isHeld() || !towelReady || !towelTool->isVisible()) return;
+    m_towel.dragTo(at);
+    if (m_towel.overlaps(faceFoam)) {
         setProgressBar();
         wipe(faceFoam);
     }
@@ -474,24 +469,22 @@ void CleaningScene::moveTowel(rt::Vec2 at) {
 }
 
 void CleaningScene::onTouchesEnded(const std::vector<rt::Touch*>&) {
-    if (isHeld(showerHead)) {
-        showerHead->setTag(0);
+    if (m_shower.isHeld()) {
+        m_shower.dropHome();
         showerParticles->stopSystem();
-        showerHead->setPosition(returnPoint);
         stopLoop();
         playEffect("sounds/Swoosh.wav");
     }
     // The soap and the comb go back to where the shelf was tapped; the brush and the towel
     // stay where they are let go.
-    for (rt::Sprite* tool : {soapTool, combTool}) {
-        if (!isHeld(tool)) continue;
-        tool->setTag(0);
-        tool->setPosition(returnPoint);
+    for (DraggableTool* tool : {&m_soap, &m_comb}) {
+        if (!tool->isHeld()) continue;
+        tool->dropHome();
         stopLoop();
     }
-    for (rt::Sprite* tool : {zoomBrush, towelTool}) {
-        if (!isHeld(tool)) continue;
-        tool->setTag(0);
+    for (DraggableTool* tool : {&m_brush, &m_towel}) {
+        if (!tool->isHeld()) continue;
+        tool->drop();
         stopLoop();
     }
 }

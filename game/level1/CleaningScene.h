@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/DraggableTool.h"
 #include "kit/GameLayer.h"
 #include "kit/ProgressGauge.h"
 #include "kit/StarBurst.h"
@@ -90,11 +91,6 @@ public:
     bool towelReady = false;
 
 private:
-    // A tool in the player's hand carries tag 1.
-    static bool isHeld(const rt::Node* tool) { return tool->tag() == 1; }
-    static bool overlaps(const rt::Node* a, const rt::Node* b) {
-        return a->boundingBox().intersectsRect(b->boundingBox());
-    }
     // The shelf's "take me next" pulse.
     static rt::ActionPtr standPulse();
 
@@ -111,6 +107,8 @@ private:
 
     bool m_loopPlaying = false;
     StarBurst m_stars;
+    // The tools in the player's hand carry tag 1 while held.
+    DraggableTool m_soap, m_shower, m_comb, m_brush, m_towel;
 };
 
 }  // namespace orv

@@ -43,17 +43,8 @@ bool CyclingScene::init() {
              false},
         },
         0, 0.1f);
-    // The pedals pop in when the countdown ends.
-    addNodes({
-        {.member = &leftPedal,
-         .image = "exercise scene/3 cycling/left.png",
-         .at = {137, 70},
-         .scale = 0},
-        {.member = &rightPedal,
-         .image = "exercise scene/3 cycling/right.png",
-         .at = {464, 70},
-         .scale = 0},
-    });
+    addControlPair(&leftPedal, "exercise scene/3 cycling/left.png", &rightPedal,
+                   "exercise scene/3 cycling/right.png");
     addCountdownCounterAndPopup({70, 788});
 
     enableTouchAndBack();

@@ -29,6 +29,14 @@ void ExerciseScene::addFaceDetails(std::initializer_list<FaceRow> rows, int z, f
         addSprite(row.pose, row.hairImage, row.hairAt, z)->setFlippedX(row.hairFlipped);
 }
 
+void ExerciseScene::addControlPair(rt::Sprite** left, const char* leftImage, rt::Sprite** right,
+                                   const char* rightImage) {
+    addNodes({
+        {.member = left, .image = leftImage, .at = kLeftControlAt, .scale = 0},
+        {.member = right, .image = rightImage, .at = kRightControlAt, .scale = 0},
+    });
+}
+
 void ExerciseScene::addCountdownCounterAndPopup(rt::Vec2 counterAt) {
     m_countdown.create(this, rel(kCountdownAt.x, kCountdownAt.y));
     for (int i = 0; i < 4; ++i) countdownImages[i] = m_countdown.image(i);

@@ -31,6 +31,10 @@ public:
 
     void onBackPressed() override;
 
+    // Where the two-button exercises put their left and right controls.
+    static constexpr rt::Vec2 kLeftControlAt{137, 70};
+    static constexpr rt::Vec2 kRightControlAt{464, 70};
+
     rt::Sprite* countdownImages[4] = {nullptr, nullptr, nullptr, nullptr};
     rt::Sprite* counterFrame = nullptr;
     rt::Sprite* counterDigit = nullptr;
@@ -54,6 +58,10 @@ protected:
     // Every lid first (each blinking, resting `openPause` seconds after it opens), then every
     // hair piece, all at z on their poses.
     void addFaceDetails(std::initializer_list<FaceRow> rows, int z, float openPause);
+
+    // The left and right controls, at scale 0 until they pop in when the countdown ends.
+    void addControlPair(rt::Sprite** left, const char* leftImage, rt::Sprite** right,
+                        const char* rightImage);
 
     // The countdown pictures and the countdown itself (it starts when the scene is shown), the
     // counter at `counterAt` showing 0, hidden at scale 0, and the hidden popup.

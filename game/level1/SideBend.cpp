@@ -61,17 +61,8 @@ bool SideBend::init() {
              false},
         },
         0, 0.5f);
-    // The buttons pop in when the countdown ends.
-    addNodes({
-        {.member = &leftButton,
-         .image = "exercise scene/side bends/1.png",
-         .at = {137, 70},
-         .scale = 0},
-        {.member = &rightButton,
-         .image = "exercise scene/side bends/2.png",
-         .at = {464, 70},
-         .scale = 0},
-    });
+    addControlPair(&leftButton, "exercise scene/side bends/1.png", &rightButton,
+                   "exercise scene/side bends/2.png");
     addCountdownCounterAndPopup({70, 788});
 
     exerciseActive = true;

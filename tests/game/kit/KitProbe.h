@@ -33,9 +33,15 @@ public:
     using GameLayer::stopLoop;
 
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override {
+        ++began;
         if (down) down(touchPoint(touches));
     }
+    void onTouchesMoved(const std::vector<rt::Touch*>&) override { ++moved; }
+    void onTouchesEnded(const std::vector<rt::Touch*>&) override { ++ended; }
     std::function<void(rt::Vec2)> down;
+    int began = 0;
+    int moved = 0;
+    int ended = 0;
 };
 
 // The game on the headless host with the probe as the running screen.

@@ -45,6 +45,27 @@ TEST_F(KitTest, TheNextSceneIsBuiltOnlyWhenTheScreenIsLeft) {
     EXPECT_EQ(built, 1);
 }
 
+// A finger that opened the next screen is still down when that screen shows: its moves and its
+// lift belong to the screen it began on, not to the new one (a tool there would jump to it).
+TEST_F(KitTest, TheFingerThatLeftAScreenDoesNotReachTheNextOne) {
+    for (orv::Transition how : {orv::Transition::Direct, orv::Transition::Fade}) {
+        ProbeLayer* first = t.layer<ProbeLayer>();
+        first->down = [first, how](rt::Vec2) {
+            first->leave([] { return orv::createScene<ProbeLayer>(); }, how);
+        };
+        t.down(100, 100);
+        ProbeLayer* next = t.layer<ProbeLayer>();
+        ASSERT_NE(next, first);
+        t.move(150, 150);
+        t.up(150, 150);
+        EXPECT_EQ(next->moved + next->ended, 0);
+        // A fresh touch is the new screen's.
+        t.tap(200, 200);
+        EXPECT_EQ(next->began, 1);
+        EXPECT_EQ(next->ended, 1);
+    }
+}
+
 TEST_F(KitTest, LeavingStopsTheScreensOwnLoopsAndNothingElse) {
     rt::RecordingAudio& audio = t.host().audio();
     const rt::EffectHandle engine = probe->playLoop("sounds/Police.wav");

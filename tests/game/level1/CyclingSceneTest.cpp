@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
 #include "level1/CyclingScene.h"
 #include "level1/PushingScene.h"
@@ -16,12 +17,10 @@ using shelltest::frameOf;
 using shelltest::indexOf;
 using shelltest::sceneEvent;
 
-constexpr rt::Vec2 kLeft{137, 70};
-constexpr rt::Vec2 kRight{464, 70};
+using exercisetest::kLeft;
+using exercisetest::kRight;
 
-std::string digit(int n) {
-    return "exercise scene/1....10/" + std::to_string(n) + ".png";
-}
+using exercisetest::digit;
 
 class CyclingSceneTest : public ::testing::Test {
 protected:

@@ -27,8 +27,8 @@ constexpr rt::Vec2 kFace{393, 741};
 constexpr rt::Vec2 kTeethGrip{500, 500};
 constexpr rt::Vec2 kShowerGrip{560, 450};
 // The bike pedals and the side-bend buttons sit at the same two places.
-constexpr rt::Vec2 kBottomLeft{137, 70};
-constexpr rt::Vec2 kBottomRight{464, 70};
+constexpr rt::Vec2 kBottomLeft = ExerciseScene::kLeftControlAt;
+constexpr rt::Vec2 kBottomRight = ExerciseScene::kRightControlAt;
 constexpr rt::Vec2 kPressButton{320, 61};
 
 // A first-time player's whole first level, from the consent screen to the level map, driven

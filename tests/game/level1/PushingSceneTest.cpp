@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
 #include "level1/CyclingScene.h"
 #include "level1/PushingScene.h"
@@ -21,9 +22,7 @@ constexpr long kCountdownFrames = 192;
 constexpr long kPopFrames = 18;
 constexpr long kReleaseFrames = 12;
 
-std::string digit(int n) {
-    return "exercise scene/1....10/" + std::to_string(n) + ".png";
-}
+using exercisetest::digit;
 
 class PushingSceneTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
 #include "level1/SideBend.h"
 #include "shell/SelectionScene.h"
@@ -17,14 +18,12 @@ using shelltest::indexOf;
 using shelltest::Presets;
 using shelltest::sceneEvent;
 
-constexpr rt::Vec2 kLeft{137, 70};
-constexpr rt::Vec2 kRight{464, 70};
+using exercisetest::kLeft;
+using exercisetest::kRight;
 // From the scene's first frame: the countdown, the right button's 0.3 s wait and its pop.
 constexpr long kButtonsOnFrame = 192 + 18 + 18;
 
-std::string digit(int n) {
-    return "exercise scene/1....10/" + std::to_string(n) + ".png";
-}
+using exercisetest::digit;
 
 // The side bends on the headless host, with the progress store preset as a test needs it.
 class Bends {
