@@ -84,5 +84,7 @@ TEST_P(RandomPlayFromScreen, NeverCrashesNorPilesUpLoops) {
 INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
                          ::testing::Values("MainScene", "SelectionScene", "AlarmScene", "CleaningScene",
                                            "PushingScene", "CyclingScene", "SideBend"));
+INSTANTIATE_TEST_SUITE_P(Level2, RandomPlayFromScreen,
+                         ::testing::Values("OrvantideDressupScene", "CardScene", "GunShootingMiniGame"));
 
 }  // namespace
