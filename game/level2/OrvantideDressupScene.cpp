@@ -190,10 +190,13 @@ void OrvantideDressupScene::pick(rt::Vec2 p) {
     for (rt::Sprite* item : smallItems) {
         if (!item->isVisible() || !hitTest(item, p)) continue;
         if (uniformStage && item->tag() > kUniformPieces) continue;
+        // A piece caught again while it slides back keeps the home it is sliding to, so it
+        // never ends up stranded half way.
+        const bool slidingHome = item == pickedItem && item->numberOfRunningActions() > 0;
         // The last candidate wins: where two pieces overlap, the one drawn on top is taken.
         pickedItem = item;
         pickedTag = item->tag();
-        pickedHome = item->position();
+        if (!slidingHome) pickedHome = item->position();
     }
     if (pickedItem == nullptr || !hitTest(pickedItem, p)) return;
     // A piece caught while it slides back must not be pulled by that slide as well.

@@ -133,6 +133,24 @@ TEST_F(DressupTest, AWrongDropPlacesNothingAndSlidesBackInATenthOfASecond) {
     EXPECT_EQ(d->placedCount, 2);
 }
 
+TEST_F(DressupTest, APieceCaughtAgainWhileSlidingBackStillReturnsToItsPlace) {
+    placeFirst(2);
+    const rt::Vec2 home = small(8)->position();
+    const rt::Vec2 wrong{320, 480};
+    s.down(home);
+    s.move(wrong);
+    s.up(wrong);
+    s.frame(2);
+    const rt::Vec2 halfWay = small(8)->position();
+    ASSERT_NE(halfWay, home);
+    s.down(halfWay);
+    EXPECT_TRUE(d->dragging);
+    s.move(wrong);
+    s.up(wrong);
+    s.frame(7);
+    EXPECT_EQ(small(8)->position(), home);
+}
+
 TEST_F(DressupTest, NoSecondPlacementWithinThreeTenthsOfASecond) {
     placeFirst(2);
     s.down(kPieces.at(3).from);
