@@ -279,10 +279,10 @@ bool GunShootingMiniGame::shoot(const Board& b, rt::Vec2 world) {
     b.board->stopAllActions();
     setTouchEnabled(false);
     setProgressBar(kStep, good);
-    if (!gameRunning) return true;
     if (good)
         b.dot->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(0.2f, 1.0f)),
                                  rt::easeBounceOut(rt::scaleTo(0.2f, 0.7f))));
+    if (!gameRunning) return true;
     const bool isLeft = b.number == 1;
     runAction(rt::seq(rt::delay(0.5f), rt::call([this, isLeft] {
                           if (isLeft)
