@@ -478,10 +478,10 @@ bool FileStore::parse(const std::string& text, MemoryStore& into, std::string& e
     return parser.parse(into, error);
 }
 
-std::string FileStore::serialize() const {
+std::string FileStore::serialize(const MemoryStore& store) {
     std::string out = "{";
     bool first = true;
-    for (const auto& [key, value] : values()) {
+    for (const auto& [key, value] : store.values()) {
         out += first ? "\n  " : ",\n  ";
         first = false;
         appendQuoted(out, key);

@@ -44,7 +44,8 @@ public:
     bool memoryOnly() const { return m_unavailable; }
 
     // The exact file contents for the current values (keys sorted, one per line).
-    std::string serialize() const;
+    std::string serialize() const { return serialize(*this); }
+    static std::string serialize(const MemoryStore& values);
     // Strict parser for the subset the store writes; false (with a reason) on anything else.
     static bool parse(const std::string& text, MemoryStore& into, std::string& error);
 
