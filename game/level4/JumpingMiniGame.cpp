@@ -34,6 +34,7 @@ void setX(rt::Node* n, float x) {
     n->setPosition(x, n->position().y);
 }
 
+// Roofs and street strips are anchored at their left edge, so this is where they end.
 float rightEnd(const rt::Node* n) {
     return n->position().x + n->contentSize().width;
 }
