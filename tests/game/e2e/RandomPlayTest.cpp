@@ -86,5 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
                                            "PushingScene", "CyclingScene", "SideBend"));
 INSTANTIATE_TEST_SUITE_P(Level2, RandomPlayFromScreen,
                          ::testing::Values("OrvantideDressupScene", "CardScene", "GunShootingMiniGame"));
+INSTANTIATE_TEST_SUITE_P(Level3, RandomPlayFromScreen, ::testing::Values("CarResuceScene", "PoliceCarMinigame"));
 
 }  // namespace
