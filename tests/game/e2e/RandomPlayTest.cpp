@@ -87,5 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
 INSTANTIATE_TEST_SUITE_P(Level2, RandomPlayFromScreen,
                          ::testing::Values("OrvantideDressupScene", "CardScene", "GunShootingMiniGame"));
 INSTANTIATE_TEST_SUITE_P(Level3, RandomPlayFromScreen, ::testing::Values("CarResuceScene", "PoliceCarMinigame"));
+INSTANTIATE_TEST_SUITE_P(Level4, RandomPlayFromScreen, ::testing::Values("CatRescueScene", "JumpingMiniGame"));
 
 }  // namespace
