@@ -8,6 +8,7 @@
 #include "action/Actions.h"
 #include "scene/Layer.h"
 #include "scene/Menu.h"
+#include "scene/Sprite.h"
 
 using namespace rt;
 
@@ -26,7 +27,11 @@ public:
         note("began", t);
         if (onBegan) onBegan();
     }
-    void onTouchesMoved(const std::vector<Touch*>& t) override { note("moved", t); }
+    std::function<void()> onMoved;
+    void onTouchesMoved(const std::vector<Touch*>& t) override {
+        note("moved", t);
+        if (onMoved) onMoved();
+    }
     void onTouchesEnded(const std::vector<Touch*>& t) override { note("ended", t); }
     void onTouchesCancelled(const std::vector<Touch*>& t) override {
         if (recordCancels)
@@ -254,4 +259,42 @@ TEST_F(TouchFixture, AFadeEndsTheFingersThatAreDownWithACancel) {
     tap(TouchPhase::Began, 60, 60, 2);
     EXPECT_EQ(seen.back(), "next began 60,60");
     EXPECT_EQ(td.log.count(LogLevel::Warning), 0);
+}
+
+// Foam washed away by a drag: the sprites under the finger are removed, not hidden, from inside
+// the handler, while other receivers and the sprites' own actions are still to run this frame.
+TEST_F(TouchFixture, SpritesRemovedWhileATouchIsHandledLeaveAtOnceAndSafely) {
+    RecordingLayer* low = layer("low", 0);
+    RecordingLayer* high = layer("high", 1);
+    std::vector<NodeRef<Sprite>> foam;
+    int lateCalls = 0;
+    for (int i = 0; i < 4; ++i) {
+        Sprite* s = low->addChild(Sprite::createUntextured(Rect(0, 0, 40, 40)));
+        s->setPosition(100.0f + 50 * i, 100);
+        s->runAction(seq(delay(0.05f), call([&lateCalls] { ++lateCalls; })));
+        foam.push_back(s);
+    }
+    high->onMoved = [&] {
+        // The three the finger has passed over.
+        for (NodeRef<Sprite>& f : foam) {
+            Sprite* s = f.get();
+            if (s == nullptr || s->position().x > 200) continue;
+            s->removeFromParent();
+            s->removeFromParent();  // a second removal is harmless
+        }
+        // The layer below may go in the same event; it then sees nothing more.
+        low->removeFromParent();
+    };
+    tap(TouchPhase::Began, 100, 100);
+    tap(TouchPhase::Moved, 150, 100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"high began 100,100", "low began 100,100",
+                                              "high moved 150,100"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(foam[static_cast<std::size_t>(i)].get(), nullptr) << i;
+    EXPECT_EQ(foam[3].get(), nullptr) << "it went with its layer";
+    td.frames(10);
+    EXPECT_EQ(lateCalls, 0) << "no removed sprite's call-back runs";
+    td.director.render();
+    EXPECT_TRUE(td.director.renderList().quads().empty());
+    tap(TouchPhase::Ended, 150, 100);
+    EXPECT_EQ(seen.back(), "high ended 150,100");
 }
