@@ -293,6 +293,7 @@ void Node::unschedule(int id) {
 }
 
 void Node::unscheduleAllCallbacks() {
+    m_updateScheduled = false;
     for (auto& s : m_schedules) s.dead = true;
     m_pendingSchedules.clear();
     if (!m_steppingSchedules) m_schedules.clear();

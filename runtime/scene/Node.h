@@ -119,6 +119,7 @@ public:
         return schedule(std::move(fn), 0, 0, delay);
     }
     void unschedule(int id);
+    // Every schedule and the per-frame update; actions go on.
     void unscheduleAllCallbacks();
 
     // ---- weak references

@@ -277,6 +277,17 @@ TEST(NodeSchedules, UnscheduleAllFromInsideACallbackAndPauseResume) {
     counter->unscheduleUpdate();
     td.frames(1);
     EXPECT_EQ(counter->updates, 20);
+
+    // Unscheduling everything takes the per-frame step too, and leaves actions running.
+    counter->scheduleUpdate();
+    counter->runAction(moveBy(1.0f, {60, 0}));
+    td.frames(1);
+    counter->unscheduleAllCallbacks();
+    const float x = counter->position().x;
+    td.frames(5);
+    EXPECT_EQ(counter->updates, 21);
+    EXPECT_EQ(ticks, 22);
+    EXPECT_GT(counter->position().x, x);
 }
 
 // A cat carried by a thief and then hung on a wire: moved without cleanup, it keeps swinging and
