@@ -94,7 +94,9 @@ BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
 
 #ifdef ORVANTIDE_BENCH_SDL
 // The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with
-// the best renderer SDL offers here (the desktop host's own choice).
+// the best renderer SDL offers here (the desktop host's own choice). With finished:0 the time is
+// what the CPU spends handing the frame over; a software GL (Mesa's llvmpipe on a machine without
+// a GPU) may still be drawing it, so finished:1 reads the frame back and counts the whole drawing.
 void BM_AccidentSceneFrameDesktopRenderer(benchmark::State& state) {
     BurningCar scene;
     if (skipUnlessReady(state, scene)) return;
@@ -104,6 +106,8 @@ void BM_AccidentSceneFrameDesktopRenderer(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
+    // Smooth scaling, as the desktop host asks for.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 960, SDL_WINDOW_HIDDEN);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (window != nullptr && sdl == nullptr)
@@ -120,10 +124,12 @@ void BM_AccidentSceneFrameDesktopRenderer(benchmark::State& state) {
     rt::StderrLog log;
     {
         desktop::SdlRenderer renderer(sdl, log);
+        rt::Image readBack;
         for (auto _ : state) {
             scene.host.stepFrames(1);
             renderer.draw(scene.host.director().renderList(), {640, 960}, 960);
             SDL_RenderPresent(sdl);
+            if (state.range(0) != 0) renderer.readPixels(readBack);
         }
     }
     state.counters["particles"] = static_cast<double>(scene.particles());
@@ -131,7 +137,11 @@ void BM_AccidentSceneFrameDesktopRenderer(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_AccidentSceneFrameDesktopRenderer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccidentSceneFrameDesktopRenderer)
+    ->ArgName("finished")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
