@@ -1,11 +1,35 @@
 #include "render/PngWriter.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace rt {
+
+namespace {
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24),
+                                   static_cast<std::uint8_t>(v >> 16),
+                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Appends a chunk whose body is already in place after its 8-byte header at `start`.
+void finishChunk(std::vector<std::uint8_t>& out, std::size_t start) {
+    const std::uint32_t length = static_cast<std::uint32_t>(out.size() - start - 8);
+    for (int i = 0; i < 4; ++i) out[start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    const uLong crc = crc32(0L, out.data() + start + 4, static_cast<uInt>(length + 4));
+    putU32(out, static_cast<std::uint32_t>(crc));
+}
+
+void beginChunk(std::vector<std::uint8_t>& out, const char* type) {
+    putU32(out, 0);
+    out.insert(out.end(), type, type + 4);
+}
+
+}  // namespace
 
 bool encodePng(const Image& image, std::vector<std::uint8_t>& out) {
     out.clear();
@@ -13,22 +37,63 @@ bool encodePng(const Image& image, std::vector<std::uint8_t>& out) {
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    // The simplified writer stores no time stamp and uses fixed compression settings, so the
-    // output depends on the pixels alone.
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
-    out.resize(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    out.assign(kSignature, kSignature + 8);
+
+    std::size_t start = out.size();
+    beginChunk(out, "IHDR");
+    putU32(out, static_cast<std::uint32_t>(image.width));
+    putU32(out, static_cast<std::uint32_t>(image.height));
+    const std::uint8_t format[5] = {8, 6, 0, 0, 0};  // 8-bit RGBA, deflate, no interlace
+    out.insert(out.end(), format, format + 5);
+    finishChunk(out, start);
+
+    // Screenshots are written every frame by some runs: zlib's fastest level over rows filtered
+    // with "up" costs a few milliseconds where the best level cost tens, and the flat colours of
+    // game frames still shrink well. Nothing here depends on anything but the pixels.
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    std::vector<std::uint8_t> filtered((stride + 1) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        std::uint8_t* row = &filtered[(stride + 1) * static_cast<std::size_t>(y)];
+        const std::uint8_t* src = image.pixel(0, y);
+        if (y == 0) {
+            row[0] = 0;
+            std::memcpy(row + 1, src, stride);
+            continue;
+        }
+        row[0] = 2;
+        const std::uint8_t* above = image.pixel(0, y - 1);
+        for (std::size_t i = 0; i < stride; ++i)
+            row[1 + i] = static_cast<std::uint8_t>(src[i] - above[i]);
+    }
+
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) {
         out.clear();
         return false;
     }
-    out.resize(size);
+    start = out.size();
+    beginChunk(out, "IDAT");
+    const std::size_t bodyAt = out.size();
+    out.resize(bodyAt + deflateBound(&z, static_cast<uLong>(filtered.size())));
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = out.data() + bodyAt;
+    z.avail_out = static_cast<uInt>(out.size() - bodyAt);
+    const int status = deflate(&z, Z_FINISH);
+    const std::size_t written = z.total_out;
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    out.resize(bodyAt + written);
+    finishChunk(out, start);
+
+    start = out.size();
+    beginChunk(out, "IEND");
+    finishChunk(out, start);
     return true;
 }
 

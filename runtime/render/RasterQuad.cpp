@@ -29,27 +29,31 @@ inline Premultiplied sample(const Image& image, float fx, float fy) {
     // fx, fy >= -1 here, so truncating after a positive bias is a floor without a library call.
     const int ix = static_cast<int>(fx * 256.0f + 1024.0f) - 1024;
     const int iy = static_cast<int>(fy * 256.0f + 1024.0f) - 1024;
-    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255), wy = static_cast<std::uint32_t>(iy & 255);
+    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255),
+                        wy = static_cast<std::uint32_t>(iy & 255);
     int x0 = ix >> 8, y0 = iy >> 8;
     int x1 = x0 + 1, y1 = y0 + 1;
-    if (wx == 0 && wy == 0) return premultiply(image.pixel(std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
+    if (wx == 0 && wy == 0)
+        return premultiply(image.pixel(std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
     x0 = std::clamp(x0, 0, w - 1);
     x1 = std::clamp(x1, 0, w - 1);
     y0 = std::clamp(y0, 0, h - 1);
     y1 = std::clamp(y1, 0, h - 1);
-    const Premultiplied p00 = premultiply(image.pixel(x0, y0)), p10 = premultiply(image.pixel(x1, y0));
-    const Premultiplied p01 = premultiply(image.pixel(x0, y1)), p11 = premultiply(image.pixel(x1, y1));
+    const Premultiplied p00 = premultiply(image.pixel(x0, y0)),
+                        p10 = premultiply(image.pixel(x1, y0));
+    const Premultiplied p01 = premultiply(image.pixel(x0, y1)),
+                        p11 = premultiply(image.pixel(x1, y1));
     const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
     const std::uint32_t w01 = (256 - wx) * wy, w11 = wx * wy;
     auto mix = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         return (a * w00 + b * w10 + c * w01 + d * w11 + 32768u) >> 16;
     };
-    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-            mix(p00.a, p10.a, p01.a, p11.a)};
+    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
+            mix(p00.b, p10.b, p01.b, p11.b), mix(p00.a, p10.a, p01.a, p11.a)};
 }
 
-inline void blend(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a,
-                  BlendMode mode) {
+inline void blend(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                  std::uint32_t a, BlendMode mode) {
     if (mode == BlendMode::Additive) {
         dst[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[0] + r));
         dst[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, dst[1] + g));
@@ -64,9 +68,45 @@ inline void blend(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint
     dst[3] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, a + div255(dst[3] * keep)));
 }
 
+// Texel x (or y) at the centre of pixel column (row) `p`, in double so that the test below sees
+// the mapping itself rather than single-precision noise.
+double texelAt(double p0, double step, double scale, double origin, int p) {
+    return origin + scale * ((p + 0.5 - p0) * step);
+}
+
+// Within this many texels of a centre a bilinear sample is that texel to within one level.
+constexpr double kAlignedWithin = 1.0 / 512.0;
+
+bool nearWhole(double v, int& whole) {
+    const double r = std::floor(v + 0.5);
+    if (std::fabs(v - r) > kAlignedWithin || std::fabs(r) > 1e6) return false;
+    whole = static_cast<int>(r);
+    return true;
+}
+
+void alignToTexels(RasterQuad& s, int tw, int th) {
+    s.texelAligned = false;
+    if (s.dsdy != 0.0f || s.dtdx != 0.0f || s.fxt != 0.0f || s.fys != 0.0f) return;
+    int firstX = 0, lastX = 0, firstY = 0, lastY = 0;
+    if (!nearWhole(texelAt(s.p0x, s.dsdx, s.fxs, s.fx0, s.x0), firstX) ||
+        !nearWhole(texelAt(s.p0x, s.dsdx, s.fxs, s.fx0, s.x1), lastX) ||
+        !nearWhole(texelAt(s.p0y, s.dtdy, s.fyt, s.fy0, s.y0), firstY) ||
+        !nearWhole(texelAt(s.p0y, s.dtdy, s.fyt, s.fy0, s.y1), lastY)) {
+        return;
+    }
+    // One texel a pixel, in the same direction, and never past the picture's edge (where the
+    // sampler would clamp).
+    if (lastX - firstX != s.x1 - s.x0 || lastY - firstY != s.y1 - s.y0) return;
+    if (firstX < 0 || firstY < 0 || lastX >= tw || lastY >= th) return;
+    s.texelAligned = true;
+    s.texelDx = firstX - s.x0;
+    s.texelDy = firstY - s.y0;
+}
+
 }  // namespace
 
-bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int height, RasterQuad& s) {
+bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int height,
+               RasterQuad& s) {
     auto mapX = [&](Vec2 p) { return p.x * scaleX; };
     auto mapY = [&](Vec2 p) { return static_cast<float>(height) - p.y * scaleY; };
     const float ax = mapX(q.pos[0]), ay = mapY(q.pos[0]);
@@ -85,8 +125,10 @@ bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int h
         maxY = std::fmax(maxY, ys[i]);
     }
     // Pixels whose centres (i + 0.5) can fall inside.
-    const float lx = std::fmax(0.0f, std::ceil(minX - 0.5f)), hx = std::fmin(width - 1.0f, std::floor(maxX - 0.5f));
-    const float ly = std::fmax(0.0f, std::ceil(minY - 0.5f)), hy = std::fmin(height - 1.0f, std::floor(maxY - 0.5f));
+    const float lx = std::fmax(0.0f, std::ceil(minX - 0.5f)),
+                hx = std::fmin(width - 1.0f, std::floor(maxX - 0.5f));
+    const float ly = std::fmax(0.0f, std::ceil(minY - 0.5f)),
+                hy = std::fmin(height - 1.0f, std::floor(maxY - 0.5f));
     if (!(lx <= hx) || !(ly <= hy)) return false;
     s.x0 = static_cast<int>(lx);
     s.x1 = static_cast<int>(hx);
@@ -101,13 +143,15 @@ bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int h
     s.dtdy = e1x / det;
 
     if (q.texture != nullptr) {
-        const float tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
+        const float tw = static_cast<float>(q.texture->width()),
+                    th = static_cast<float>(q.texture->height());
         s.fx0 = q.uv[0].x * tw - 0.5f;
         s.fxs = (q.uv[1].x - q.uv[0].x) * tw;
         s.fxt = (q.uv[3].x - q.uv[0].x) * tw;
         s.fy0 = q.uv[0].y * th - 0.5f;
         s.fys = (q.uv[1].y - q.uv[0].y) * th;
         s.fyt = (q.uv[3].y - q.uv[0].y) * th;
+        alignToTexels(s, q.texture->width(), q.texture->height());
     }
     // Premultiplied source times colour times opacity, as 16.16 factors of 0..255 values.
     const std::uint32_t a = q.color.a;
@@ -138,7 +182,8 @@ bool drawable(const RenderQuad& q) {
     if (q.color.a == 0) return false;
     if (q.texture == nullptr) return true;
     const Image& image = q.texture->image;
-    return !image.empty() && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
+    return !image.empty() &&
+           image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
 }
 
 void clear(Image& target, Color4B c) {
@@ -159,8 +204,10 @@ void clear(Image& target, Color4B c) {
 void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target) {
     const Image* texture = q.texture != nullptr ? &q.texture->image : nullptr;
     // A solid quad's source is the same at every pixel.
-    const std::uint32_t solidR = (255u * s.mulR + 32768u) >> 16, solidG = (255u * s.mulG + 32768u) >> 16;
-    const std::uint32_t solidB = (255u * s.mulB + 32768u) >> 16, solidA = (255u * s.mulA + 32768u) >> 16;
+    const std::uint32_t solidR = (255u * s.mulR + 32768u) >> 16,
+                        solidG = (255u * s.mulG + 32768u) >> 16;
+    const std::uint32_t solidB = (255u * s.mulB + 32768u) >> 16,
+                        solidA = (255u * s.mulA + 32768u) >> 16;
     const int span = s.x1 - s.x0;
     for (int y = s.y0; y <= s.y1; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.p0y;
@@ -179,10 +226,13 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target) {
                 blend(dst, solidR, solidG, solidB, solidA, q.blend);
                 continue;
             }
-            const Premultiplied p = sample(*texture, s.fx0 + s.fxs * sv + s.fxt * tv, s.fy0 + s.fys * sv + s.fyt * tv);
+            const Premultiplied p =
+                s.texelAligned ? premultiply(texture->pixel(s.x0 + i + s.texelDx, y + s.texelDy))
+                               : sample(*texture, s.fx0 + s.fxs * sv + s.fxt * tv,
+                                        s.fy0 + s.fys * sv + s.fyt * tv);
             if (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0) continue;
-            blend(dst, (p.r * s.mulR + 32768u) >> 16, (p.g * s.mulG + 32768u) >> 16, (p.b * s.mulB + 32768u) >> 16,
-                  (p.a * s.mulA + 32768u) >> 16, q.blend);
+            blend(dst, (p.r * s.mulR + 32768u) >> 16, (p.g * s.mulG + 32768u) >> 16,
+                  (p.b * s.mulB + 32768u) >> 16, (p.a * s.mulA + 32768u) >> 16, q.blend);
         }
     }
 }

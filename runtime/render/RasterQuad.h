@@ -8,21 +8,30 @@
 
 namespace rt::raster {
 
-inline std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+inline std::uint32_t div255(std::uint32_t x) {
+    return (x + 127) / 255;
+}
 
 // One quad reduced to what the pixel loop needs: its inverse mapping from pixel centres to the
 // (s, t) square and from (s, t) to texel space, and its colour as 16.16 factors.
 struct RasterQuad {
     float p0x = 0, p0y = 0;
     float dsdx = 0, dsdy = 0, dtdx = 0, dtdy = 0;
-    float fx0 = 0, fxs = 0, fxt = 0;  // texel x = fx0 + fxs s + fxt t (texel centres at whole numbers)
+    float fx0 = 0, fxs = 0,
+          fxt = 0;  // texel x = fx0 + fxs s + fxt t (texel centres at whole numbers)
     float fy0 = 0, fys = 0, fyt = 0;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // inclusive pixel range
+    // Set when every covered pixel lands within rounding of one texel's centre: pixel (x, y) then
+    // shows texel (x + texelDx, y + texelDy) unfiltered, which is what filtering at a position a
+    // float hair away from that centre would give to within one level.
+    bool texelAligned = false;
+    int texelDx = 0, texelDy = 0;
     std::uint32_t mulR = 0, mulG = 0, mulB = 0, mulA = 0;
 };
 
 // False when the quad covers no pixel centre of a width x height target.
-bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int height, RasterQuad& s);
+bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int height,
+               RasterQuad& s);
 
 // The pixels of one row whose centres can satisfy 0 <= value < 1 for value = start + step * i,
 // widened by one either side: the exact test is still made per pixel, this only skips pixels that

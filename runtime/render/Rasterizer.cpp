@@ -30,7 +30,8 @@ inline bool covers(const RasterQuad& s, float rowS, float rowT, int i) {
 // With finite inputs s and t are monotonic along a row (float rounding preserves order), so the
 // covered pixels form one run: the per-pixel test only has to be made at its two ends.
 bool finite(const RasterQuad& s) {
-    const float values[] = {s.p0x, s.p0y, s.dsdx, s.dsdy, s.dtdx, s.dtdy, s.fx0, s.fxs, s.fxt, s.fy0, s.fys, s.fyt};
+    const float values[] = {s.p0x, s.p0y, s.dsdx, s.dsdy, s.dtdx, s.dtdy,
+                            s.fx0, s.fxs, s.fxt,  s.fy0,  s.fys,  s.fyt};
     for (float v : values) {
         if (!std::isfinite(v) || std::fabs(v) > 1e30f) return false;
     }
@@ -41,8 +42,8 @@ bool finite(const RasterQuad& s) {
 // bilinear sampler clamps them. The vector loop does the same single-precision operations in the
 // same order as the scalar one (for finite values max/min clamp exactly as the comparisons do), so
 // both give the same integers.
-void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int count, float w, float h,
-                    std::int32_t* outX, std::int32_t* outY) {
+void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int count, float w,
+                    float h, std::int32_t* outX, std::int32_t* outY) {
     int k = 0;
 #if defined(__SSE2__)
     const __m128 vRowS = _mm_set1_ps(rowS), vRowT = _mm_set1_ps(rowT);
@@ -53,15 +54,18 @@ void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int 
     const __m128 vScale = _mm_set1_ps(256.0f), vBias = _mm_set1_ps(1024.0f);
     const __m128i vUnbias = _mm_set1_epi32(1024);
     for (; k + 4 <= count; k += 4) {
-        const __m128 fi = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + k), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 fi =
+            _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + k), _mm_setr_epi32(0, 1, 2, 3)));
         const __m128 sv = _mm_add_ps(vRowS, _mm_mul_ps(vDsdx, fi));
         const __m128 tv = _mm_add_ps(vRowT, _mm_mul_ps(vDtdx, fi));
         __m128 fx = _mm_add_ps(_mm_add_ps(vFx0, _mm_mul_ps(vFxs, sv)), _mm_mul_ps(vFxt, tv));
         __m128 fy = _mm_add_ps(_mm_add_ps(vFy0, _mm_mul_ps(vFys, sv)), _mm_mul_ps(vFyt, tv));
         fx = _mm_min_ps(_mm_max_ps(fx, vLow), vW);
         fy = _mm_min_ps(_mm_max_ps(fy, vLow), vH);
-        const __m128i ix = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fx, vScale), vBias)), vUnbias);
-        const __m128i iy = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fy, vScale), vBias)), vUnbias);
+        const __m128i ix =
+            _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fx, vScale), vBias)), vUnbias);
+        const __m128i iy =
+            _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fy, vScale), vBias)), vUnbias);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(outX + k), ix);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(outY + k), iy);
     }
@@ -91,12 +95,17 @@ bool straightRun(const std::int32_t* xs, const std::int32_t* ys, int count, cons
 }
 
 // Two channels of a packed texel in the low bits of two 32-bit lanes, so one multiply weighs both.
-inline std::uint64_t lanesRB(std::uint32_t v) { return (v & 0xFFu) | (static_cast<std::uint64_t>(v & 0xFF0000u) << 16); }
-inline std::uint64_t lanesGA(std::uint32_t v) { return lanesRB(v >> 8); }
+inline std::uint64_t lanesRB(std::uint32_t v) {
+    return (v & 0xFFu) | (static_cast<std::uint64_t>(v & 0xFF0000u) << 16);
+}
+inline std::uint64_t lanesGA(std::uint32_t v) {
+    return lanesRB(v >> 8);
+}
 
 // The bilinear sample at a 24.8 position, premultiplied and packed.
 inline std::uint32_t fetch(const TextureCopy& t, std::int32_t ix, std::int32_t iy) {
-    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255), wy = static_cast<std::uint32_t>(iy & 255);
+    const std::uint32_t wx = static_cast<std::uint32_t>(ix & 255),
+                        wy = static_cast<std::uint32_t>(iy & 255);
     const std::uint32_t* p = t.at(ix >> 8, iy >> 8);
     if ((wx | wy) == 0) return p[0];
     const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[t.stride], p11 = p[t.stride + 1];
@@ -106,14 +115,20 @@ inline std::uint32_t fetch(const TextureCopy& t, std::int32_t ix, std::int32_t i
     const std::uint64_t w01 = (256 - wx) * wy, w11 = wx * wy;
     // Each lane stays below 2^24 (255 * 65536 + 32768), so nothing carries into its neighbour.
     constexpr std::uint64_t kHalf = 0x0000800000008000ull, kMask = 0x000000FF000000FFull;
-    const std::uint64_t rb =
-        ((lanesRB(p00) * w00 + lanesRB(p10) * w10 + lanesRB(p01) * w01 + lanesRB(p11) * w11 + kHalf) >> 16) & kMask;
-    const std::uint64_t ga =
-        ((lanesGA(p00) * w00 + lanesGA(p10) * w10 + lanesGA(p01) * w01 + lanesGA(p11) * w11 + kHalf) >> 16) & kMask;
-    return static_cast<std::uint32_t>(rb | rb >> 16) | static_cast<std::uint32_t>(ga | ga >> 16) << 8;
+    const std::uint64_t rb = ((lanesRB(p00) * w00 + lanesRB(p10) * w10 + lanesRB(p01) * w01 +
+                               lanesRB(p11) * w11 + kHalf) >>
+                              16) &
+                             kMask;
+    const std::uint64_t ga = ((lanesGA(p00) * w00 + lanesGA(p10) * w10 + lanesGA(p01) * w01 +
+                               lanesGA(p11) * w11 + kHalf) >>
+                              16) &
+                             kMask;
+    return static_cast<std::uint32_t>(rb | rb >> 16) | static_cast<std::uint32_t>(ga | ga >> 16)
+                                                           << 8;
 }
 
-inline void blendNormal(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+inline void blendNormal(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                        std::uint32_t a) {
     if (a == 255) {
         dst[0] = static_cast<std::uint8_t>(r);
         dst[1] = static_cast<std::uint8_t>(g);
@@ -132,7 +147,8 @@ inline void blendNormal(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std
     dst[3] = over(a, dst[3]);
 }
 
-inline void blendAdditive(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+inline void blendAdditive(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                          std::uint32_t a) {
     auto add = [](std::uint32_t src, std::uint8_t d) {
         const std::uint32_t v = src + d;
         return static_cast<std::uint8_t>(v > 255 ? 255 : v);
@@ -143,11 +159,14 @@ inline void blendAdditive(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, s
     dst[3] = add(a, dst[3]);
 }
 
-inline std::uint32_t tint(std::uint32_t c, std::uint32_t mul) { return (c * mul + 32768u) >> 16; }
+inline std::uint32_t tint(std::uint32_t c, std::uint32_t mul) {
+    return (c * mul + 32768u) >> 16;
+}
 
 // Solid quads: the same source at every covered pixel.
 void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int count) {
-    const std::uint32_t r = tint(255, s.mulR), g = tint(255, s.mulG), b = tint(255, s.mulB), a = tint(255, s.mulA);
+    const std::uint32_t r = tint(255, s.mulR), g = tint(255, s.mulG), b = tint(255, s.mulB),
+                        a = tint(255, s.mulA);
     // An all-zero source leaves every pixel as it was, in either blend mode.
     if ((r | g | b | a) == 0) return;
     if (q.blend == BlendMode::Additive) {
@@ -164,8 +183,8 @@ void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int c
 }
 
 template <bool kAdditive, bool kUntinted>
-void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs, const std::int32_t* ys,
-                 std::uint8_t* dst, int count) {
+void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
+                 const std::int32_t* ys, std::uint8_t* dst, int count) {
     for (int k = 0; k < count; ++k, dst += 4) {
         const std::uint32_t p = fetch(t, xs[k], ys[k]);
         if (p == 0) continue;  // a fully transparent sample changes nothing
@@ -208,7 +227,8 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
         }
         const TextureCopy* t = q.texture != nullptr ? &m_textures.get(*q.texture) : nullptr;
         const bool additive = q.blend == BlendMode::Additive;
-        const bool untinted = s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536;
+        const bool untinted =
+            s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536;
         const float tw = t != nullptr ? static_cast<float>(t->width) : 0.0f;
         const float th = t != nullptr ? static_cast<float>(t->height) : 0.0f;
         const int span = s.x1 - s.x0;
@@ -231,18 +251,33 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
             }
             std::int32_t* xs = m_texelX.data();
             std::int32_t* ys = m_texelY.data();
-            texelPositions(s, rowS, rowT, first, count, tw, th, xs, ys);
-            // Opaque texels drawn untinted over anything replace it: the run is a copy of a texel row.
+            if (s.texelAligned) {
+                const std::int32_t tx = (s.x0 + first + s.texelDx) * 256,
+                                   ty = (y + s.texelDy) * 256;
+                for (int k = 0; k < count; ++k) {
+                    xs[k] = tx + 256 * k;
+                    ys[k] = ty;
+                }
+            } else {
+                texelPositions(s, rowS, rowT, first, count, tw, th, xs, ys);
+            }
+            // Opaque texels drawn untinted over anything replace it: the run is a copy of a texel
+            // row.
             if (t->opaque && untinted && !additive && straightRun(xs, ys, count, *t)) {
-                std::memcpy(dst, q.texture->image.pixel(xs[0] >> 8, ys[0] >> 8), static_cast<std::size_t>(count) * 4);
+                std::memcpy(dst, q.texture->image.pixel(xs[0] >> 8, ys[0] >> 8),
+                            static_cast<std::size_t>(count) * 4);
                 continue;
             }
             if (additive) {
-                if (untinted) texturedRun<true, true>(s, *t, xs, ys, dst, count);
-                else texturedRun<true, false>(s, *t, xs, ys, dst, count);
+                if (untinted)
+                    texturedRun<true, true>(s, *t, xs, ys, dst, count);
+                else
+                    texturedRun<true, false>(s, *t, xs, ys, dst, count);
             } else {
-                if (untinted) texturedRun<false, true>(s, *t, xs, ys, dst, count);
-                else texturedRun<false, false>(s, *t, xs, ys, dst, count);
+                if (untinted)
+                    texturedRun<false, true>(s, *t, xs, ys, dst, count);
+                else
+                    texturedRun<false, false>(s, *t, xs, ys, dst, count);
             }
         }
     }

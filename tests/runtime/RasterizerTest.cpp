@@ -53,7 +53,8 @@ rt::RenderQuad box(float x, float y, float w, float h, const rt::Texture* textur
 TEST(Rasterizer, ASolidQuadCoversExactlyItsPixelsWithYFlipped) {
     rt::RenderList list;
     list.clearColor = {10, 20, 30, 255};
-    rt::RenderQuad q = box(100, 200, 200, 300);  // design 640 x 960 onto 64 x 96: pixels 10..29, rows 46..75
+    rt::RenderQuad q =
+        box(100, 200, 200, 300);  // design 640 x 960 onto 64 x 96: pixels 10..29, rows 46..75
     q.color = {255, 0, 0, 255};
     list.add(q);
     rt::Image target = sized(64, 96);
@@ -72,18 +73,25 @@ TEST(Rasterizer, ASolidQuadCoversExactlyItsPixelsWithYFlipped) {
 
 TEST(Rasterizer, TurnedAndFlippedPicturesPutTheirCornersWhereExpected) {
     // Texels: top-left red, top-right green, bottom-left blue, bottom-right white.
-    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        white{255, 255, 255, 255};
     rt::Texture texture = textureOf(2, 2, {red, green, blue, white});
     struct Case {
         const char* name;
-        // Where the picture's corners BL, BR, TR, TL go, as offsets from the centre (design units, y up).
+        // Where the picture's corners BL, BR, TR, TL go, as offsets from the centre (design units,
+        // y up).
         rt::Vec2 corners[4];
         // Colours at the screen's top-left, top-right, bottom-left, bottom-right corners.
         Rgba topLeft, topRight, bottomLeft, bottomRight;
     };
     const Case cases[] = {
         {"upright", {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, red, green, blue, white},
-        {"turned 90 clockwise", {{-10, 10}, {-10, -10}, {10, -10}, {10, 10}}, blue, red, white, green},
+        {"turned 90 clockwise",
+         {{-10, 10}, {-10, -10}, {10, -10}, {10, 10}},
+         blue,
+         red,
+         white,
+         green},
         {"turned 180", {{10, 10}, {-10, 10}, {-10, -10}, {10, -10}}, white, blue, green, red},
         {"flipped across", {{10, -10}, {-10, -10}, {-10, 10}, {10, 10}}, green, red, white, blue},
     };
@@ -108,8 +116,8 @@ TEST(Rasterizer, TurnedAndFlippedPicturesPutTheirCornersWhereExpected) {
 TEST(Rasterizer, SamplesBilinearlyBetweenTexelCentres) {
     rt::Texture texture = textureOf(2, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}});
     const std::vector<std::pair<int, std::vector<int>>> cases = {
-        {3, {0, 128, 255}},       // the middle pixel sits halfway between the texel centres
-        {4, {0, 64, 191, 255}},   // quarter steps, clamped at both edges
+        {3, {0, 128, 255}},      // the middle pixel sits halfway between the texel centres
+        {4, {0, 64, 191, 255}},  // quarter steps, clamped at both edges
     };
     for (const auto& [width, expected] : cases) {
         rt::RenderList list;
@@ -117,7 +125,8 @@ TEST(Rasterizer, SamplesBilinearlyBetweenTexelCentres) {
         rt::Image target = sized(width, 1);
         rt::Rasterizer().draw(list, target, {static_cast<float>(width), 1});
         for (int x = 0; x < width; ++x) {
-            EXPECT_NEAR(at(target, x, 0)[0], expected[static_cast<std::size_t>(x)], 1) << width << " wide, pixel " << x;
+            EXPECT_NEAR(at(target, x, 0)[0], expected[static_cast<std::size_t>(x)], 1)
+                << width << " wide, pixel " << x;
         }
     }
 }
@@ -133,11 +142,31 @@ TEST(Rasterizer, BlendsNormallyOrAdditivelyWithColourAndOpacity) {
         Rgba expected;  // over a clear colour of (100, 50, 0)
     };
     const Case cases[] = {
-        {"solid, half opacity, normal", nullptr, {200, 100, 50, 128}, rt::BlendMode::Normal, {150, 75, 25, 255}},
-        {"solid, half opacity, additive", nullptr, {200, 100, 50, 128}, rt::BlendMode::Additive, {200, 100, 25, 255}},
-        {"colour multiplies texels", &grey, {255, 128, 0, 255}, rt::BlendMode::Normal, {200, 100, 0, 255}},
-        {"texel alpha times opacity", &halfClear, {255, 255, 255, 128}, rt::BlendMode::Normal, {139, 101, 64, 255}},
-        {"additive saturates", &grey, {255, 255, 255, 255}, rt::BlendMode::Additive, {255, 250, 200, 255}},
+        {"solid, half opacity, normal",
+         nullptr,
+         {200, 100, 50, 128},
+         rt::BlendMode::Normal,
+         {150, 75, 25, 255}},
+        {"solid, half opacity, additive",
+         nullptr,
+         {200, 100, 50, 128},
+         rt::BlendMode::Additive,
+         {200, 100, 25, 255}},
+        {"colour multiplies texels",
+         &grey,
+         {255, 128, 0, 255},
+         rt::BlendMode::Normal,
+         {200, 100, 0, 255}},
+        {"texel alpha times opacity",
+         &halfClear,
+         {255, 255, 255, 128},
+         rt::BlendMode::Normal,
+         {139, 101, 64, 255}},
+        {"additive saturates",
+         &grey,
+         {255, 255, 255, 255},
+         rt::BlendMode::Additive,
+         {255, 250, 200, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,28 +199,33 @@ TEST(Rasterizer, SkipsWhatCannotShowAndClipsAtTheEdges) {
     rt::Rasterizer().draw(list, target, {10, 10});
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
-            EXPECT_EQ(at(target, x, y), (y < 5 ? Rgba{0, 0, 255, 255} : Rgba{0, 0, 0, 255})) << x << "," << y;
+            EXPECT_EQ(at(target, x, y), (y < 5 ? Rgba{0, 0, 255, 255} : Rgba{0, 0, 0, 255}))
+                << x << "," << y;
         }
     }
 }
 
 TEST(Rasterizer, TheSameListAlwaysGivesTheSameBytes) {
     std::vector<Rgba> texels;
-    for (int i = 0; i < 16 * 16; ++i) texels.push_back({i % 256, (i * 7) % 256, (i * 13) % 256, (i * 29) % 256});
+    for (int i = 0; i < 16 * 16; ++i)
+        texels.push_back({i % 256, (i * 7) % 256, (i * 13) % 256, (i * 29) % 256});
     rt::Texture texture = textureOf(16, 16, texels);
     rt::RenderList list;
     list.clearColor = {3, 4, 5, 255};
     for (int i = 0; i < 200; ++i) {
         rt::RenderQuad q = box(0, 0, 1, 1, i % 5 == 0 ? nullptr : &texture);
         const float angle = static_cast<float>(i) * 0.37f;
-        const float cx = static_cast<float>((i * 53) % 640), cy = static_cast<float>((i * 97) % 960);
-        const float hw = 20.0f + static_cast<float>(i % 40), hh = 15.0f + static_cast<float>(i % 25);
+        const float cx = static_cast<float>((i * 53) % 640),
+                    cy = static_cast<float>((i * 97) % 960);
+        const float hw = 20.0f + static_cast<float>(i % 40),
+                    hh = 15.0f + static_cast<float>(i % 25);
         const rt::Vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
         for (int k = 0; k < 4; ++k) {
             q.pos[k] = {cx + local[k].x * std::cos(angle) - local[k].y * std::sin(angle),
                         cy + local[k].x * std::sin(angle) + local[k].y * std::cos(angle)};
         }
-        q.color = {static_cast<std::uint8_t>(255 - i), 200, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(60 + i % 190)};
+        q.color = {static_cast<std::uint8_t>(255 - i), 200, static_cast<std::uint8_t>(i),
+                   static_cast<std::uint8_t>(60 + i % 190)};
         q.blend = i % 3 == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
         list.add(q);
     }
@@ -202,7 +236,8 @@ TEST(Rasterizer, TheSameListAlwaysGivesTheSameBytes) {
     rt::Rasterizer().draw(list, second, {640, 960});
     EXPECT_EQ(first.rgba, second.rgba);
     int changed = 0;
-    for (std::size_t i = 0; i < first.rgba.size(); i += 4) changed += first.rgba[i] != 3 || first.rgba[i + 1] != 4;
+    for (std::size_t i = 0; i < first.rgba.size(); i += 4)
+        changed += first.rgba[i] != 3 || first.rgba[i + 1] != 4;
     EXPECT_GT(changed, 50000);  // the quads really drew
 }
 
@@ -215,7 +250,9 @@ public:
         return m_state >> 8;
     }
     int upTo(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
-    float between(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() % 65536u) / 65535.0f; }
+    float between(float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(next() % 65536u) / 65535.0f;
+    }
 
 private:
     std::uint32_t m_state;
@@ -248,18 +285,22 @@ TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
         rt::Size design;
     };
     // Design units onto pixels one to one, shrunk, and stretched unevenly.
-    const Target targets[] = {{160, 240, {160, 240}}, {80, 120, {160, 240}}, {173, 211, {160, 240}}};
+    const Target targets[] = {
+        {160, 240, {160, 240}}, {80, 120, {160, 240}}, {173, 211, {160, 240}}};
     rt::Rasterizer reused;
     for (int round = 0; round < 24; ++round) {
         rt::RenderList list;
-        list.clearColor = {static_cast<std::uint8_t>(rng.upTo(256)), 40, 90, static_cast<std::uint8_t>(rng.upTo(256))};
+        list.clearColor = {static_cast<std::uint8_t>(rng.upTo(256)), 40, 90,
+                           static_cast<std::uint8_t>(rng.upTo(256))};
         for (int i = 0; i < 40; ++i) {
-            const rt::Texture* texture = rng.upTo(6) == 0 ? nullptr : &textures[static_cast<std::size_t>(rng.upTo(4))];
+            const rt::Texture* texture =
+                rng.upTo(6) == 0 ? nullptr : &textures[static_cast<std::size_t>(rng.upTo(4))];
             const float w = texture ? static_cast<float>(texture->width()) : rng.between(1, 90);
             const float h = texture ? static_cast<float>(texture->height()) : rng.between(1, 90);
             // Whole design units, half units, anywhere, some partly or wholly off screen.
             const int placement = rng.upTo(3);
-            float x = static_cast<float>(rng.upTo(220) - 40), y = static_cast<float>(rng.upTo(300) - 40);
+            float x = static_cast<float>(rng.upTo(220) - 40),
+                  y = static_cast<float>(rng.upTo(300) - 40);
             if (placement == 1) x += 0.5f;
             if (placement == 2) {
                 x += rng.between(0, 1);
@@ -277,7 +318,8 @@ TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
             if (shape == 3) std::swap(q.uv[0], q.uv[1]), std::swap(q.uv[2], q.uv[3]);
             if (shape == 4 && texture) {
                 const float u0 = rng.between(0, 0.5f), v0 = rng.between(0, 0.5f);
-                const float u1 = u0 + 0.5f * static_cast<float>(rng.upTo(2) + 1) / 2, v1 = v0 + 0.25f;
+                const float u1 = u0 + 0.5f * static_cast<float>(rng.upTo(2) + 1) / 2,
+                            v1 = v0 + 0.25f;
                 q.uv[0] = {u0, v1};
                 q.uv[1] = {u1, v1};
                 q.uv[2] = {u1, v0};
@@ -286,8 +328,10 @@ TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
             const int tinting = rng.upTo(3);  // untinted, faded, coloured
             if (tinting == 1) q.color.a = static_cast<std::uint8_t>(1 + rng.upTo(255));
             if (tinting == 2) {
-                q.color = {static_cast<std::uint8_t>(rng.upTo(256)), static_cast<std::uint8_t>(rng.upTo(256)),
-                           static_cast<std::uint8_t>(rng.upTo(256)), static_cast<std::uint8_t>(rng.upTo(256))};
+                q.color = {static_cast<std::uint8_t>(rng.upTo(256)),
+                           static_cast<std::uint8_t>(rng.upTo(256)),
+                           static_cast<std::uint8_t>(rng.upTo(256)),
+                           static_cast<std::uint8_t>(rng.upTo(256))};
             }
             q.blend = rng.upTo(4) == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
             list.add(q);
@@ -303,26 +347,52 @@ TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
     }
 }
 
-TEST(Rasterizer, APictureAtItsOwnSizeOnWholePixelsIsCopiedTexelForTexel) {
-    // Sizes that are powers of two keep every step of the mapping exact in float, so each pixel
-    // centre lands on a texel centre. (With other sizes rounding can leave a sample 1/256 of a
-    // texel off, and then the pixel is filtered, the same in every path.)
+TEST(Rasterizer, APictureShownTexelForPixelOnWholePixelsIsCopiedUnfiltered) {
+    // Whatever the sizes, float rounding must not leave a sample a hair off its texel centre and
+    // blend in a neighbour: every pixel shows exactly one texel, opaque or not.
+    struct Case {
+        int tw, th;
+        float x, y, w, h;  // in design units
+        int target;        // square target side in pixels; the design is 64 x 64 scaled to it
+        int px, py;        // the pixel showing texel (0, 0)
+    };
+    const Case cases[] = {
+        {32, 16, 5, 10, 32, 16, 64, 5, 38},        // powers of two: exact anyway
+        {37, 29, 3, 7, 37, 29, 64, 3, 28},         // sizes whose steps do not divide evenly
+        {64, 64, 0, 0, 64, 64, 64, 0, 0},          // a full-screen background
+        {51, 33, 4, 6, 25.5f, 16.5f, 128, 8, 83},  // design scaled two to one onto the target
+    };
     Lcg rng(7);
-    rt::Texture picture = randomTexture(rng, 32, 16, true, 9);
-    rt::RenderList list;
-    list.add(box(5, 10, 32, 16, &picture));  // pixels 5..36, rows 38..53 of a 64 x 64 target
-    rt::Image target = sized(64, 64);
-    rt::Rasterizer().draw(list, target, {64, 64});
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const std::uint8_t* texel = picture.image.pixel(x, y);
-            ASSERT_EQ(at(target, 5 + x, 38 + y), (Rgba{texel[0], texel[1], texel[2], texel[3]})) << x << "," << y;
+    for (const Case& c : cases) {
+        for (bool opaque : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.tw) + "x" + std::to_string(c.th) +
+                         (opaque ? " opaque" : " translucent"));
+            rt::Texture picture = randomTexture(rng, c.tw, c.th, opaque, 9);
+            rt::RenderList list;
+            list.clearColor = {0, 0, 0, 255};
+            list.add(box(c.x, c.y, c.w, c.h, &picture));
+            rt::Image target = sized(c.target, c.target), reference = sized(c.target, c.target);
+            rt::Rasterizer().draw(list, target, {64, 64});
+            rt::raster::drawPerPixel(list, reference, {64, 64});
+            ASSERT_EQ(target.rgba, reference.rgba);
+            for (int y = 0; y < c.th; ++y) {
+                for (int x = 0; x < c.tw; ++x) {
+                    const std::uint8_t* texel = picture.image.pixel(x, y);
+                    const int a = texel[3];
+                    // Straight alpha over opaque black.
+                    const Rgba want{(texel[0] * a + 127) / 255, (texel[1] * a + 127) / 255,
+                                    (texel[2] * a + 127) / 255, 255};
+                    ASSERT_EQ(at(target, c.px + x, c.py + y), want) << x << "," << y;
+                }
+            }
+            if (c.px > 0) {
+                EXPECT_EQ(at(target, c.px - 1, c.py), (Rgba{0, 0, 0, 255}));
+            }
+            if (c.px + c.tw < c.target) {
+                EXPECT_EQ(at(target, c.px + c.tw, c.py + c.th - 1), (Rgba{0, 0, 0, 255}));
+            }
         }
     }
-    EXPECT_EQ(at(target, 4, 38), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(at(target, 37, 53), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(at(target, 5, 54), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(at(target, 5, 37), (Rgba{0, 0, 0, 255}));
 }
 
 TEST(Rasterizer, ARasterizerKeptBetweenFramesSeesAReplacedTexture) {
