@@ -55,8 +55,9 @@ public:
     // A picture for whoever replays the script with --shots; nothing is drawn here.
     void shot(const std::string& name) { m_text << "shot " << name << "\n"; }
 
-    // Runs a script file's commands as they stand and copies them; returns an error or "".
-    std::string play(const std::string& path) {
+    // Runs a script file's commands as they stand and copies them, up to and including the
+    // first `expect scene` of `stopAt` when one is given; returns an error or "".
+    std::string play(const std::string& path, const std::string& stopAt = {}) {
         std::ifstream in(path);
         if (!in) return "cannot read " + path;
         std::stringstream text;
@@ -64,8 +65,20 @@ public:
         std::vector<rt::qa::Command> commands;
         std::string error;
         if (!rt::qa::parseScript(text.str(), commands, error)) return path + ": " + error;
+        int lastLine = 1 << 30;
+        if (!stopAt.empty()) {
+            auto it = commands.begin();
+            while (it != commands.end() &&
+                   !(it->kind == rt::qa::Command::Kind::ExpectScene && it->name == stopAt))
+                ++it;
+            if (it == commands.end()) return path + " never expects " + stopAt;
+            lastLine = it->line;
+            commands.erase(it + 1, commands.end());
+        }
         if (m_t.host().run(commands, error) != 0) return path + ": " + error;
-        m_text << "# from " << path << "\n" << text.str() << "\n";
+        m_text << "# from " << path << "\n";
+        std::string line;
+        for (int n = 1; std::getline(text, line) && n <= lastLine; ++n) m_text << line << "\n";
         // The host's run ends with one frame for input the last command left.
         m_text << "wait " << number(1.0 / 60.0) << "\n";
         return {};
