@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/ComingSoonScene.h"
 #include "kit/Motions.h"
 #include "services/Log.h"
 
@@ -44,8 +43,8 @@ void GameLayer::changeScene(std::unique_ptr<rt::Scene> next, Transition how) {
 
 std::unique_ptr<rt::Scene> GameLayer::sceneNamed(const std::string& className) {
     if (auto scene = rt::director().scenes().create(className)) return scene;
-    rt::director().log().info("scene " + className + " is not in this build yet");
-    return createScene<ComingSoonScene>();
+    rt::director().log().error("no scene is registered as " + className);
+    return nullptr;
 }
 
 rt::ActionPtr GameLayer::pop() {
@@ -101,11 +100,21 @@ void GameLayer::stopLoops() {
 bool GameLayer::leave(const SceneFactory& next, Transition how, bool click) {
     if (m_leaving) return false;
     m_leaving = true;
+    const bool touches = isTouchEnabled();
+    const bool keypad = isKeypadEnabled();
     setTouchEnabled(false);
     setKeypadEnabled(false);
     stopLoops();
     if (click) playClick();
-    changeScene(next(), how);
+    auto scene = next();
+    if (!scene) {
+        // Nothing to go to: the screen stays and takes input again; its loops stay silent.
+        m_leaving = false;
+        setTouchEnabled(touches);
+        setKeypadEnabled(keypad);
+        return false;
+    }
+    changeScene(std::move(scene), how);
     return true;
 }
 

@@ -75,7 +75,8 @@ public:
     // The one way out of a screen. The first call wins: it turns touches and the back key off,
     // stops the screen's loops, plays the click when asked, and only then builds the next scene;
     // every later call (a second finger in the same frame, the back key during a drive) is
-    // ignored and returns false.
+    // ignored and returns false. When the factory builds nothing (a name no screen has), the
+    // screen stays, takes input as before and returns false.
     static constexpr bool kWithClick = true;
     bool leave(const SceneFactory& next, Transition how, bool click = false);
     bool leave(const std::string& className, Transition how, bool click = false);
@@ -83,7 +84,7 @@ public:
 
 protected:
     static void changeScene(std::unique_ptr<rt::Scene> next, Transition how);
-    // A screen by its class name; a level not built yet opens the "coming soon" screen.
+    // A screen by its class name; null, with a logged error, when no screen has that name.
     static std::unique_ptr<rt::Scene> sceneNamed(const std::string& className);
 
 private:

@@ -155,8 +155,10 @@ void SelectionScene::changescene() {
         stopLoop(sirenHandle);
         return;
     }
-    // Leaving silences the siren.
-    leave(kFirstScenes[chosenLevel - 1], Transition::Fade);
+    // Leaving silences the siren. If the level cannot be opened the map stays, so the child can
+    // choose again.
+    if (!leave(kFirstScenes[chosenLevel - 1], Transition::Fade) && !isLeaving())
+        setTouchEnabled(true);
 }
 
 void SelectionScene::showAd() {

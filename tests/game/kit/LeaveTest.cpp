@@ -92,4 +92,30 @@ TEST_F(KitTest, LeavingStopsTheScreensOwnLoopsAndNothingElse) {
               -1);
 }
 
+TEST_F(KitTest, LeavingForANameNoScreenHasLogsAnErrorAndStays) {
+    rt::RecordingAudio& audio = t.host().audio();
+    const rt::EffectHandle siren = probe->playLoop("sounds/Police.wav");
+    const std::size_t mark = t.mark();
+    EXPECT_FALSE(probe->leave("NoSuchScene", orv::Transition::Fade));
+    EXPECT_FALSE(probe->isLeaving());
+    EXPECT_TRUE(probe->isTouchEnabled());
+    EXPECT_TRUE(probe->isKeypadEnabled());
+    // The loops were stopped on the way out and stay stopped.
+    EXPECT_FALSE(audio.isPlaying(siren));
+    t.host().stepFrames(2);
+    EXPECT_EQ(t.layer<ProbeLayer>(), probe);
+    const auto events = t.eventsSince(mark);
+    EXPECT_GE(shelltest::indexOf(events, {"\"level\":\"error\"", "NoSuchScene"}), 0);
+    EXPECT_EQ(shelltest::indexOf(events, {"\"event\":\"scene\""}), -1);
+
+    // A screen that had turned its touches off keeps them off, and a later way out still works.
+    probe->setTouchEnabled(false);
+    EXPECT_FALSE(probe->leave("NoSuchScene", orv::Transition::Direct));
+    EXPECT_FALSE(probe->isTouchEnabled());
+    EXPECT_TRUE(probe->isKeypadEnabled());
+    EXPECT_TRUE(probe->leave("SelectionScene", orv::Transition::Direct));
+    t.host().stepFrames(1);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+}
+
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(OldManRescueSceneTest, TheNextButtonOpensTheBikeChase) {
     const std::size_t clicks = played("sounds/click.mp3");
     tap(s->nextButton->position());
     frame();
-    EXPECT_EQ(t.host().runningSceneName(), shownFor(t, "PoliceBikeMinigame"));
+    EXPECT_EQ(t.host().runningSceneName(), "PoliceBikeMinigame");
     EXPECT_EQ(played("sounds/click.mp3"), clicks + 1);
 }
 

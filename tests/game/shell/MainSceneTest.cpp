@@ -102,7 +102,7 @@ TEST_F(MainSceneTest, FirstPlayOpensTheAlarmAndLaterPlaysTheLevelMap) {
     const std::size_t before = t.mark();
     t.host().tap(kPlayX, kPlayY);
     EXPECT_FALSE(MainScene::flagfirst);
-    EXPECT_EQ(t.host().runningSceneName(), shownFor(t, "AlarmScene"));
+    EXPECT_EQ(t.host().runningSceneName(), "AlarmScene");
     const auto tapped = t.eventsSince(before);
     const long shown = indexOf(tapped, {"\"event\":\"scene\""});
     const long click = indexOf(tapped, {"click.mp3"});
@@ -201,7 +201,7 @@ TEST_F(MainSceneTest, PlayStillWorksWhileThePopupIsOpen) {
     openQuitPopup();
     ASSERT_TRUE(menu()->quitPopupOpen);
     t.host().tap(kPlayX, kPlayY);
-    EXPECT_EQ(t.host().runningSceneName(), shownFor(t, "AlarmScene"));
+    EXPECT_EQ(t.host().runningSceneName(), "AlarmScene");
     EXPECT_FALSE(t.host().ended());
 }
 

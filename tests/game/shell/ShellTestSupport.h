@@ -28,11 +28,13 @@ inline long field(const std::string& line, const std::string& key) {
     const std::size_t at = line.find(tag);
     return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + tag.size(), nullptr, 10);
 }
-inline long frameOf(const std::string& line) { return field(line, "frame"); }
+inline long frameOf(const std::string& line) {
+    return field(line, "frame");
+}
 
 // Index of the first line at or after `from` containing every fragment (-1 when none).
-inline long indexOf(const std::vector<std::string>& lines, std::initializer_list<std::string> fragments,
-                    std::size_t from = 0) {
+inline long indexOf(const std::vector<std::string>& lines,
+                    std::initializer_list<std::string> fragments, std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i) {
         bool all = true;
         for (const std::string& f : fragments) all = all && lines[i].find(f) != std::string::npos;
@@ -41,12 +43,8 @@ inline long indexOf(const std::vector<std::string>& lines, std::initializer_list
     return -1;
 }
 
-inline std::string sceneEvent(const std::string& name) { return "\"event\":\"scene\",\"name\":\"" + name + "\""; }
-
-// What opening a screen by class name shows in this build: the screen, or the stand-in card
-// while its level is not built yet.
-inline std::string shownFor(GameTestHost& t, const std::string& className) {
-    return t.host().director().scenes().has(className) ? className : "ComingSoonScene";
+inline std::string sceneEvent(const std::string& name) {
+    return "\"event\":\"scene\",\"name\":\"" + name + "\"";
 }
 
 inline std::vector<std::string> hostCalls(GameTestHost& t, const std::string& method) {
