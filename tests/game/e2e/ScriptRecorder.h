@@ -76,7 +76,8 @@ public:
             commands.erase(it + 1, commands.end());
         }
         if (m_t.host().run(commands, error) != 0) return path + ": " + error;
-        m_text << "# from " << path << "\n";
+        const std::size_t tests = path.rfind("/tests/");
+        m_text << "# from " << (tests == std::string::npos ? path : path.substr(tests + 1)) << "\n";
         std::string line;
         for (int n = 1; std::getline(text, line) && n <= lastLine; ++n) m_text << line << "\n";
         // The host's run ends with one frame for input the last command left.

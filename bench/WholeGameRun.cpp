@@ -1,0 +1,170 @@
+// The whole game, from a fresh store through all five levels and the finale, played by the
+// recorded whole-game script on the headless host and timed as a whole: once as the tests run
+// it (logic only, nothing drawn) and once with every frame drawn by the software rasterizer into
+// a picture that is never written. Prints the game time, the wall time and how many times faster
+// than real time each run went. Each run is a process of its own, as the game keeps its state
+// across scenes in statics that only a fresh process starts from.
+//   ./build/bin/whole_game_run [--logic | --draw] [script]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeadlessHost.h"
+#include "render/Image.h"
+#include "render/Rasterizer.h"
+
+namespace {
+
+struct Result {
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    long frames = 0;
+    bool ok = false;
+};
+
+class Run {
+public:
+    Run(bool draw) : m_draw(draw), m_host(options()) {
+        m_image.width = 640;
+        m_image.height = 960;
+        m_image.rgba.assign(640u * 960u * 4u, 0);
+    }
+
+    Result play(const std::vector<rt::qa::Command>& script) {
+        std::string error;
+        Result r;
+        const auto start = std::chrono::steady_clock::now();
+        if (!m_host.launch(error)) {
+            std::fprintf(stderr, "launch: %s\n", error.c_str());
+            return r;
+        }
+        r.ok = true;
+        for (const rt::qa::Command& c : script) {
+            using K = rt::qa::Command::Kind;
+            switch (c.kind) {
+                case K::Wait:
+                    frames(std::lround(c.seconds * 60.0));
+                    break;
+                case K::Tap:
+                    m_host.down(c.x, c.y);
+                    frames(1);
+                    m_host.up(c.x, c.y);
+                    frames(1);
+                    break;
+                case K::Down:
+                    m_host.down(c.x, c.y, c.id);
+                    break;
+                case K::Move:
+                    m_host.move(c.x, c.y, c.id);
+                    break;
+                case K::Up:
+                    m_host.up(c.x, c.y, c.id);
+                    break;
+                case K::Drag: {
+                    const long n = std::max(1L, std::lround(c.seconds * 60.0));
+                    m_host.down(c.x, c.y);
+                    for (long i = 1; i <= n; ++i) {
+                        frames(1);
+                        const float k = static_cast<float>(i) / static_cast<float>(n);
+                        m_host.move(c.x + (c.x2 - c.x) * k, c.y + (c.y2 - c.y) * k);
+                    }
+                    frames(1);
+                    m_host.up(c.x2, c.y2);
+                    frames(1);
+                    break;
+                }
+                case K::Back:
+                    m_host.back();
+                    break;
+                case K::Background:
+                    m_host.background();
+                    break;
+                case K::Foreground:
+                    m_host.foreground();
+                    break;
+                case K::ExpectScene:
+                    if (m_host.runningSceneName() != c.name) {
+                        std::fprintf(stderr, "line %d: expected %s, %s runs\n", c.line,
+                                     c.name.c_str(), m_host.runningSceneName().c_str());
+                        r.ok = false;
+                    }
+                    break;
+                case K::Shot:
+                case K::Quit:
+                    break;
+            }
+        }
+        frames(1);
+        r.wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.frames = m_host.frame();
+        r.gameSeconds = m_host.time();
+        r.ok = r.ok && m_host.runningSceneName() == "SelectionScene";
+        return r;
+    }
+
+private:
+    static headless::HostOptions options() {
+        headless::HostOptions o;
+        o.assetsDir = ORVANTIDE_ASSETS_DIR;
+        return o;
+    }
+    void frames(long n) {
+        for (long i = 0; i < n; ++i) {
+            m_host.stepFrames(1);
+            if (!m_draw) continue;
+            m_host.core().render();
+            m_rasterizer.draw(m_host.director().renderList(), m_image, m_host.director().winSize());
+        }
+    }
+
+    bool m_draw;
+    headless::HeadlessHost m_host;
+    rt::Rasterizer m_rasterizer;
+    rt::Image m_image;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode;
+    std::string path = ORVANTIDE_WHOLE_GAME_SCRIPT;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--logic" || arg == "--draw")
+            mode = arg;
+        else
+            path = arg;
+    }
+    if (mode.empty()) {
+        int status = 0;
+        for (const char* m : {"--logic", "--draw"}) {
+            std::string command = "'";
+            command.append(argv[0]).append("' ").append(m).append(" '").append(path).append("'");
+            if (std::system(command.c_str()) != 0) status = 1;
+        }
+        return status;
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<rt::qa::Command> script;
+    std::string error;
+    if (!in || !rt::qa::parseScript(text.str(), script, error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), in ? error.c_str() : "cannot read");
+        return 1;
+    }
+    const bool draw = mode == "--draw";
+    const Result r = Run(draw).play(script);
+    std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
+                draw ? "every frame rasterised:" : "logic only:", r.frames, r.gameSeconds,
+                r.wallSeconds, r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
+                r.ok ? "" : "  (did not end on the map)");
+    return r.ok ? 0 : 1;
+}
