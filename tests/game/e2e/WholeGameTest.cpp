@@ -141,6 +141,11 @@ TEST_F(WholeGameTest, TheRecordedScriptPlaysTheSameGame) {
     std::vector<rt::qa::Command> commands;
     std::string error;
     ASSERT_TRUE(rt::qa::parseScript(text.str(), commands, error)) << error;
+    // A scene that changed its timing makes the recorded taps miss; the playthrough test beside
+    // this one has just written a fresh recording.
+    SCOPED_TRACE(
+        "if a level changed, record again: cp build/tests/game/whole_game.txt "
+        "tests/e2e/scripts/whole_game.txt");
     ASSERT_EQ(t.host().run(commands, error), 0) << error;
     expectTheWholeGameDone();
 }

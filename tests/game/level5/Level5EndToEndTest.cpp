@@ -82,6 +82,11 @@ TEST_F(Level5EndToEndTest, TheCheckedInScriptPlaysTheSameGame) {
     std::vector<rt::qa::Command> commands;
     std::string error;
     ASSERT_TRUE(rt::qa::parseScript(text.str(), commands, error)) << error;
+    // A scene that changed its timing makes the recorded taps miss; the playthrough test beside
+    // this one has just written a fresh recording.
+    SCOPED_TRACE(
+        "if a level changed, record again: cp build/tests/game/level5-playthrough.txt "
+        "tests/game/level5/playthrough.txt");
     ASSERT_EQ(t.host().run(commands, error), 0) << error;
     expectLevel5Done();
 }
