@@ -48,3 +48,7 @@ private:
 };
 
 }  // namespace rt
+
+// The constructor reads the node's handle, so it is defined after Node, which this brings in
+// for files that include only this header.
+#include "scene/Node.h"  // IWYU pragma: keep
