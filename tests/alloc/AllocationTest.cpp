@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "runtime/TestDirector.h"
 #include "action/Actions.h"
+#include "runtime/TestDirector.h"
 #include "scene/Label.h"
 #include "scene/Layer.h"
 #include "scene/ParticleSystem.h"
@@ -24,30 +24,58 @@ void* counted(std::size_t size) {
 }  // namespace
 
 // Every form, so that nothing allocated by one allocator is freed by another.
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void* operator new(std::size_t size, std::align_val_t align) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 using namespace rt;
 
@@ -58,7 +86,8 @@ TEST(Allocation, ASteadyFrameAllocatesNothing) {
     layer->addChild(Sprite::create("fixture/bg.png"))->setPosition(320, 480);
     auto* ball = layer->addChild(Sprite::create("fixture/ball.png"), 2);
     ball->setPosition(160, 600);
-    ball->runAction(forever(seq(easeSineOut(moveBy(0.5f, {0, 120})), easeSineIn(moveBy(0.5f, {0, -120})))));
+    ball->runAction(
+        forever(seq(easeSineOut(moveBy(0.5f, {0, 120})), easeSineIn(moveBy(0.5f, {0, -120})))));
     auto* arrow = layer->addChild(Sprite::create("fixture/arrow.png"), 1);
     arrow->setPosition(460, 600);
     arrow->runAction(forever(rotateBy(2.0f, 360)));
@@ -86,6 +115,34 @@ TEST(Allocation, ASteadyFrameAllocatesNothing) {
     EXPECT_EQ(during, 0) << "heap allocations in 300 steady frames";
     EXPECT_GT(ticks, 0);
     EXPECT_GT(td.director.renderList().size(), 5u);
+}
+
+// The heaviest scene's fires: four systems of about 750 particles each, set up after creation
+// (a longer count than the preset's reserve would grow once, while warming up, never after).
+TEST(Allocation, BurningFiresAllocateNothingOnceWarm) {
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty("Fires");
+    auto* layer = scene->addChild(Layer::create());
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 4; ++i) {
+        auto* ps =
+            layer->addChild(i % 2 ? ParticleSystem::createFire() : ParticleSystem::createSmoke());
+        ps->settings().particleLifespan = 0.5f;
+        ps->settings().maxParticles = 900;
+        ps->setEmissionRate(1500);
+        ps->setRotation(90);
+        ps->setScale(1.5f);
+        ps->setPosition(100.0f + 140 * i, 430);
+        systems.push_back(ps);
+    }
+    td.frames(60);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 300; ++i) {
+        td.director.stepFrame();
+        td.director.render();
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 300 frames of burning";
+    for (const ParticleSystem* ps : systems) EXPECT_GT(ps->particleCount(), 650u);
 }
 
 TEST(Allocation, TheCounterSeesAllocations) {
