@@ -1,6 +1,10 @@
 #include "resources/ParticleDescription.h"
 
+#ifdef ORVANTIDE_OWN_CODECS
+#include "resources/Inflate.h"
+#else
 #include <zlib.h>
+#endif
 
 #include <climits>
 #include <cstring>
@@ -15,6 +19,21 @@ namespace {
 constexpr std::size_t kMaxUnpacked = 64u * 1024u * 1024u;
 
 // Unpacks gzip (what particle editors write) or zlib streams; the header decides which.
+#ifdef ORVANTIDE_OWN_CODECS
+bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
+                  std::string& error) {
+    const bool gzip = in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
+    std::string why;
+    const bool ok = gzip ? inflateGzip(in.data(), in.size(), out, kMaxUnpacked, why)
+                         : inflateZlib(in.data(), in.size(), out, kMaxUnpacked, why);
+    if (!ok) {
+        error = why.find("larger") != std::string::npos ? "embedded picture unpacks too large"
+                                                         : "embedded picture data is not a complete gzip stream";
+        out.clear();
+    }
+    return ok;
+}
+#else
 bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
                   std::string& error) {
     out.clear();
@@ -52,6 +71,7 @@ bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>
     }
     return true;
 }
+#endif
 
 void readColor(const PlistValue& root, const std::string& prefix, Color4F& c) {
     c.r = fileFloat(root.numberAt(prefix + "Red", c.r), c.r);

@@ -1,8 +1,8 @@
 #include "resources/Plist.h"
 
 #include "base/FileNumber.h"
+#include "resources/XmlDocument.h"
 
-#include <pugixml.hpp>
 
 #include <cerrno>
 #include <cmath>
@@ -51,24 +51,23 @@ bool parseWholeInteger(const std::string& text, std::int64_t& out) {
 
 // All the character data of an element, so comments or CDATA sections splitting a string do not
 // cut it short.
-std::string textOf(const pugi::xml_node& node) {
+std::string textOf(const XmlDocument::Node& node) {
     std::string text;
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
+    for (const XmlDocument::Node& child : node.children) {
+        if (!child.element) text += child.text;
     }
     return text;
 }
 
-bool parseValue(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth);
+bool parseValue(const XmlDocument::Node& node, PlistValue& out, std::string& error, int depth);
 
-bool parseDict(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth) {
+bool parseDict(const XmlDocument::Node& node, PlistValue& out, std::string& error, int depth) {
     PlistValue::Dict entries;
     std::string key;
     bool haveKey = false;
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::strcmp(child.name(), "key") == 0) {
+    for (const XmlDocument::Node& child : node.children) {
+        if (!child.element) continue;
+        if (child.name == "key") {
             if (haveKey) {
                 error = "key '" + key + "' has no value";
                 return false;
@@ -78,7 +77,7 @@ bool parseDict(const pugi::xml_node& node, PlistValue& out, std::string& error, 
             continue;
         }
         if (!haveKey) {
-            error = std::string("<") + child.name() + "> in a dict without a key";
+            error = "<" + child.name + "> in a dict without a key";
             return false;
         }
         PlistValue value;
@@ -97,18 +96,18 @@ bool parseDict(const pugi::xml_node& node, PlistValue& out, std::string& error, 
     return true;
 }
 
-bool parseValue(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth) {
+bool parseValue(const XmlDocument::Node& node, PlistValue& out, std::string& error, int depth) {
     // Deep nesting only comes from damaged or hostile files; stop before the stack does.
     if (depth > 256) {
         error = "values nested too deeply";
         return false;
     }
-    const std::string name = node.name();
+    const std::string& name = node.name;
     if (name == "dict") return parseDict(node, out, error, depth);
     if (name == "array") {
         PlistValue::Array items;
-        for (pugi::xml_node child : node.children()) {
-            if (child.type() != pugi::node_element) continue;
+        for (const XmlDocument::Node& child : node.children) {
+            if (!child.element) continue;
             PlistValue item;
             if (!parseValue(child, item, error, depth + 1)) return false;
             items.push_back(std::move(item));
@@ -321,34 +320,23 @@ bool PlistValue::booleanAt(const std::string& key, bool fallback) const {
 
 bool parsePlist(const std::string& xml, PlistValue& out, std::string& error) {
     out = PlistValue{};
-    pugi::xml_document doc;
-    pugi::xml_parse_result result =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!result) {
-        error = std::string("malformed XML at byte ") + std::to_string(result.offset) + ": " +
-                result.description();
-        return false;
-    }
-    pugi::xml_node root = doc.document_element();
-    if (!root) {
-        error = "no XML element";
-        return false;
-    }
-    pugi::xml_node value = root;
-    if (std::strcmp(root.name(), "plist") == 0) {
-        value = pugi::xml_node();
-        for (pugi::xml_node child : root.children()) {
-            if (child.type() == pugi::node_element) {
-                value = child;
+    XmlDocument doc;
+    if (!doc.parse(xml, error)) return false;
+    const XmlDocument::Node* value = &doc.root();
+    if (value->name == "plist") {
+        value = nullptr;
+        for (const XmlDocument::Node& child : doc.root().children) {
+            if (child.element) {
+                value = &child;
                 break;
             }
         }
-        if (!value) {
+        if (value == nullptr) {
             error = "<plist> holds no value";
             return false;
         }
     }
-    return parseValue(value, out, error, 0);
+    return parseValue(*value, out, error, 0);
 }
 
 bool decodeBase64(const std::string& text, std::vector<std::uint8_t>& out) {

@@ -1,5 +1,20 @@
 #include "resources/PngCodec.h"
 
+#ifdef ORVANTIDE_OWN_CODECS
+
+#include "resources/PngDecoder.h"
+
+namespace rt {
+
+// Builds without libpng (the browser's) read pictures with our own reader.
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
+    return decodePngBuiltIn(data, size, out, error);
+}
+
+}  // namespace rt
+
+#else
+
 #include <png.h>
 
 #include <cstdint>
@@ -70,3 +85,5 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
 }
 
 }  // namespace rt
+
+#endif
