@@ -95,6 +95,7 @@ void EventLog::emit(const std::string& line) {
         std::fflush(m_out);
     }
     if (m_keepLines) m_lines.push_back(line);
+    if (m_lineHandler) m_lineHandler(line);
 }
 
 void EventLog::scene(const std::string& name) {

@@ -34,6 +34,8 @@ public:
     // Also keep every line (without its newline) in memory, for tests.
     void keepLines(bool keep) { m_keepLines = keep; }
     const std::vector<std::string>& lines() const { return m_lines; }
+    // Also hand every line (without its newline) to `handler`: a browser page collects them.
+    void setLineHandler(std::function<void(const std::string&)> handler) { m_lineHandler = std::move(handler); }
 
     void scene(const std::string& name);
     // action: play (file, loop, handle), stop (handle), stop_all, pause_all, resume_all.
@@ -64,6 +66,7 @@ private:
     bool m_ownsOut = false;
     Clock m_clock;
     bool m_keepLines = false;
+    std::function<void(const std::string&)> m_lineHandler;
     std::vector<std::string> m_lines;
 };
 

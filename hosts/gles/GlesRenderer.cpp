@@ -1,0 +1,245 @@
+#include "GlesRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "render/Texture.h"
+
+namespace gles {
+
+namespace {
+
+// Design units scale to clip space in the vertex shader; colours arrive premultiplied.
+const char* kVertex =
+    "attribute vec2 a_pos;\n"
+    "attribute vec2 a_uv;\n"
+    "attribute vec4 a_color;\n"
+    "uniform vec4 u_scale;\n"
+    "varying vec2 v_uv;\n"
+    "varying vec4 v_color;\n"
+    "void main() {\n"
+    "  v_uv = a_uv;\n"
+    "  v_color = a_color;\n"
+    "  gl_Position = vec4(a_pos * u_scale.xy + u_scale.zw, 0.0, 1.0);\n"
+    "}\n";
+const char* kFragment =
+    "precision mediump float;\n"
+    "uniform sampler2D u_tex;\n"
+    "varying vec2 v_uv;\n"
+    "varying vec4 v_color;\n"
+    "void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; }\n";
+
+// A batch is at most this many quads, so its indices fit in 16 bits.
+constexpr std::size_t kMaxQuads = 16383;
+
+unsigned compile(GLenum type, const char* source) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
+    return static_cast<std::uint8_t>((static_cast<unsigned>(c) * a + 127) / 255);
+}
+
+}  // namespace
+
+GlesRenderer::GlesRenderer() {
+    build();
+}
+
+GlesRenderer::~GlesRenderer() {
+    for (auto& [id, t] : m_textures) glDeleteTextures(1, &t);
+    if (m_white != 0) glDeleteTextures(1, &m_white);
+    if (m_buffer != 0) glDeleteBuffers(1, &m_buffer);
+    if (m_indexBuffer != 0) glDeleteBuffers(1, &m_indexBuffer);
+    if (m_program != 0) glDeleteProgram(m_program);
+}
+
+void GlesRenderer::build() {
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertex);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    if (vs == 0 || fs == 0) {
+        m_error = "the shaders did not compile";
+        return;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(p);
+        m_error = "the shaders did not link";
+        return;
+    }
+    m_program = p;
+    m_posLoc = glGetAttribLocation(p, "a_pos");
+    m_uvLoc = glGetAttribLocation(p, "a_uv");
+    m_colorLoc = glGetAttribLocation(p, "a_color");
+    m_scaleLoc = glGetUniformLocation(p, "u_scale");
+    m_texLoc = glGetUniformLocation(p, "u_tex");
+    glGenBuffers(1, &m_buffer);
+    glGenBuffers(1, &m_indexBuffer);
+    // Indices never change: two triangles a quad, for the largest batch.
+    m_indices.resize(kMaxQuads * 6);
+    for (std::size_t q = 0; q < kMaxQuads; ++q) {
+        const auto b = static_cast<std::uint16_t>(q * 4);
+        const std::uint16_t idx[6] = {
+            b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+            b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
+        std::copy(idx, idx + 6, m_indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m_indices.size() * sizeof(std::uint16_t)),
+                 m_indices.data(), GL_STATIC_DRAW);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_vertices.reserve(4096);
+}
+
+void GlesRenderer::contextRestored() {
+    m_textures.clear();
+    m_program = m_buffer = m_indexBuffer = m_white = 0;
+    build();
+}
+
+void GlesRenderer::forget(std::uint64_t textureId) {
+    auto found = m_textures.find(textureId);
+    if (found == m_textures.end()) return;
+    glDeleteTextures(1, &found->second);
+    m_textures.erase(found);
+}
+
+unsigned GlesRenderer::textureFor(const rt::Texture* texture) {
+    if (texture == nullptr || texture->image.rgba.empty()) return m_white;
+    auto found = m_textures.find(texture->id);
+    if (found != m_textures.end()) return found->second;
+    const rt::Image& image = texture->image;
+    // Premultiplied once here, so bilinear filtering never bleeds the colour of clear texels.
+    m_scratch.resize(image.rgba.size());
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const std::uint8_t a = image.rgba[i + 3];
+        m_scratch[i] = premultiply(image.rgba[i], a);
+        m_scratch[i + 1] = premultiply(image.rgba[i + 1], a);
+        m_scratch[i + 2] = premultiply(image.rgba[i + 2], a);
+        m_scratch[i + 3] = a;
+    }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 m_scratch.data());
+    // Any size (WebGL 1 allows non-power-of-two textures without mipmaps and with clamping).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_textures.emplace(texture->id, t);
+    return t;
+}
+
+void GlesRenderer::flush(unsigned texture, rt::BlendMode blend) {
+    if (m_vertices.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBlendFunc(GL_ONE, blend == rt::BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+                 m_vertices.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer(static_cast<GLuint>(m_posLoc), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(static_cast<GLuint>(m_uvLoc), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(static_cast<GLuint>(m_colorLoc), 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                          sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_vertices.size() / 4 * 6), GL_UNSIGNED_SHORT,
+                   nullptr);
+    m_vertices.clear();
+}
+
+void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWidth, int viewHeight,
+                        int areaHeight) {
+    glViewport(0, 0, viewWidth, viewHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!ok() || design.width <= 0 || design.height <= 0 || viewWidth <= 0 || areaHeight <= 0)
+        return;
+    areaHeight = std::min(areaHeight, viewHeight);
+    glViewport(0, viewHeight - areaHeight, viewWidth, areaHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, viewHeight - areaHeight, viewWidth, areaHeight);
+    const rt::Color4B clear = list.clearColor;
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(m_program);
+    glUniform4f(m_scaleLoc, 2.0f / design.width, 2.0f / design.height, -1.0f, -1.0f);
+    glUniform1i(m_texLoc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnableVertexAttribArray(static_cast<GLuint>(m_posLoc));
+    glEnableVertexAttribArray(static_cast<GLuint>(m_uvLoc));
+    glEnableVertexAttribArray(static_cast<GLuint>(m_colorLoc));
+    glEnable(GL_BLEND);
+
+    unsigned batchTexture = 0;
+    rt::BlendMode batchBlend = rt::BlendMode::Normal;
+    for (const rt::RenderQuad& q : list.quads()) {
+        if (q.color.a == 0) continue;
+        const unsigned t = textureFor(q.texture);
+        if ((t != batchTexture || q.blend != batchBlend || m_vertices.size() >= kMaxQuads * 4) &&
+            !m_vertices.empty())
+            flush(batchTexture, batchBlend);
+        batchTexture = t;
+        batchBlend = q.blend;
+        const std::uint8_t a = q.color.a;
+        for (int i = 0; i < 4; ++i) {
+            m_vertices.push_back({q.pos[i].x, q.pos[i].y, q.uv[i].x, q.uv[i].y,
+                                  premultiply(q.color.r, a), premultiply(q.color.g, a),
+                                  premultiply(q.color.b, a), a});
+        }
+    }
+    flush(batchTexture, batchBlend);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlesRenderer::drawRects(const std::vector<ViewRect>& rects, int viewWidth, int viewHeight) {
+    if (!ok() || rects.empty() || viewWidth <= 0 || viewHeight <= 0) return;
+    glViewport(0, 0, viewWidth, viewHeight);
+    glUseProgram(m_program);
+    // View pixels, y down, to clip space.
+    glUniform4f(m_scaleLoc, 2.0f / static_cast<float>(viewWidth),
+                -2.0f / static_cast<float>(viewHeight), -1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    for (const ViewRect& r : rects) {
+        const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+        const float x1 = x0 + static_cast<float>(r.w), y1 = y0 + static_cast<float>(r.h);
+        const std::uint8_t a = r.color.a;
+        const std::uint8_t cr = premultiply(r.color.r, a), cg = premultiply(r.color.g, a),
+                           cb = premultiply(r.color.b, a);
+        m_vertices.push_back({x0, y1, 0, 0, cr, cg, cb, a});
+        m_vertices.push_back({x1, y1, 0, 0, cr, cg, cb, a});
+        m_vertices.push_back({x1, y0, 0, 0, cr, cg, cb, a});
+        m_vertices.push_back({x0, y0, 0, 0, cr, cg, cb, a});
+    }
+    flush(m_white, rt::BlendMode::Normal);
+}
+
+}  // namespace gles

@@ -1,0 +1,235 @@
+#include "WebHost.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "LocalStorageStore.h"
+#include "resources/AssetFiles.h"
+
+extern "C" {
+// In web-glue.js.
+int orvOpenUrl(const char* url);
+void orvPushEvent(const char* line);
+}
+
+namespace web {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// Where the page's preloaded asset tree is mounted.
+constexpr const char* kAssetRoot = "/assets";
+
+// The banner's strip under the design area: a 320 x 50 banner as wide as the game.
+int bannerStripHeight(int gameWidth) {
+    return gameWidth * 5 / 32;
+}
+
+}  // namespace
+
+WebHost::WebHost() : m_core(&m_log) {}
+
+WebHost::~WebHost() {
+    m_core.shutdown();
+}
+
+bool WebHost::launch(bool collectEvents) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = false;
+    attrs.antialias = false;
+    attrs.premultipliedAlpha = true;
+    attrs.majorVersion = 1;
+    // Screenshots read the canvas after the frame has gone to the screen.
+    attrs.preserveDrawingBuffer = true;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (gl <= 0) {
+        m_log.error("this browser gives no WebGL");
+        return false;
+    }
+    emscripten_webgl_make_context_current(gl);
+    m_renderer = std::make_unique<gles::GlesRenderer>();
+    if (!m_renderer->ok()) {
+        m_log.error(std::string("cannot draw: ") + m_renderer->error());
+        return false;
+    }
+    resize();
+    m_sizeDirty = false;
+
+    if (collectEvents)
+        m_core.events().setLineHandler([](const std::string& line) { orvPushEvent(line.c_str()); });
+
+    m_overlay = std::make_unique<desktop::Overlay>(
+        m_log, [](const std::string& url) { return orvOpenUrl(url.c_str()) != 0; },
+        static_cast<unsigned>(emscripten_get_now()));
+    m_overlay->setViewSize(m_outW, m_outH);
+    m_overlay->setBannerStrip(m_outH - m_gameH);
+    m_host = std::make_unique<desktop::DesktopHostMethods>(*m_overlay, m_log);
+
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(kAssetRoot);
+    setup.audio = &m_audio;
+    setup.hostMethods = m_host.get();
+    setup.store = std::make_unique<LocalStorageStore>(m_core.log());
+    setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
+    setup.application = rt::createApplication();
+    std::string error;
+    if (!m_core.launch(std::move(setup), error)) {
+        m_log.error(error);
+        return false;
+    }
+    m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_renderer->forget(id); });
+    render();
+    return true;
+}
+
+void WebHost::resize() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    m_ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * m_ratio)));
+    const int h = std::max(2, static_cast<int>(std::lround(cssH * m_ratio)));
+    if (w == m_outW && h == m_outH) return;
+    // Sharp on high-density screens: the canvas has one pixel per device pixel.
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    m_outW = w;
+    m_outH = h;
+    m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
+    if (m_overlay) {
+        m_overlay->setViewSize(m_outW, m_outH);
+        m_overlay->setBannerStrip(m_outH - m_gameH);
+    }
+    m_sizeDirty = true;
+}
+
+void WebHost::frame(double nowMs) {
+    if (!m_core.launched() || m_core.ended()) return;
+    if (m_lastMs < 0) m_lastMs = nowMs;
+    const double elapsed = std::max(0.0, (nowMs - m_lastMs) / 1000.0);
+    m_lastMs = nowMs;
+    m_owed += elapsed;
+    m_overlay->update(elapsed);
+    int frames = static_cast<int>(m_owed / kFrame);
+    if (frames > kMaxCatchUp) {
+        frames = kMaxCatchUp;
+        m_owed = 0;
+    } else {
+        m_owed -= frames * kFrame;
+    }
+    for (int i = 0; i < frames && !m_core.ended(); ++i) {
+        m_core.stepFrame();
+        // Posted touches have been converted with the old size, so the new one is safe now.
+        if (m_sizeDirty) {
+            m_core.director().setFrameSize(
+                {static_cast<float>(m_outW), static_cast<float>(m_gameH)});
+            m_sizeDirty = false;
+        }
+        const bool gate = m_overlay->gateOpen();
+        if (gate && !m_gateWasOpen) endGameTouches();
+        m_gateWasOpen = gate;
+    }
+    if (m_core.ended()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    render();
+}
+
+void WebHost::render() {
+    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_outW, m_outH,
+                     m_gameH);
+    m_overlayRects.clear();
+    m_overlay->draw(m_overlayRects);
+    m_rects.clear();
+    for (const desktop::OverlayRect& r : m_overlayRects)
+        m_rects.push_back({r.x, r.y, r.w, r.h, r.color});
+    m_renderer->drawRects(m_rects, m_outW, m_outH);
+}
+
+rt::Vec2 WebHost::toPixels(float cssX, float cssY) const {
+    return {static_cast<float>(cssX * m_ratio), static_cast<float>(cssY * m_ratio)};
+}
+
+int WebHost::touchId(long browserId, bool create) {
+    auto found = m_fingers.find(browserId);
+    if (found != m_fingers.end()) return found->second;
+    if (!create) return -1;
+    for (int id = 1; id < static_cast<int>(m_touches.size()); ++id) {
+        bool used = false;
+        for (const auto& [finger, ours] : m_fingers) used = used || ours == id;
+        if (!used && !m_touches[static_cast<std::size_t>(id)].active) {
+            m_fingers[browserId] = id;
+            return id;
+        }
+    }
+    return -1;  // more fingers than the game can follow: the extra ones are ignored
+}
+
+void WebHost::releaseTouchId(long browserId) {
+    m_fingers.erase(browserId);
+}
+
+void WebHost::pointerDown(int id, float cssX, float cssY) {
+    if (!m_core.launched() || id < 0) return;
+    const rt::Vec2 view = toPixels(cssX, cssY);
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (t.active) pointerUp(id, cssX, cssY);
+    t.active = true;
+    t.last = view;
+    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
+              view.y >= static_cast<float>(m_gameH);
+    if (!t.taken) m_core.director().postTouch(rt::TouchPhase::Began, id, view);
+}
+
+void WebHost::pointerMove(int id, float cssX, float cssY) {
+    if (!m_core.launched() || id < 0) return;
+    const rt::Vec2 view = toPixels(cssX, cssY);
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (!t.active || t.taken || view == t.last) return;
+    t.last = view;
+    m_core.director().postTouch(rt::TouchPhase::Moved, id, view);
+}
+
+void WebHost::pointerUp(int id, float cssX, float cssY) {
+    if (!m_core.launched() || id < 0) return;
+    TouchState& t = m_touches[static_cast<std::size_t>(id)];
+    if (!t.active) return;
+    const bool taken = t.taken;
+    t = TouchState{};
+    if (!taken) m_core.director().postTouch(rt::TouchPhase::Ended, id, toPixels(cssX, cssY));
+}
+
+// Touches the game is following end where they are, and the rest of each goes nowhere.
+void WebHost::endGameTouches() {
+    for (std::size_t id = 0; id < m_touches.size(); ++id) {
+        TouchState& t = m_touches[id];
+        if (!t.active || t.taken) continue;
+        m_core.director().postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
+        t.taken = true;
+    }
+}
+
+void WebHost::backKey() {
+    if (!m_core.launched()) return;
+    if (m_overlay->gateOpen()) {
+        m_overlay->cancelGate();
+        return;
+    }
+    m_core.director().postBackKey();
+}
+
+void WebHost::setHidden(bool hidden) {
+    if (!m_core.launched() || hidden == m_hidden) return;
+    m_hidden = hidden;
+    if (hidden) {
+        endGameTouches();
+        m_core.background();
+    } else {
+        m_core.foreground();
+    }
+}
+
+}  // namespace web

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "DesktopHostMethods.h"
+#include "GlesRenderer.h"
+#include "Overlay.h"
+#include "WebAudio.h"
+#include "WebLog.h"
+#include "host/HostCore.h"
+#include "input/Touch.h"
+
+namespace web {
+
+// The game in a browser page: a canvas filling the window (the design area stretched over it
+// above the banner's strip, as in the desktop window), touches and the mouse as touches, Escape,
+// Backspace and the browser's back gesture as the back key, the page hidden or shown as
+// background and foreground, Web Audio, localStorage, the desktop host's advertisement stand-ins
+// and parental gate. Real time from requestAnimationFrame is cut into 1/60 s frames, catching up
+// at most five after a stall.
+class WebHost {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr int kMaxCatchUp = 5;
+
+    WebHost();
+    ~WebHost();
+
+    bool launch(bool collectEvents);
+    void frame(double nowMs);
+
+    // Input in canvas CSS pixels (origin top-left); id 0 is the mouse, touches count from 1.
+    void pointerDown(int id, float cssX, float cssY);
+    void pointerMove(int id, float cssX, float cssY);
+    void pointerUp(int id, float cssX, float cssY);
+    int touchId(long browserId, bool create);
+    void releaseTouchId(long browserId);
+    void backKey();
+    void setHidden(bool hidden);
+    void resize();
+
+private:
+    struct TouchState {
+        bool active = false;
+        bool taken = false;  // the overlay took it: the game never hears of it
+        rt::Vec2 last;       // canvas pixels
+    };
+    rt::Vec2 toPixels(float cssX, float cssY) const;
+    void endGameTouches();
+    void render();
+
+    WebLog m_log;
+    WebAudio m_audio;
+    std::unique_ptr<desktop::Overlay> m_overlay;
+    std::unique_ptr<desktop::DesktopHostMethods> m_host;
+    rt::HostCore m_core;
+    std::unique_ptr<gles::GlesRenderer> m_renderer;
+    int m_outW = 640, m_outH = 960, m_gameH = 960;
+    double m_ratio = 1;
+    bool m_sizeDirty = false;
+    bool m_hidden = false;
+    double m_lastMs = -1;
+    double m_owed = 0;
+    bool m_gateWasOpen = false;
+    std::array<TouchState, 16> m_touches{};
+    std::map<long, int> m_fingers;
+    std::vector<desktop::OverlayRect> m_overlayRects;
+    std::vector<gles::ViewRect> m_rects;
+};
+
+}  // namespace web

@@ -1,0 +1,192 @@
+// The page side of the web host: Web Audio, localStorage, opening links, the QA event lines.
+// Linked into the program with --js-library; Module.orvantide (set by index.html) is the page.
+mergeInto(LibraryManager.library, {
+  $OrvAudio: {
+    ctx: null,
+    master: null,
+    buffers: {},  // path -> AudioBuffer, or a Promise while decoding
+    sounds: {},   // handle -> {file, loop, source, startedAt, offset, paused, stopped}
+    effectsPaused: false,
+    musicPaused: false,
+
+    buffer: function (file) {
+      var cached = OrvAudio.buffers[file];
+      if (cached) return Promise.resolve(cached);
+      var bytes;
+      try {
+        bytes = FS.readFile('/assets/' + file);
+      } catch (e) {
+        console.warn('orvantide: no sound file ' + file);
+        return Promise.resolve(null);
+      }
+      var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      var p = OrvAudio.ctx.decodeAudioData(copy).then(function (b) {
+        OrvAudio.buffers[file] = b;
+        return b;
+      }, function () {
+        console.warn('orvantide: cannot decode sound ' + file);
+        return null;
+      });
+      return p;
+    },
+
+    start: function (handle, offset) {
+      var s = OrvAudio.sounds[handle];
+      if (!s || s.stopped || !s.buffer) return;
+      var src = OrvAudio.ctx.createBufferSource();
+      src.buffer = s.buffer;
+      src.loop = s.loop;
+      src.connect(OrvAudio.master);
+      src.onended = function () {
+        if (!s.loop && s.source === src && !s.paused) delete OrvAudio.sounds[handle];
+      };
+      s.source = src;
+      s.offset = offset;
+      s.startedAt = OrvAudio.ctx.currentTime;
+      src.start(0, offset);
+    },
+
+    halt: function (handle) {
+      var s = OrvAudio.sounds[handle];
+      if (!s || !s.source) return;
+      var played = OrvAudio.ctx.currentTime - s.startedAt + s.offset;
+      var d = s.buffer.duration;
+      s.offset = s.loop ? played % d : Math.min(played, d);
+      var src = s.source;
+      s.source = null;
+      try { src.stop(); } catch (e) {}
+    },
+
+    isMusic: function (handle) { return Number(handle) === 0; },
+  },
+
+  orvAudioInit__deps: ['$OrvAudio'],
+  orvAudioInit: function () {
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) return;
+    OrvAudio.ctx = new Ctx();
+    OrvAudio.master = OrvAudio.ctx.createGain();
+    OrvAudio.master.connect(OrvAudio.ctx.destination);
+    if (Module.orvantide) Module.orvantide.audio = OrvAudio;
+    // Browsers keep sound off until the page is touched; what was started before begins then.
+    var unlock = function () {
+      if (OrvAudio.ctx.state !== 'running') OrvAudio.ctx.resume();
+    };
+    ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function (t) {
+      window.addEventListener(t, unlock, true);
+    });
+  },
+
+  orvAudioPlay__deps: ['$OrvAudio', '$FS'],
+  orvAudioPlay: function (handle, file, loop) {
+    if (!OrvAudio.ctx) return;
+    file = UTF8ToString(file);
+    if (OrvAudio.isMusic(handle) && OrvAudio.sounds[0]) {
+      OrvAudio.halt(0);
+      delete OrvAudio.sounds[0];
+    }
+    var s = {file: file, loop: !!loop, source: null, startedAt: 0, offset: 0, buffer: null, stopped: false,
+             paused: OrvAudio.isMusic(handle) ? OrvAudio.musicPaused : OrvAudio.effectsPaused};
+    OrvAudio.sounds[handle] = s;
+    OrvAudio.buffer(file).then(function (b) {
+      if (!b || s.stopped || OrvAudio.sounds[handle] !== s) return;
+      s.buffer = b;
+      if (!s.paused) OrvAudio.start(handle, 0);
+    });
+  },
+
+  orvAudioStop__deps: ['$OrvAudio'],
+  orvAudioStop: function (handle) {
+    var s = OrvAudio.sounds[handle];
+    if (!s) return;
+    s.stopped = true;
+    OrvAudio.halt(handle);
+    delete OrvAudio.sounds[handle];
+  },
+
+  orvAudioStopAllEffects__deps: ['$OrvAudio'],
+  orvAudioStopAllEffects: function () {
+    Object.keys(OrvAudio.sounds).forEach(function (h) {
+      if (OrvAudio.isMusic(h)) return;
+      OrvAudio.sounds[h].stopped = true;
+      OrvAudio.halt(h);
+      delete OrvAudio.sounds[h];
+    });
+  },
+
+  orvAudioPauseEffects__deps: ['$OrvAudio'],
+  orvAudioPauseEffects: function () {
+    OrvAudio.effectsPaused = true;
+    Object.keys(OrvAudio.sounds).forEach(function (h) {
+      if (OrvAudio.isMusic(h)) return;
+      OrvAudio.halt(h);
+      OrvAudio.sounds[h].paused = true;
+    });
+  },
+
+  orvAudioResumeEffects__deps: ['$OrvAudio'],
+  orvAudioResumeEffects: function () {
+    OrvAudio.effectsPaused = false;
+    Object.keys(OrvAudio.sounds).forEach(function (h) {
+      if (OrvAudio.isMusic(h)) return;
+      var s = OrvAudio.sounds[h];
+      if (!s.paused) return;
+      s.paused = false;
+      OrvAudio.start(h, s.offset);
+    });
+  },
+
+  orvAudioPauseMusic__deps: ['$OrvAudio'],
+  orvAudioPauseMusic: function () {
+    OrvAudio.musicPaused = true;
+    var s = OrvAudio.sounds[0];
+    if (!s) return;
+    OrvAudio.halt(0);
+    s.paused = true;
+  },
+
+  orvAudioResumeMusic__deps: ['$OrvAudio'],
+  orvAudioResumeMusic: function () {
+    OrvAudio.musicPaused = false;
+    var s = OrvAudio.sounds[0];
+    if (!s || !s.paused) return;
+    s.paused = false;
+    OrvAudio.start(0, s.offset);
+  },
+
+  orvStorageGet: function (key) {
+    var v = null;
+    try {
+      v = window.localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+      return 0;
+    }
+    if (v === null) return 0;
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
+
+  orvStorageSet: function (key, value) {
+    try {
+      window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // The host has checked the address (http, https, or a store page turned into its web page)
+  // and the grown-up has passed the gate.
+  orvOpenUrl: function (url) {
+    // With noopener the browser gives no handle back, so there is nothing more to check.
+    window.open(UTF8ToString(url), '_blank', 'noopener');
+    return 1;
+  },
+
+  orvPushEvent: function (line) {
+    var text = UTF8ToString(line);
+    (window.orvantideEvents = window.orvantideEvents || []).push(JSON.parse(text));
+  },
+});

@@ -1,0 +1,44 @@
+// A static file server for the web build: `node serve.mjs DIR [PORT] [HOST]`. Prints the address.
+// Files are served with a validator, so the browser keeps the asset download and asks only
+// whether it changed.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.data': 'application/octet-stream', '.png': 'image/png'};
+
+export function serve(dir, port = 0, host = '127.0.0.1') {
+  const root = path.resolve(dir);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
+    const file = path.resolve(root, '.' + rel);
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) {
+        res.writeHead(404).end();
+        return;
+      }
+      const etag = `"${st.size}-${st.mtimeMs}"`;
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304).end();
+        return;
+      }
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                          'Content-Length': st.size, 'ETag': etag, 'Cache-Control': 'no-cache'});
+      fs.createReadStream(file).pipe(res);
+    });
+  });
+  return new Promise((resolve) => server.listen(port, host, () => resolve(server)));
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {
+  const [dir, port, host] = process.argv.slice(2);
+  const server = await serve(dir || '.', Number(port || 8080), host || '127.0.0.1');
+  const a = server.address();
+  console.log(`Orvantide is at http://${a.address === '0.0.0.0' ? 'localhost' : a.address}:${a.port}/`);
+}
