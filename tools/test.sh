@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Orvantide from nothing and runs every test: the release build, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing on Debian 12.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a real browser. Installs
+# what is missing on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -14,3 +15,5 @@ ctest --preset default -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+bash tools/test-web.sh

@@ -7,12 +7,14 @@
 
 #include "WebHost.h"
 
+extern "C" {
+// In web-glue.js.
+int orvEventsWanted();
+}
+
 namespace {
 
 std::unique_ptr<web::WebHost> g_host;
-
-EM_JS(int, orvEventsWanted, (),
-      { return new URLSearchParams(window.location.search).get("events") == = "1" ? 1 : 0; });
 
 void frame(void*) {
     g_host->frame(emscripten_get_now());

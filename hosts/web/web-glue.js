@@ -185,6 +185,11 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The QA hook is off unless the page's address asks for it.
+  orvEventsWanted: function () {
+    return new URLSearchParams(window.location.search).get('events') === '1' ? 1 : 0;
+  },
+
   orvPushEvent: function (line) {
     var text = UTF8ToString(line);
     (window.orvantideEvents = window.orvantideEvents || []).push(JSON.parse(text));

@@ -1,0 +1,199 @@
+// Browser tests of the web build: Debian's Chromium driven by playwright-core, asserting on the
+// page's QA event lines (window.orvantideEvents with ?events=1) as the headless tests do.
+// Run by tools/test-web.sh, which builds the page and installs what these need.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { serve } from './serve.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const webDir = process.env.ORVANTIDE_WEB_DIR || path.join(root, 'build-web/web');
+const headless = process.env.ORVANTIDE_HEADLESS || path.join(root, 'build/bin/orvantide-headless');
+const assets = process.env.ORVANTIDE_ASSETS || path.join(root, 'build/assets');
+
+let server, browser, base;
+const consoleErrors = [];
+
+before(async () => {
+  server = await serve(webDir);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium' });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh profile (no saved progress) at a window size, collecting console errors.
+async function open(viewport, { store, touch = false } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch: touch });
+  if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  page.on('pageerror', (e) => consoleErrors.push(e.message));
+  page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${r.status()} ${r.url()}`); });
+  await page.goto(base + '?events=1');
+  return { context, page };
+}
+
+const events = (page) => page.evaluate(() => window.orvantideEvents || []);
+
+async function waitForEvent(page, match, timeout = 20000) {
+  await page.waitForFunction((m) => (window.orvantideEvents || []).some(
+    (e) => Object.entries(m).every(([k, v]) => e[k] === v)), match, { timeout });
+  return (await events(page)).find((e) => Object.entries(match).every(([k, v]) => e[k] === v));
+}
+
+// Design units (origin bottom-left) to page pixels: the design area fills the window above the
+// banner's strip, which is 5/32 of the width.
+function toPage(viewport, x, y) {
+  const gameH = viewport.height - Math.floor(viewport.width * 5 / 32);
+  return { x: (x / 640) * viewport.width, y: ((960 - y) / 960) * gameH };
+}
+
+async function tap(page, viewport, x, y) {
+  const p = toPage(viewport, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+const kAgree = [432, 270];
+const kConsentGiven = '{\n  "UserConsent": true\n}\n';
+
+test('a fresh profile asks for consent, and agreeing opens the main menu and saves it', async () => {
+  const viewport = { width: 420, height: 740 };  // not the design area's shape
+  const { context, page } = await open(viewport);
+  await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+  await page.waitForTimeout(1200);  // the popup grows in
+  await tap(page, viewport, ...kAgree);
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.ok((await events(page)).some((e) => e.event === 'store' && e.key === 'UserConsent' && e.value === true));
+  const saved = await page.evaluate(() => window.localStorage.getItem('orvantide.store'));
+  assert.match(saved, /"UserConsent": true/);
+  await context.close();
+});
+
+test('with consent saved the page passes the consent screen in 0.2 s', async () => {
+  const { context, page } = await open({ width: 480, height: 800 }, { store: kConsentGiven });
+  const menu = await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.equal(menu.frame, 12);
+  assert.equal((await events(page))[1].name, 'GDPRScene');
+  await context.close();
+});
+
+test('a damaged saved value is reported and read as empty', async () => {
+  const { context, page } = await open({ width: 480, height: 800 }, { store: '{"UserConsent": tru' });
+  await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+  const log = (await events(page)).find((e) => e.event === 'log' && e.level === 'error');
+  assert.ok(log && /damaged/.test(log.text), JSON.stringify(log));
+  await page.waitForTimeout(500);
+  assert.ok(!(await events(page)).some((e) => e.name === 'MainScene'), 'the consent is asked again');
+  const kept = await page.evaluate(() => window.localStorage.getItem('orvantide.store.damaged'));
+  assert.equal(kept, '{"UserConsent": tru');
+  consoleErrors.splice(0);  // that error was the point
+  await context.close();
+});
+
+test('touches, the back key and the hidden page reach the game', async () => {
+  const viewport = { width: 360, height: 900 };
+  const { context, page } = await open(viewport, { store: kConsentGiven, touch: true });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  await page.keyboard.press('Escape');
+  await waitForEvent(page, { event: 'host', method: 'showChartBoostInterstital', arg: 'quit' });
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await waitForEvent(page, { event: 'music', action: 'pause' });
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await waitForEvent(page, { event: 'music', action: 'resume' });
+  await context.close();
+});
+
+test('a touch on Play at a narrow window size opens the first scene', async () => {
+  const viewport = { width: 360, height: 900 };
+  const { context, page } = await open(viewport, { store: kConsentGiven, touch: true });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  await page.waitForTimeout(12000);  // the menu's opening brings Play down to its place
+  const p = toPage(viewport, 99, 197);
+  await page.touchscreen.tap(p.x, p.y);
+  await waitForEvent(page, { event: 'scene', name: 'AlarmScene' });
+  await context.close();
+});
+
+// ---- pictures
+
+function decodePng(file) {
+  const buf = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0, type = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const kind = buf.toString('latin1', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (kind === 'IHDR') { width = body.readUInt32BE(0); height = body.readUInt32BE(4); type = body[9]; }
+    if (kind === 'IDAT') idat.push(body);
+    pos += 12 + len;
+  }
+  const ch = type === 6 ? 4 : 3, row = width * ch;
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const out = Buffer.alloc(width * height * 4);
+  const prev = Buffer.alloc(row), cur = Buffer.alloc(row);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (row + 1)];
+    for (let i = 0; i < row; i++) {
+      const a = i >= ch ? cur[i - ch] : 0, b = prev[i], c = i >= ch ? prev[i - ch] : 0;
+      let v = raw[y * (row + 1) + 1 + i];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      cur[i] = v & 255;
+    }
+    for (let x = 0; x < width; x++) for (let k = 0; k < 4; k++) out[(y * width + x) * 4 + k] = k < ch ? cur[x * ch + k] : 255;
+    cur.copy(prev);
+  }
+  return { width, height, rgba: out };
+}
+
+test('the main menu after its opening looks as the headless host draws it', async () => {
+  // 640 x 960 of game above a 100-pixel strip: one page pixel per design unit.
+  const viewport = { width: 640, height: 1060 };
+  const { context, page } = await open(viewport, { store: kConsentGiven });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  // Well after the opening, where only small motions differ between the two clocks.
+  await page.waitForTimeout(14000);
+  await page.evaluate(() => { document.getElementById('mute').style.visibility = 'hidden'; });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvantide-web-'));
+  await page.screenshot({ path: path.join(dir, 'web.png'), clip: { x: 0, y: 0, width: 640, height: 960 } });
+  fs.writeFileSync(path.join(dir, 'menu.txt'), 'wait 14.2\nshot headless\n');
+  execFileSync(headless, ['--assets', assets, '--preset', 'UserConsent=true', '--script', path.join(dir, 'menu.txt'),
+                          '--shots', dir]);
+  const a = decodePng(path.join(dir, 'web.png')), b = decodePng(path.join(dir, 'headless.png'));
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let close = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    const d = Math.max(Math.abs(a.rgba[i] - b.rgba[i]), Math.abs(a.rgba[i + 1] - b.rgba[i + 1]),
+                       Math.abs(a.rgba[i + 2] - b.rgba[i + 2]));
+    if (d <= 24) close++;
+  }
+  const share = close / (a.width * a.height);
+  assert.ok(share > 0.97, `only ${(share * 100).toFixed(1)}% of the pixels match (pictures in ${dir})`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
+
+test('nothing went to the console as an error', () => {
+  assert.deepEqual(consoleErrors, []);
+});
