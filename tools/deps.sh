@@ -2,7 +2,8 @@
 ORVANTIDE_PACKAGES=(
     build-essential cmake pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev zlib1g-dev libpugixml-dev
+    libpng-dev zlib1g-dev
+    libegl1-mesa-dev libgles2-mesa-dev
     libsdl2-dev libsdl2-mixer-dev
     librsvg2-bin sox libsox-fmt-mp3 lame imagemagick fonts-dejavu-core
     xvfb xauth
