@@ -13,6 +13,8 @@ extern "C" {
 // In web-glue.js.
 int orvOpenUrl(const char* url);
 void orvPushEvent(const char* line);
+void orvShot(const char* name);
+void orvScriptDone(int status, const char* message);
 }
 
 namespace web {
@@ -36,7 +38,18 @@ WebHost::~WebHost() {
     m_core.shutdown();
 }
 
-bool WebHost::launch(bool collectEvents) {
+bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
+    if (!scriptText.empty()) {
+        std::vector<rt::qa::Command> commands;
+        std::string error;
+        if (!rt::qa::parseScript(scriptText, commands, error)) {
+            m_log.error(error);
+            scriptDone(2, error);
+            return false;
+        }
+        m_script = desktop::ScriptInput::schedule(commands);
+        m_scripted = true;
+    }
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = false;
@@ -120,6 +133,7 @@ void WebHost::frame(double nowMs) {
         m_owed -= frames * kFrame;
     }
     for (int i = 0; i < frames && !m_core.ended(); ++i) {
+        if (!feedScript()) return;
         m_core.stepFrame();
         // Posted touches have been converted with the old size, so the new one is safe now.
         if (m_sizeDirty) {
@@ -132,10 +146,76 @@ void WebHost::frame(double nowMs) {
         m_gateWasOpen = gate;
     }
     if (m_core.ended()) {
+        if (m_scripted) scriptDone(0, "the game ended");
         emscripten_cancel_main_loop();
         return;
     }
     render();
+}
+
+void WebHost::scriptDone(int status, const std::string& message) {
+    m_scripted = false;
+    m_script.clear();
+    orvScriptDone(status, message.c_str());
+}
+
+// Hands over the script's input due before the next frame. False when the script has ended the
+// session (quit, or an expectation that failed).
+bool WebHost::feedScript() {
+    if (!m_scripted) return true;
+    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_core.frame()) {
+        const desktop::TimedInput& in = m_script[m_scriptNext++];
+        using K = desktop::TimedInput::Kind;
+        // Multiplied first, so a view of the design area's own size gives the script's points
+        // exactly, as the headless host sees them.
+        const rt::Vec2 view{in.x * static_cast<float>(m_outW) / 640.0f,
+                            (960.0f - in.y) * static_cast<float>(m_gameH) / 960.0f};
+        switch (in.kind) {
+            case K::Down:
+                down(in.id, view);
+                break;
+            case K::Move:
+                moveTo(in.id, view, true);
+                break;
+            case K::Up:
+                up(in.id, view);
+                break;
+            case K::Back:
+                m_core.director().postBackKey();
+                break;
+            case K::Background:
+                setHidden(true);
+                break;
+            case K::Foreground:
+                setHidden(false);
+                break;
+            case K::Shot:
+                // The game's picture alone, as the headless host's shots are; the host's own
+                // stand-ins come back with the frame's next drawing.
+                m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(),
+                                 m_outW, m_outH, m_gameH);
+                orvShot(in.name.c_str());
+                break;
+            case K::ExpectScene:
+                if (m_core.runningSceneName() != in.name) {
+                    scriptDone(2, "script line " + std::to_string(in.line) + ": expected scene " +
+                                      in.name + " but " + m_core.runningSceneName() +
+                                      " is running");
+                    emscripten_cancel_main_loop();
+                    return false;
+                }
+                break;
+            case K::Quit:
+                scriptDone(0, "quit");
+                emscripten_cancel_main_loop();
+                return false;
+        }
+    }
+    if (m_scriptNext >= m_script.size()) {
+        // Input posted by the last lines still reaches the game in this frame.
+        scriptDone(0, "the script ended");
+    }
+    return true;
 }
 
 void WebHost::render() {
@@ -173,10 +253,19 @@ void WebHost::releaseTouchId(long browserId) {
 }
 
 void WebHost::pointerDown(int id, float cssX, float cssY) {
-    if (!m_core.launched() || id < 0) return;
-    const rt::Vec2 view = toPixels(cssX, cssY);
+    if (!m_scripted) down(id, toPixels(cssX, cssY));
+}
+void WebHost::pointerMove(int id, float cssX, float cssY) {
+    if (!m_scripted) moveTo(id, toPixels(cssX, cssY));
+}
+void WebHost::pointerUp(int id, float cssX, float cssY) {
+    if (!m_scripted) up(id, toPixels(cssX, cssY));
+}
+
+void WebHost::down(int id, rt::Vec2 view) {
+    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
     TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (t.active) pointerUp(id, cssX, cssY);
+    if (t.active) up(id, t.last);
     t.active = true;
     t.last = view;
     t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
@@ -184,22 +273,21 @@ void WebHost::pointerDown(int id, float cssX, float cssY) {
     if (!t.taken) m_core.director().postTouch(rt::TouchPhase::Began, id, view);
 }
 
-void WebHost::pointerMove(int id, float cssX, float cssY) {
-    if (!m_core.launched() || id < 0) return;
-    const rt::Vec2 view = toPixels(cssX, cssY);
+void WebHost::moveTo(int id, rt::Vec2 view, bool evenIfStill) {
+    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
     TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (!t.active || t.taken || view == t.last) return;
+    if (!t.active || t.taken || (view == t.last && !evenIfStill)) return;
     t.last = view;
     m_core.director().postTouch(rt::TouchPhase::Moved, id, view);
 }
 
-void WebHost::pointerUp(int id, float cssX, float cssY) {
-    if (!m_core.launched() || id < 0) return;
+void WebHost::up(int id, rt::Vec2 view) {
+    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
     TouchState& t = m_touches[static_cast<std::size_t>(id)];
     if (!t.active) return;
     const bool taken = t.taken;
     t = TouchState{};
-    if (!taken) m_core.director().postTouch(rt::TouchPhase::Ended, id, toPixels(cssX, cssY));
+    if (!taken) m_core.director().postTouch(rt::TouchPhase::Ended, id, view);
 }
 
 // Touches the game is following end where they are, and the rest of each goes nowhere.
@@ -213,7 +301,7 @@ void WebHost::endGameTouches() {
 }
 
 void WebHost::backKey() {
-    if (!m_core.launched()) return;
+    if (!m_core.launched() || m_scripted) return;
     if (m_overlay->gateOpen()) {
         m_overlay->cancelGate();
         return;

@@ -8,6 +8,7 @@
 #include "DesktopHostMethods.h"
 #include "GlesRenderer.h"
 #include "Overlay.h"
+#include "ScriptInput.h"
 #include "WebAudio.h"
 #include "WebLog.h"
 #include "host/HostCore.h"
@@ -29,7 +30,10 @@ public:
     WebHost();
     ~WebHost();
 
-    bool launch(bool collectEvents);
+    // A QA script (the headless host's language) replaces the real input when one is given: it
+    // is fed on the host's frame clock through the same input path, and its `shot` lines
+    // capture the canvas into the page.
+    bool launch(bool collectEvents, const std::string& scriptText);
     void frame(double nowMs);
 
     // Input in canvas CSS pixels (origin top-left); id 0 is the mouse, touches count from 1.
@@ -49,6 +53,13 @@ private:
         rt::Vec2 last;       // canvas pixels
     };
     rt::Vec2 toPixels(float cssX, float cssY) const;
+    void down(int id, rt::Vec2 view);
+    // A browser repeats moves that go nowhere, which the game need not hear; a script's every
+    // move is heard, as on the headless host.
+    void moveTo(int id, rt::Vec2 view, bool evenIfStill = false);
+    void up(int id, rt::Vec2 view);
+    bool feedScript();
+    void scriptDone(int status, const std::string& message);
     void endGameTouches();
     void render();
 
@@ -69,6 +80,9 @@ private:
     std::map<long, int> m_fingers;
     std::vector<desktop::OverlayRect> m_overlayRects;
     std::vector<gles::ViewRect> m_rects;
+    std::vector<desktop::TimedInput> m_script;
+    std::size_t m_scriptNext = 0;
+    bool m_scripted = false;
 };
 
 }  // namespace web

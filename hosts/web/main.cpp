@@ -3,7 +3,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "WebHost.h"
 
@@ -74,7 +76,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_back() {
 
 int main() {
     g_host = std::make_unique<web::WebHost>();
-    if (!g_host->launch(orvEventsWanted() != 0)) return 1;
+    // index.html puts the script named by ?script= here before the program starts.
+    std::string script;
+    if (std::FILE* f = std::fopen("/qa-script.txt", "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) script.append(buffer, n);
+        std::fclose(f);
+    }
+    if (!g_host->launch(orvEventsWanted() != 0, script)) return 1;
     const char* canvas = "#canvas";
     emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, onTouch);

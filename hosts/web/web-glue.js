@@ -190,6 +190,16 @@ mergeInto(LibraryManager.library, {
     return new URLSearchParams(window.location.search).get('events') === '1' ? 1 : 0;
   },
 
+  // A QA script's `shot NAME`: the canvas as a PNG data URL, drawn just now.
+  orvShot: function (name) {
+    var canvas = Module.canvas || document.getElementById('canvas');
+    (window.orvantideShots = window.orvantideShots || {})[UTF8ToString(name)] = canvas.toDataURL('image/png');
+  },
+
+  orvScriptDone: function (status, message) {
+    window.orvantideScript = {status: status, message: UTF8ToString(message)};
+  },
+
   orvPushEvent: function (line) {
     var text = UTF8ToString(line);
     (window.orvantideEvents = window.orvantideEvents || []).push(JSON.parse(text));

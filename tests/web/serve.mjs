@@ -8,13 +8,14 @@ import path from 'node:path';
 const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.data': 'application/octet-stream', '.png': 'image/png'};
 
-export function serve(dir, port = 0, host = '127.0.0.1') {
+// `extra` maps a few more addresses ('/level1.txt') to files outside the folder.
+export function serve(dir, port = 0, host = '127.0.0.1', extra = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
-    const file = path.resolve(root, '.' + rel);
-    if (!file.startsWith(root + path.sep)) {
+    const file = extra[rel] || path.resolve(root, '.' + rel);
+    if (!extra[rel] && !file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
       return;
     }

@@ -11,7 +11,8 @@ import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
 const webDir = process.env.ORVANTIDE_WEB_DIR || path.join(root, 'build-web/web');
 const headless = process.env.ORVANTIDE_HEADLESS || path.join(root, 'build/bin/orvantide-headless');
 const assets = process.env.ORVANTIDE_ASSETS || path.join(root, 'build/assets');
@@ -20,7 +21,7 @@ let server, browser, base;
 const consoleErrors = [];
 
 before(async () => {
-  server = await serve(webDir);
+  server = await serve(webDir, 0, '127.0.0.1', { '/level1.txt': path.join(here, 'level1.txt') });
   base = `http://127.0.0.1:${server.address().port}/`;
   browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium' });
 });
@@ -31,14 +32,14 @@ after(async () => {
 });
 
 // A fresh profile (no saved progress) at a window size, collecting console errors.
-async function open(viewport, { store, touch = false } = {}) {
+async function open(viewport, { store, touch = false, query = '' } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch });
   if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => consoleErrors.push(e.message));
   page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${r.status()} ${r.url()}`); });
-  await page.goto(base + '?events=1');
+  await page.goto(base + '?events=1' + query);
   return { context, page };
 }
 
@@ -190,6 +191,60 @@ test('the main menu after its opening looks as the headless host draws it', asyn
   }
   const share = close / (a.width * a.height);
   assert.ok(share > 0.97, `only ${(share * 100).toFixed(1)}% of the pixels match (pictures in ${dir})`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
+
+function pngFromDataUrl(url, file) {
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  return decodePng(file);
+}
+
+function shareClose(a, b, tolerance) {
+  let close = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    const d = Math.max(Math.abs(a.rgba[i] - b.rgba[i]), Math.abs(a.rgba[i + 1] - b.rgba[i + 1]),
+                       Math.abs(a.rgba[i + 2] - b.rgba[i + 2]));
+    if (d <= tolerance) close++;
+  }
+  return close / (a.width * a.height);
+}
+
+// The whole of level 1 replayed in the page from the headless host's script, on the page's own
+// frame clock: the same events in the same frames, and the same pictures within the renderers'
+// differences.
+test('level 1 plays in the page exactly as on the headless host', { timeout: 240000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvantide-web-l1-'));
+  const script = path.join(here, 'level1.txt');
+  const expectedEvents = path.join(dir, 'headless.jsonl');
+  execFileSync(headless, ['--assets', assets, '--script', script, '--events', expectedEvents, '--shots', dir]);
+  const expected = fs.readFileSync(expectedEvents, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+
+  const viewport = { width: 640, height: 1060 };
+  const { context, page } = await open(viewport, { query: '&script=level1.txt' });
+  await page.evaluate(() => { document.getElementById('mute').style.visibility = 'hidden'; });
+  await page.waitForFunction(() => window.orvantideScript !== undefined, null, { timeout: 200000 });
+  const result = await page.evaluate(() => window.orvantideScript);
+  assert.equal(result.status, 0, result.message);
+  const actual = await events(page);
+  assert.deepEqual(actual.slice(0, expected.length), expected);
+  const saved = await page.evaluate(() => window.localStorage.getItem('orvantide.store'));
+  assert.match(saved, /"level": 2/);
+
+  const shots = await page.evaluate(() => window.orvantideShots);
+  const names = fs.readdirSync(dir).filter((f) => f.endsWith('.png')).map((f) => f.slice(0, -4));
+  assert.ok(names.length >= 10);
+  for (const name of names) {
+    assert.ok(shots[name], `no shot ${name} in the page`);
+    const web = pngFromDataUrl(shots[name], path.join(dir, `web-${name}.png`));
+    const ref = decodePng(path.join(dir, `${name}.png`));
+    assert.equal(web.width, 640);
+    assert.equal(web.height, 1060);
+    // The canvas has the banner's strip under the game: compare the game's 640 x 960.
+    const game = { width: 640, height: 960, rgba: web.rgba.subarray(0, 640 * 960 * 4) };
+    const share = shareClose(game, ref, 16);
+    assert.ok(share > 0.99, `${name}: only ${(share * 100).toFixed(2)}% of the pixels match (pictures in ${dir})`);
+  }
   fs.rmSync(dir, { recursive: true, force: true });
   await context.close();
 });
