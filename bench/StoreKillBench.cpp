@@ -1,0 +1,88 @@
+// Kills processes that are saving settings, over and over, and checks after each kill that the
+// store file still reads whole: the last complete write, never a torn or lost one.
+//
+//   store_kill_bench [KILLS] [FOLDER]     (default 1000 kills, a fresh folder under /tmp)
+//
+// Each round starts one writer, or two writers sharing the file (a child double-clicking the
+// launcher), lets them save in a loop for a random few milliseconds, kills them with SIGKILL and
+// reads the file. Prints the rounds, the kills and the stores found damaged (which must be 0).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "services/FileStore.h"
+#include "services/Log.h"
+
+namespace {
+
+class QuietLog : public rt::Log {
+public:
+    void write(rt::LogLevel level, const std::string& text) override {
+        if (level == rt::LogLevel::Error) last = text;
+    }
+    std::string last;
+};
+
+// Saves for ever, as the game does: consent once, then the level and a counter on every write.
+[[noreturn]] void writeForever(const std::string& path, int writer) {
+    QuietLog log;
+    rt::FileStore store(path, log);
+    store.setBool("UserConsent", true);
+    for (int i = 0;; ++i) {
+        store.setInt("level", 1 + i % 5);
+        store.setInt("writer" + std::to_string(writer), i);
+    }
+}
+
+pid_t startWriter(const std::string& path, int writer) {
+    const pid_t pid = ::fork();
+    if (pid == 0) writeForever(path, writer);
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int kills = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::string folder = argc > 2 ? argv[2] : std::string();
+    if (folder.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvantide-kill-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return 2;
+        folder = pattern;
+    }
+    const std::string path = folder + "/save.json";
+    std::mt19937 rng(12345);
+    int rounds = 0, killed = 0, damaged = 0, lost = 0;
+    while (killed < kills) {
+        const int writers = rounds % 2 == 0 ? 1 : 2;
+        pid_t pids[2] = {-1, -1};
+        for (int w = 0; w < writers; ++w) pids[w] = startWriter(path, w);
+        ::usleep(std::uniform_int_distribution<int>(1000, 15000)(rng));
+        for (int w = 0; w < writers; ++w) ::kill(pids[w], SIGKILL);
+        for (int w = 0; w < writers; ++w) ::waitpid(pids[w], nullptr, 0);
+        killed += writers;
+        ++rounds;
+
+        QuietLog log;
+        rt::FileStore after(path, log);
+        if (after.loadedDamaged() || after.memoryOnly()) {
+            ++damaged;
+            std::fprintf(stderr, "round %d: %s\n", rounds, log.last.c_str());
+            std::filesystem::remove(path);
+        } else if (std::filesystem::exists(path) && !after.getBool("UserConsent")) {
+            ++lost;
+            std::fprintf(stderr, "round %d: the consent written first is gone\n", rounds);
+        }
+    }
+    std::printf("store kill: %d rounds, %d writers killed, %d stores damaged, %d settings lost\n",
+                rounds, killed, damaged, lost);
+    if (argc <= 2) std::filesystem::remove_all(folder);
+    return damaged == 0 && lost == 0 ? 0 : 1;
+}
