@@ -79,6 +79,7 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
     m_resources->setMissingAssetHandler(
         [this](const std::string& path) { m_events.missingAsset(path); });
+    m_audio->setFileCheck([this](const std::string& file) { m_resources->checkSound(file); });
 
     m_director = std::make_unique<Director>(
         Services{*m_audio, *m_eventStore, *m_hostMethods, m_log}, *m_resources);

@@ -3,6 +3,7 @@
 namespace rt::qa {
 
 void EventAudio::playMusic(const std::string& file, bool loop) {
+    if (m_check) m_check(file);
     m_inner.playMusic(file, loop);
     m_events.music("play", file, loop);
 }
@@ -18,6 +19,7 @@ void EventAudio::resumeMusic() {
 }
 
 rt::EffectHandle EventAudio::playEffect(const std::string& file, bool loop) {
+    if (m_check) m_check(file);
     const rt::EffectHandle handle = m_inner.playEffect(file, loop);
     m_events.effect("play", file, loop, handle);
     return handle;

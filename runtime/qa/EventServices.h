@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "qa/EventLog.h"
@@ -17,6 +18,11 @@ class EventAudio : public rt::Audio {
 public:
     EventAudio(rt::Audio& inner, EventLog& events) : m_inner(inner), m_events(events) {}
 
+    // Called with every file before it is played, so a missing sound is reported on every host.
+    void setFileCheck(std::function<void(const std::string& file)> check) {
+        m_check = std::move(check);
+    }
+
     void playMusic(const std::string& file, bool loop) override;
     void pauseMusic() override;
     void resumeMusic() override;
@@ -30,6 +36,7 @@ public:
 private:
     rt::Audio& m_inner;
     EventLog& m_events;
+    std::function<void(const std::string&)> m_check;
 };
 
 // Reads pass through silently; only writes and flushes are events.

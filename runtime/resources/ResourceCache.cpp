@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "resources/AtlasData.h"
 #include "resources/Plist.h"
@@ -58,6 +59,37 @@ void ResourceCache::reportMissing(const std::string& path, const std::string& re
     m_reported[path] = true;
     m_log.error("cannot load asset '" + path + "': " + reason);
     if (m_missingAssetHandler) m_missingAssetHandler(path);
+}
+
+namespace {
+
+// The first bytes of the sound formats the hosts decode.
+bool looksLikeSound(const std::vector<std::uint8_t>& b) {
+    auto at = [&](std::size_t i, const char* tag) {
+        return b.size() >= i + 4 && std::memcmp(b.data() + i, tag, 4) == 0;
+    };
+    if (at(0, "RIFF") && at(8, "WAVE")) return true;
+    if (at(0, "OggS")) return true;
+    if (b.size() >= 3 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') return true;
+    return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;  // an MPEG audio frame
+}
+
+}  // namespace
+
+bool ResourceCache::checkSound(const std::string& path) {
+    auto it = m_soundsChecked.find(path);
+    if (it != m_soundsChecked.end()) return it->second;
+    std::vector<std::uint8_t> bytes;
+    bool usable = false;
+    if (!m_files->read(path, bytes)) {
+        reportMissing(path, "file not found or unreadable");
+    } else if (!looksLikeSound(bytes)) {
+        reportMissing(path, "not a WAV, MP3 or Ogg sound");
+    } else {
+        usable = true;
+    }
+    m_soundsChecked[path] = usable;
+    return usable;
 }
 
 void ResourceCache::countDecoded(const Image& image) {
@@ -319,10 +351,13 @@ const ParticleDescription* ResourceCache::particleDescription(const std::string&
         } else if (!description->textureImageError.empty()) {
             m_log.error("particle description '" + plistPath +
                         "': " + description->textureImageError);
+        } else if (!named.empty()) {
+            // Named but absent: a missing asset like any other, drawn with the soft dot.
+            reportMissing(named,
+                          "the picture of particle description '" + plistPath + "' is absent");
         } else {
-            m_log.error("particle description '" + plistPath + "': no picture ('" +
-                        description->textureFileName +
-                        "' absent and nothing embedded); using the soft dot");
+            m_log.error("particle description '" + plistPath +
+                        "': no picture named or embedded; using the soft dot");
         }
         if (description->texture == nullptr) description->texture = softDot();
     }

@@ -57,6 +57,11 @@ public:
 
     void setMissingAssetHandler(std::function<void(const std::string& path)> handler);
 
+    // Whether a sound the game is about to play is there and starts like a WAV, MP3 or Ogg file;
+    // one that is not is reported like a missing picture (hosts play sounds themselves, so this
+    // is how a missing sound reaches the event log on every host). Each path is read once.
+    bool checkSound(const std::string& path);
+
     // Releases the pixels no scene uses any more (see above), calling the release handler with
     // each texture's id so renderers can drop their own copies.
     void releaseUnused(const std::unordered_set<const Texture*>& inUse);
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<const AssetSource> m_files;
     Log& m_log;
     std::function<void(const std::string&)> m_missingAssetHandler;
+    std::map<std::string, bool> m_soundsChecked;  // path -> usable
     std::function<void(std::uint64_t)> m_releaseHandler;
     std::map<std::string, FileTexture> m_textures;
     std::unordered_map<const Texture*, Texture*> m_released;  // released -> the same, writable

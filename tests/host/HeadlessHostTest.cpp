@@ -72,6 +72,27 @@ const char* kWalk =
 
 }  // namespace
 
+// The host plays no sound itself, yet a sound that is absent or is not one must show in the log
+// just like a missing picture: once, however often the game plays it.
+TEST(HeadlessHost, AbsentAndDamagedSoundsAreMissingAssets) {
+    const fs::path assets = tempDir("sounds");
+    fs::copy(FIXTURE_ASSETS, assets, fs::copy_options::recursive);
+    fs::remove(assets / "sounds" / "hum.wav");
+    std::ofstream(assets / "sounds" / "click.mp3", std::ios::binary) << "half a sound";
+    headless::HostOptions options;
+    options.assetsDir = assets.string();
+    const ScriptRun r =
+        runScript("wait 0.5\ntap 320 300\nback\nwait 0.1\ntap 320 300\nwait 0.1\n", options);
+    ASSERT_EQ(r.status, 0) << r.error;
+    std::vector<std::string> missing;
+    for (const std::string& line : r.events)
+        if (line.find("\"missing_asset\"") != std::string::npos)
+            missing.push_back(line.substr(line.find("\"file\"")));
+    EXPECT_EQ(missing, (std::vector<std::string>{"\"file\":\"sounds/click.mp3\"}",
+                                                 "\"file\":\"sounds/hum.wav\"}"}));
+    fs::remove_all(assets);
+}
+
 TEST(HeadlessHost, AScriptRunWritesTheExpectedEventsOnWholeFrames) {
     const ScriptRun r = runScript(kWalk);
     ASSERT_EQ(r.status, 0) << r.error;

@@ -231,7 +231,27 @@ TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
     EXPECT_FLOAT_EQ(broken->startColor.b, 1);
     EXPECT_GT(broken->emissionRate(), 0);
     EXPECT_EQ(m_log.errors.size(), 2u);
-    EXPECT_EQ(m_missing, std::vector<std::string>{"fx/broken.plist"});
+    // The picture a description names but the tree lacks is a missing asset like any other.
+    EXPECT_EQ(m_missing, (std::vector<std::string>{"fx/gone.png", "fx/broken.plist"}));
+}
+
+TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnce) {
+    put("sounds/ok.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    put("sounds/ok.mp3", "ID3\x04\0\0\0\0\0\0");
+    put("sounds/frame.mp3", "\xff\xfb\x90\x64");
+    put("sounds/ok.ogg", "OggS\0\x02");
+    put("sounds/halved.wav", "RIF");
+    put("sounds/noise.mp3", "\x13\x37 not a sound at all");
+    for (int round = 0; round < 2; ++round) {
+        for (const char* good :
+             {"sounds/ok.wav", "sounds/ok.mp3", "sounds/frame.mp3", "sounds/ok.ogg"})
+            EXPECT_TRUE(cache().checkSound(good)) << good;
+        for (const char* bad : {"sounds/halved.wav", "sounds/noise.mp3", "sounds/gone.wav"})
+            EXPECT_FALSE(cache().checkSound(bad)) << bad;
+    }
+    EXPECT_EQ(m_missing, (std::vector<std::string>{"sounds/halved.wav", "sounds/noise.mp3",
+                                                   "sounds/gone.wav"}));
+    EXPECT_EQ(m_log.errors.size(), 3u);
 }
 
 rt::RenderList drawing(std::initializer_list<const rt::Texture*> textures) {
