@@ -1,0 +1,183 @@
+// A child let loose on every screen of the game for as long as you like: random taps, drags,
+// fingers down and up out of step, the back key and trips to the background, on the headless
+// host, with the invariants checked from the event log after every step:
+//   - there is always exactly one running screen (and the program does not crash: run the
+//     sanitizer build's copy to have memory errors and undefined behaviour abort it);
+//   - the saved "level" never falls;
+//   - no looping sound outlives the screen that started it by more than a frame;
+//   - no asset is missing.
+//
+//   orvantide_monkey [EVENTS] [SEED] [SCREEN...]   (default 1000000 events over every screen)
+//
+// ORVANTIDE_ASSETS names another asset tree than the build's.
+// Prints the events, screens and violations; exits 1 when there was any violation.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HeadlessHost.h"
+#include "app/Director.h"
+
+namespace {
+
+std::string field(const std::string& line, const std::string& key) {
+    const std::string tag = "\"" + key + "\":";
+    const auto at = line.find(tag);
+    if (at == std::string::npos) return {};
+    auto start = at + tag.size();
+    if (start < line.size() && line[start] == '"') {
+        const auto end = line.find('"', start + 1);
+        return line.substr(start + 1, end - start - 1);
+    }
+    auto end = line.find_first_of(",}", start);
+    return line.substr(start, end - start);
+}
+
+struct Checker {
+    long violations = 0;
+    int sceneIndex = 0;
+    long sceneFrame = 0;
+    int highestLevel = -1;
+    struct Loop {
+        int screen = 0;
+        long frame = 0;
+        std::string file;
+    };
+    std::map<long, Loop> liveLoops;  // by handle
+    std::size_t seen = 0;
+
+    void report(const std::string& screen, const std::string& what) {
+        ++violations;
+        if (violations <= 20)
+            std::fprintf(stderr, "monkey on %s: %s\n", screen.c_str(), what.c_str());
+    }
+
+    void read(const std::vector<std::string>& lines, const std::string& screen, long frame) {
+        for (; seen < lines.size(); ++seen) {
+            const std::string& line = lines[seen];
+            const std::string event = field(line, "event");
+            const std::string action = field(line, "action");
+            const long at = std::atol(field(line, "frame").c_str());
+            if (event == "scene") {
+                ++sceneIndex;
+                sceneFrame = at;
+                // A screen starts its loops while it is built, just before it is announced.
+                for (auto& [handle, loop] : liveLoops)
+                    if (loop.frame == at) loop.screen = sceneIndex;
+            } else if (event == "effect" && action == "play" && field(line, "loop") == "true") {
+                liveLoops[std::atol(field(line, "handle").c_str())] = {sceneIndex, at,
+                                                                       field(line, "file")};
+            } else if (event == "effect" && action == "stop") {
+                liveLoops.erase(std::atol(field(line, "handle").c_str()));
+            } else if (event == "effect" && action == "stop_all") {
+                liveLoops.clear();
+            } else if (event == "store" && action == "set" && field(line, "key") == "level") {
+                const int level = std::atoi(field(line, "value").c_str());
+                if (level < highestLevel)
+                    report(screen, "level fell from " + std::to_string(highestLevel) + ": " + line);
+                highestLevel = std::max(highestLevel, level);
+            } else if (event == "missing_asset") {
+                report(screen, line);
+            }
+        }
+        if (frame > sceneFrame + 1) {
+            for (auto it = liveLoops.begin(); it != liveLoops.end();) {
+                if (it->second.screen < sceneIndex) {
+                    report(screen, "looping " + it->second.file + " outlived its screen (frame " +
+                                       std::to_string(frame) + ")");
+                    it = liveLoops.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* assetsOverride = std::getenv("ORVANTIDE_ASSETS");
+    const std::string assets = assetsOverride != nullptr ? assetsOverride : ORVANTIDE_ASSETS_DIR;
+    const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
+    std::vector<std::string> screens(argv + std::min(argc, 3), argv + argc);
+    if (screens.empty()) {
+        headless::HostOptions probe;
+        probe.assetsDir = assets;
+        headless::HeadlessHost host(probe);
+        std::string error;
+        if (!host.launch(error)) {
+            std::fprintf(stderr, "monkey: %s\n", error.c_str());
+            return 2;
+        }
+        screens = host.director().scenes().names();
+    }
+    const long perScreen = std::max(1L, total / static_cast<long>(screens.size()));
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    long events = 0, violations = 0, relaunches = 0;
+    for (const std::string& screen : screens) {
+        long done = 0;
+        while (done < perScreen) {
+            headless::HostOptions options;
+            options.assetsDir = assets;
+            options.startScene = screen;
+            options.presets = {{"UserConsent", "true"}, {"level", "1"}};
+            headless::HeadlessHost h(options);
+            h.events().keepLines(true);
+            std::string error;
+            if (!h.launch(error)) {
+                std::fprintf(stderr, "monkey: %s: %s\n", screen.c_str(), error.c_str());
+                return 2;
+            }
+            ++relaunches;
+            Checker check;
+            std::set<int> fingers;
+            // A fresh start every few thousand events, so each screen is met again from its
+            // beginning and no single run drifts off to one corner of the game for good.
+            for (int n = 0; n < 5000 && done < perScreen && !h.ended(); ++n, ++done) {
+                const float x = uniform(-20, 660), y = uniform(-20, 980);
+                const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+                if (pick < 45) {
+                    h.tap(x, y);
+                } else if (pick < 65) {
+                    h.drag(x, y, uniform(0, 640), uniform(0, 960), uniform(0.05f, 1.0f));
+                } else if (pick < 85) {
+                    const int id = std::uniform_int_distribution<int>(0, 3)(rng);
+                    if (fingers.count(id) != 0 || uniform(0, 1) < 0.1f) {
+                        h.up(x, y, id);
+                        fingers.erase(id);
+                    } else {
+                        h.down(x, y, id);
+                        fingers.insert(id);
+                    }
+                    h.stepFrames(1);
+                    if (uniform(0, 1) < 0.5f) h.move(uniform(0, 640), uniform(0, 960), id);
+                } else if (pick < 89) {
+                    h.back();
+                } else if (pick < 91) {
+                    h.background();
+                    h.advance(uniform(0, 1));
+                    h.foreground();
+                } else {
+                    h.advance(uniform(0.1f, 3.0f));
+                }
+                h.stepFrames(1);
+                if (h.runningSceneName().empty()) check.report(screen, "no running screen");
+                check.read(h.events().lines(), screen, static_cast<long>(h.time() * 60 + 0.5));
+            }
+            violations += check.violations;
+        }
+        events += done;
+    }
+    std::printf("monkey: %ld events over %zu screens (%ld runs), %ld invariant violations\n",
+                events, screens.size(), relaunches, violations);
+    return violations == 0 ? 0 : 1;
+}
