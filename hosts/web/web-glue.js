@@ -30,12 +30,37 @@ mergeInto(LibraryManager.library, {
       return p;
     },
 
+    // An MP3 carries the encoder's silence at both ends (some 40 ms); a loop that played it
+    // would gap at every seam, so a looping MP3 loops between its first and last sound.
+    loopPoints: function (file, b) {
+      if (b.orvLoop) return b.orvLoop;
+      var start = 0, end = b.duration;
+      if (/\.mp3$/i.test(file)) {
+        var data = b.getChannelData(0), limit = Math.min(data.length, Math.round(b.sampleRate * 0.1));
+        var first = 0, last = data.length - 1;
+        while (first < limit && Math.abs(data[first]) < 1e-3) first++;
+        while (last > data.length - limit && Math.abs(data[last]) < 1e-3) last--;
+        if (first < last) {
+          start = first / b.sampleRate;
+          end = (last + 1) / b.sampleRate;
+        }
+      }
+      b.orvLoop = {start: start, end: end};
+      return b.orvLoop;
+    },
+
     start: function (handle, offset) {
       var s = OrvAudio.sounds[handle];
       if (!s || s.stopped || !s.buffer) return;
       var src = OrvAudio.ctx.createBufferSource();
       src.buffer = s.buffer;
       src.loop = s.loop;
+      if (s.loop) {
+        var lp = OrvAudio.loopPoints(s.file, s.buffer);
+        src.loopStart = lp.start;
+        src.loopEnd = lp.end;
+        offset = Math.max(offset, lp.start);
+      }
       src.connect(OrvAudio.master);
       src.onended = function () {
         if (!s.loop && s.source === src && !s.paused) delete OrvAudio.sounds[handle];
@@ -50,8 +75,12 @@ mergeInto(LibraryManager.library, {
       var s = OrvAudio.sounds[handle];
       if (!s || !s.source) return;
       var played = OrvAudio.ctx.currentTime - s.startedAt + s.offset;
-      var d = s.buffer.duration;
-      s.offset = s.loop ? played % d : Math.min(played, d);
+      if (s.loop) {
+        var lp = OrvAudio.loopPoints(s.file, s.buffer);
+        s.offset = played < lp.end ? played : lp.start + (played - lp.start) % (lp.end - lp.start);
+      } else {
+        s.offset = Math.min(played, s.buffer.duration);
+      }
       var src = s.source;
       s.source = null;
       try { src.stop(); } catch (e) {}

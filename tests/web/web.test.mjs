@@ -104,6 +104,17 @@ test('touches, the back key and the hidden page reach the game', async () => {
   const viewport = { width: 360, height: 900 };
   const { context, page } = await open(viewport, { store: kConsentGiven, touch: true });
   await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  // The page's sound: the music, decoded and looping, once the first touch has allowed sound.
+  const music = () => page.evaluate(() => {
+    const a = window.Module.orvantide.audio, m = a && a.sounds[0];
+    return m ? { file: m.file, playing: !!m.source, paused: m.paused, state: a.ctx.state } : null;
+  });
+  await page.touchscreen.tap(5, 5);
+  await page.waitForFunction(() => {
+    const a = window.Module.orvantide.audio;
+    return a && a.ctx.state === 'running' && a.sounds[0] && a.sounds[0].source;
+  }, null, { timeout: 10000 });
+  assert.deepEqual(await music(), { file: 'sounds/bg.mp3', playing: true, paused: false, state: 'running' });
   await page.keyboard.press('Escape');
   await waitForEvent(page, { event: 'host', method: 'showChartBoostInterstital', arg: 'quit' });
   await page.evaluate(() => {
@@ -112,12 +123,14 @@ test('touches, the back key and the hidden page reach the game', async () => {
     document.dispatchEvent(new Event('visibilitychange'));
   });
   await waitForEvent(page, { event: 'music', action: 'pause' });
+  assert.equal((await music()).playing, false);
   await page.evaluate(() => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
     document.dispatchEvent(new Event('visibilitychange'));
   });
   await waitForEvent(page, { event: 'music', action: 'resume' });
+  assert.equal((await music()).playing, true);
   await context.close();
 });
 
