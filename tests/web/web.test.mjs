@@ -32,8 +32,8 @@ after(async () => {
 });
 
 // A fresh profile (no saved progress) at a window size, collecting console errors.
-async function open(viewport, { store, touch = false, query = '' } = {}) {
-  const context = await browser.newContext({ viewport, hasTouch: touch });
+async function open(viewport, { store, touch = false, query = '', scale = 1 } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch: touch, deviceScaleFactor: scale });
   if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
@@ -134,10 +134,12 @@ test('touches, the back key and the hidden page reach the game', async () => {
   await context.close();
 });
 
-test('a touch on Play at a narrow window size opens the first scene', async () => {
+test('a touch on Play at a narrow window size on a high-density screen opens the first scene', async () => {
   const viewport = { width: 360, height: 900 };
-  const { context, page } = await open(viewport, { store: kConsentGiven, touch: true });
+  const { context, page } = await open(viewport, { store: kConsentGiven, touch: true, scale: 2 });
   await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  // One canvas pixel per device pixel, so the pictures stay sharp.
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [720, 1800]);
   await page.waitForTimeout(12000);  // the menu's opening brings Play down to its place
   const p = toPage(viewport, 99, 197);
   await page.touchscreen.tap(p.x, p.y);
