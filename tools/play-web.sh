@@ -12,7 +12,7 @@ fi
 port="${1:-8080}"
 bash tools/build-web.sh
 source tools/deps.sh
-ORVANTIDE_PACKAGES+=(nodejs)
+command -v node >/dev/null || ORVANTIDE_PACKAGES+=(nodejs)
 orvantide_install_deps
 if [ "$host" = 0.0.0.0 ]; then
     echo "On this network: http://$(hostname -I | awk '{print $1}'):$port/"

@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ORVANTIDE_PACKAGES+=(emscripten chromium nodejs npm)
+ORVANTIDE_PACKAGES+=(emscripten chromium)
+# Node and npm may come from elsewhere than Debian; only a machine with neither gets Debian's.
+command -v node >/dev/null || ORVANTIDE_PACKAGES+=(nodejs)
+command -v npm >/dev/null || ORVANTIDE_PACKAGES+=(npm)
 orvantide_install_deps
 bash tools/build-web.sh
 if [ ! -d tests/web/node_modules/playwright-core ]; then
