@@ -7,7 +7,8 @@
 //   - no looping sound outlives the screen that started it by more than a frame;
 //   - no asset is missing.
 //
-//   orvantide_monkey [EVENTS] [SEED] [SCREEN...]   (default 1000000 events over every screen)
+//   orvantide_monkey [EVENTS] [SEED] [SCREEN... | shard=I/N]   (default 1000000 events, every
+//   screen)
 //
 // ORVANTIDE_ASSETS names another asset tree than the build's.
 // Prints the events, screens and violations; exits 1 when there was any violation.
@@ -106,6 +107,17 @@ int main(int argc, char** argv) {
     const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
     std::vector<std::string> screens(argv + std::min(argc, 3), argv + argc);
+    // "shard=I/N" instead of names: every N-th registered screen from the I-th (0-based), so a
+    // test suite can spread the screens over parallel runs.
+    int shard = 0, shards = 1;
+    if (screens.size() == 1 &&
+        std::sscanf(screens[0].c_str(), "shard=%d/%d", &shard, &shards) == 2) {
+        if (shards < 1 || shard < 0 || shard >= shards) {
+            std::fprintf(stderr, "monkey: bad %s\n", screens[0].c_str());
+            return 2;
+        }
+        screens.clear();
+    }
     if (screens.empty()) {
         headless::HostOptions probe;
         probe.assetsDir = assets;
@@ -115,7 +127,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "monkey: %s\n", error.c_str());
             return 2;
         }
-        screens = host.director().scenes().names();
+        int index = 0;
+        for (const std::string& name : host.director().scenes().names())
+            if (index++ % shards == shard) screens.push_back(name);
     }
     const long perScreen = std::max(1L, total / static_cast<long>(screens.size()));
     std::mt19937 rng(seed);

@@ -5,13 +5,14 @@
 # (run `cmake --build build` first). Inputs that break a target land in build-fuzz/crashes/NAME/:
 # copy each into tests/fuzz/regressions/NAME/ once it is fixed, so every test run replays it.
 #
-#   bash tools/fuzz.sh [SECONDS] [NAME...]      NAME: plist atlas particle font png store script
+#   bash tools/fuzz.sh [SECONDS] [NAME...]
+#   NAME: plist atlas particle font png pngbuiltin inflate store script
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(plist atlas particle font png store script)
+[ ${#names[@]} -gt 0 ] || names=(plist atlas particle font png pngbuiltin inflate store script)
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed (apt-get install clang)" >&2; exit 2; }
 cmake --preset fuzz >/dev/null
@@ -22,7 +23,7 @@ seeds_for() {
         plist | atlas) find build/assets -name '*.plist' ;;
         particle) find build/assets -path '*particles*' -name '*.plist'; find assets/particles -name '*.plist' ;;
         font) find build/assets -name '*.fnt' ;;
-        png) find build/assets -name '*.png' -size -64k ;;
+        png | pngbuiltin) find build/assets -name '*.png' -size -64k ;;
         store) printf '%s\n' tests/fuzz/regressions/store/* ;;
         script) find tests/e2e/scripts -name '*.txt'; echo tools/demo.txt ;;
     esac 2>/dev/null || true

@@ -1,0 +1,18 @@
+#include "FuzzInput.h"
+#include "render/Image.h"
+#include "resources/PngDecoder.h"
+
+// Our own PNG reader (builds without libpng use it): it refuses, or returns exactly the pixels
+// it says it has.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    rt::Image image;
+    std::string error;
+    if (rt::decodePngBuiltIn(data, size, image, error)) {
+        if (image.width <= 0 || image.height <= 0 ||
+            image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+            fuzz::fail("a decoded picture's pixels do not match its size");
+    } else if (error.empty()) {
+        fuzz::fail("a refused picture gave no reason");
+    }
+    return 0;
+}
