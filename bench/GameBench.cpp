@@ -1,15 +1,25 @@
-// The game's heaviest screen, the burning car of the road accident, measured frame by frame on
-// the headless host with the real assets: its logic alone, then with each renderer drawing it.
+// The game on the headless host with the real assets: the heaviest screen, the burning car of the
+// road accident, frame by frame (its logic alone, then with each renderer drawing it), and the
+// frames that change scene in each level's playthrough.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "HeadlessHost.h"
+#include "kit/GameRandom.h"
+#include "qa/Script.h"
 #include "render/Image.h"
 #include "render/Rasterizer.h"
 #include "scene/ParticleSystem.h"
 #include "scene/Scene.h"
+#include "shell/MainScene.h"
+#include "shell/SelectionScene.h"
 
 #ifdef ORVANTIDE_BENCH_SDL
 #include <SDL.h>
@@ -91,6 +101,86 @@ void BM_AccidentSceneFrameRasterized(benchmark::State& state) {
     state.counters["particles"] = static_cast<double>(scene.particles());
 }
 BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
+
+// Each level's recorded playthrough from the level map, frame by frame: the frames in which a
+// new scene entered (its pictures decoded, its nodes built) against every other frame. A frame
+// over 16.7 ms is one a player sees stutter.
+struct LevelRun {
+    const char* script;
+    int level;
+};
+const LevelRun kLevelRuns[] = {{"level2/playthrough.txt", 2},
+                               {"level3/playthrough.txt", 3},
+                               {"level4/level4_playthrough.txt", 4},
+                               {"level5/playthrough.txt", 5}};
+
+void BM_SceneChangeFrames(benchmark::State& state) {
+    const LevelRun& run = kLevelRuns[state.range(0)];
+    std::ifstream in(std::string(ORVANTIDE_GAME_TESTS_DIR) + "/" + run.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<rt::qa::Command> script;
+    std::string error;
+    if (!in || !rt::qa::parseScript(text.str(), script, error)) {
+        state.SkipWithError(("cannot read " + std::string(run.script)).c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> changes, steady;
+    double worstChange = 0;
+    std::string worstScene;
+    for (auto _ : state) {
+        // The scripts fit the draws and the shell's state of a fresh process.
+        orv::resetDrawBelow();
+        orv::MainScene::flagfirst = true;
+        orv::SelectionScene::flagadcount = false;
+        orv::SelectionScene::CurrentLevel = 1;
+        headless::HostOptions o;
+        o.assetsDir = ORVANTIDE_ASSETS_DIR;
+        o.presets = {{"UserConsent", "true"}, {"level", std::to_string(run.level)}};
+        o.startScene = "SelectionScene";
+        o.keepDecodedBytes = static_cast<std::size_t>(state.range(1)) << 20;
+        headless::HeadlessHost host(o);
+        if (!host.launch(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::string scene = host.runningSceneName();
+        Clock::time_point last = Clock::now();
+        host.setFrameObserver([&] {
+            const Clock::time_point now = Clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            const std::string name = host.runningSceneName();
+            (name != scene ? changes : steady).push_back(ms);
+            if (name != scene && ms > worstChange) {
+                worstChange = ms;
+                worstScene = name;
+            }
+            scene = name;
+            last = Clock::now();
+        });
+        if (host.run(script, error) != 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    if (changes.empty() || steady.empty()) return;
+    std::sort(changes.begin(), changes.end());
+    std::sort(steady.begin(), steady.end());
+    state.SetLabel("worst entering " + worstScene);
+    state.counters["scene_changes"] =
+        static_cast<double>(changes.size()) / static_cast<double>(state.iterations());
+    state.counters["change_worst_ms"] = changes.back();
+    state.counters["change_median_ms"] = changes[changes.size() / 2];
+    state.counters["steady_worst_ms"] = steady.back();
+    state.counters["steady_median_ms"] = steady[steady.size() / 2];
+}
+// The second argument is the megabytes of left scenes' pictures kept decoded: 0 as on a phone,
+// 512 as the desktop host keeps.
+BENCHMARK(BM_SceneChangeFrames)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 512}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 #ifdef ORVANTIDE_BENCH_SDL
 // The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with

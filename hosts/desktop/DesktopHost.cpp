@@ -24,7 +24,9 @@ namespace {
 constexpr float kDesignW = 640, kDesignH = 960;
 
 // The banner's strip under the design area: a 320 x 50 banner as wide as the game.
-int bannerStripHeight(int gameWidth) { return gameWidth * 5 / 32; }
+int bannerStripHeight(int gameWidth) {
+    return gameWidth * 5 / 32;
+}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -180,6 +182,9 @@ int DesktopHost::launch() {
         setup.store = std::make_unique<rt::FileStore>(storePath, m_core.log());
     setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
     setup.startScene = m_options.startScene;
+    // A desktop has the memory to keep every picture of the game decoded, so going back to the
+    // level map or retrying a game never waits for a picture again.
+    setup.keepDecodedBytes = std::size_t{512} << 20;
     setup.application = rt::createApplication();
 
     if (!m_core.launch(std::move(setup), error)) {

@@ -37,6 +37,7 @@ bool HeadlessHost::launch(std::string& error) {
     setup.frameSize = {kDesignW, kDesignH};
     setup.presets = m_options.presets;
     setup.startScene = m_options.startScene;
+    setup.keepDecodedBytes = m_options.keepDecodedBytes;
     setup.application = rt::createApplication();
     if (!m_core.launch(std::move(setup), error)) return false;
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_rasterizer.forget(id); });
@@ -53,6 +54,19 @@ bool HeadlessHost::overTime() const {
 
 void HeadlessHost::stepOne() {
     m_core.stepFrame();
+    if (m_options.rasterizeEveryFrame) drawFrame();
+    if (m_frameObserver) m_frameObserver();
+}
+
+void HeadlessHost::drawFrame() {
+    if (m_frameImage.empty()) {
+        m_frameImage.width = static_cast<int>(kDesignW);
+        m_frameImage.height = static_cast<int>(kDesignH);
+        m_frameImage.rgba.assign(
+            static_cast<std::size_t>(m_frameImage.width) * m_frameImage.height * 4, 0);
+    }
+    m_core.render();
+    m_rasterizer.draw(director().renderList(), m_frameImage, director().winSize());
 }
 
 void HeadlessHost::stepFrames(long frames) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,12 @@ struct HostOptions {
     std::string eventsTarget;  // "-" for stdout, a file, or empty for none
     std::string shotsDir;
     double maxSeconds = 0;  // 0: no limit
+    // Draws every frame with the screenshot rasterizer without writing it, so that timed runs
+    // show what drawing costs.
+    bool rasterizeEveryFrame = false;
+    // Decoded pixels of left scenes kept up to this many bytes; 0 releases them all, as a phone
+    // does.
+    std::size_t keepDecodedBytes = 0;
 };
 
 // Runs the linked application on a virtual clock: 60 frames a game second, as fast as the
@@ -55,6 +62,8 @@ public:
     void background();
     void foreground();
     bool shot(const std::string& name, std::string& error);
+    // Called after every frame the host steps, for benchmarks that time frames one by one.
+    void setFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
 
     rt::Director& director() { return m_core.director(); }
     rt::qa::EventLog& events() { return m_core.events(); }
@@ -70,6 +79,7 @@ public:
 
 private:
     void stepOne();
+    void drawFrame();
     bool overTime() const;
     rt::Vec2 toView(float x, float y) const;
 
@@ -80,6 +90,8 @@ private:
     // Kept for the whole run: it caches a prepared copy of every texture it has drawn, until the
     // resource cache releases the texture.
     rt::Rasterizer m_rasterizer;
+    std::function<void()> m_frameObserver;
+    rt::Image m_frameImage;  // the target of rasterizeEveryFrame, kept to draw without allocating
     rt::HostCore m_core;
 };
 

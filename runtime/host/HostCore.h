@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,9 @@ struct HostSetup {
     // an integer.
     std::vector<std::pair<std::string, std::string>> presets;
     std::string startScene;  // a registered layer class name, or empty for the usual first scene
+    // Decoded pixels of left scenes kept up to this many bytes
+    // (ResourceCache::setKeepDecodedBytes).
+    std::size_t keepDecodedBytes = 0;
     // The host's rt::createApplication(); asked for by the host, so the core links without it.
     std::unique_ptr<Application> application;
 };

@@ -148,12 +148,23 @@ void ResourceCache::setReleaseHandler(std::function<void(std::uint64_t textureId
 }
 
 void ResourceCache::releaseUnused(const std::unordered_set<const Texture*>& inUse) {
+    std::vector<FileTexture*> unused;
     for (auto& [path, entry] : m_textures) {
         Texture& t = *entry.texture;
-        if (entry.pinned || t.placeholder || entry.lastAsked == m_epoch || t.image.rgba.empty() ||
-            inUse.count(&t) != 0) {
+        if (entry.lastAsked == m_epoch || inUse.count(&t) != 0) {
+            entry.lastUsed = m_epoch;
             continue;
         }
+        if (entry.pinned || t.placeholder || t.image.rgba.empty()) continue;
+        unused.push_back(&entry);
+    }
+    // Longest unused first; among equals the path order of the map, so every run releases the same.
+    std::stable_sort(unused.begin(), unused.end(), [](const FileTexture* a, const FileTexture* b) {
+        return a->lastUsed < b->lastUsed;
+    });
+    for (FileTexture* entry : unused) {
+        if (m_decodedBytes <= m_keepDecodedBytes) break;
+        Texture& t = *entry->texture;
         m_decodedBytes -= t.image.rgba.size();
         // The size stays: sprites made from the picture keep their content size.
         std::vector<std::uint8_t>().swap(t.image.rgba);

@@ -63,8 +63,12 @@ public:
     bool checkSound(const std::string& path);
 
     // Releases the pixels no scene uses any more (see above), calling the release handler with
-    // each texture's id so renderers can drop their own copies.
+    // each texture's id so renderers can drop their own copies. Under a keep budget only as many
+    // go as bring the decoded bytes down to it, the longest unasked first, so that a scene
+    // entered again (the level map, a retried game) finds its pictures decoded.
     void releaseUnused(const std::unordered_set<const Texture*>& inUse);
+    // 0 (the default) releases everything unused: the choice for small devices.
+    void setKeepDecodedBytes(std::size_t bytes) { m_keepDecodedBytes = bytes; }
     // Decodes again any released picture the list draws. Allocates only when it has to decode.
     void makeResident(const RenderList& list);
     void setReleaseHandler(std::function<void(std::uint64_t textureId)> handler);
@@ -83,6 +87,7 @@ private:
     struct FileTexture {
         std::unique_ptr<Texture> texture;
         unsigned lastAsked = 0;  // the epoch of the last texture() call for its path
+        unsigned lastUsed = 0;   // the last epoch it was asked for or a scene held it
         bool pinned = false;     // font pages: labels keep no reachable pointer to them
     };
 
@@ -102,6 +107,7 @@ private:
     unsigned m_epoch = 1;
     std::size_t m_decodedBytes = 0;
     std::size_t m_peakDecodedBytes = 0;
+    std::size_t m_keepDecodedBytes = 0;
     std::vector<std::unique_ptr<Texture>> m_ownedTextures;  // built-in and embedded pictures
     const Texture* m_solidWhite = nullptr;
     const Texture* m_softDot = nullptr;

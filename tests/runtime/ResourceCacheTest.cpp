@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         m_root = std::filesystem::temp_directory_path() /
                  ("orvantide_cache_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(getpid()));
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
     }
@@ -294,6 +294,34 @@ TEST_F(ResourceCacheTest, PicturesNoSceneUsesAreReleasedAndDecodedAgainWhenDrawn
     EXPECT_EQ(cache().texture("a.png"), a);
     EXPECT_EQ(cache().decodedBytes(), (4u * 2 + 2 * 2 + 3 * 3) * 4);
     EXPECT_TRUE(m_log.errors.empty());
+}
+
+// With a keep budget, leaving scenes releases only what brings the pixels down to it, the
+// picture unused longest first; one still shown is never released, whatever the budget.
+TEST_F(ResourceCacheTest, AKeepBudgetReleasesTheLongestUnusedPicturesFirst) {
+    putPng("old.png", 4, 4, 10);
+    putPng("recent.png", 4, 4, 20);
+    putPng("shown.png", 4, 4, 30);
+    constexpr std::size_t kPicture = 4u * 4 * 4;
+    cache().setKeepDecodedBytes(2 * kPicture);
+    std::vector<std::uint64_t> released;
+    cache().setReleaseHandler([&](std::uint64_t id) { released.push_back(id); });
+    const rt::Texture* old = cache().texture("old.png");
+    cache().releaseUnused({old});  // the first scene shows old
+    const rt::Texture* recent = cache().texture("recent.png");
+    cache().releaseUnused({recent});  // the second shows recent
+    const rt::Texture* shown = cache().texture("shown.png");
+    cache().releaseUnused({shown});  // the third: one of the two left must go, the older
+    EXPECT_EQ(released, std::vector<std::uint64_t>{old->id});
+    EXPECT_TRUE(old->image.rgba.empty());
+    EXPECT_FALSE(recent->image.rgba.empty());
+    EXPECT_EQ(cache().decodedBytes(), 2 * kPicture);
+
+    cache().setKeepDecodedBytes(0);
+    cache().releaseUnused({shown});
+    EXPECT_TRUE(recent->image.rgba.empty());
+    EXPECT_FALSE(shown->image.rgba.empty());
+    EXPECT_EQ(cache().decodedBytes(), kPicture);
 }
 
 // Asked for since the last scene entered (the successor a scene holds, an atlas a scene loads
