@@ -102,27 +102,18 @@ void BM_AccidentSceneFrameRasterized(benchmark::State& state) {
 }
 BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
 
-// Each level's recorded playthrough from the level map, frame by frame: the frames in which a
-// new scene entered (its pictures decoded, its nodes built) against every other frame. A frame
-// over 16.7 ms is one a player sees stutter.
-struct LevelRun {
-    const char* script;
-    int level;
-};
-const LevelRun kLevelRuns[] = {{"level2/playthrough.txt", 2},
-                               {"level3/playthrough.txt", 3},
-                               {"level4/level4_playthrough.txt", 4},
-                               {"level5/playthrough.txt", 5}};
-
+// The whole game's recorded playthrough from a fresh store, frame by frame: the frames in which
+// a new scene entered (its pictures decoded, its nodes built) against every other frame. A frame
+// over 16.7 ms is one a player sees stutter. The argument is the megabytes of left scenes'
+// pictures kept decoded: 0 as on a phone, 512 as the desktop host keeps.
 void BM_SceneChangeFrames(benchmark::State& state) {
-    const LevelRun& run = kLevelRuns[state.range(0)];
-    std::ifstream in(std::string(ORVANTIDE_GAME_TESTS_DIR) + "/" + run.script);
+    std::ifstream in(ORVANTIDE_WHOLE_GAME_SCRIPT);
     std::stringstream text;
     text << in.rdbuf();
     std::vector<rt::qa::Command> script;
     std::string error;
     if (!in || !rt::qa::parseScript(text.str(), script, error)) {
-        state.SkipWithError(("cannot read " + std::string(run.script)).c_str());
+        state.SkipWithError("cannot read the whole game's script");
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -130,16 +121,14 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     double worstChange = 0;
     std::string worstScene;
     for (auto _ : state) {
-        // The scripts fit the draws and the shell's state of a fresh process.
+        // The script fits the draws and the shell's state of a fresh process.
         orv::resetDrawBelow();
         orv::MainScene::flagfirst = true;
         orv::SelectionScene::flagadcount = false;
         orv::SelectionScene::CurrentLevel = 1;
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
-        o.presets = {{"UserConsent", "true"}, {"level", std::to_string(run.level)}};
-        o.startScene = "SelectionScene";
-        o.keepDecodedBytes = static_cast<std::size_t>(state.range(1)) << 20;
+        o.keepDecodedBytes = static_cast<std::size_t>(state.range(0)) << 20;
         headless::HeadlessHost host(o);
         if (!host.launch(error)) {
             state.SkipWithError(error.c_str());
@@ -172,15 +161,13 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         static_cast<double>(changes.size()) / static_cast<double>(state.iterations());
     state.counters["change_worst_ms"] = changes.back();
     state.counters["change_median_ms"] = changes[changes.size() / 2];
+    state.counters["change_over_16ms"] =
+        static_cast<double>(
+            std::count_if(changes.begin(), changes.end(), [](double ms) { return ms > 16.7; })) /
+        static_cast<double>(state.iterations());
     state.counters["steady_worst_ms"] = steady.back();
-    state.counters["steady_median_ms"] = steady[steady.size() / 2];
 }
-// The second argument is the megabytes of left scenes' pictures kept decoded: 0 as on a phone,
-// 512 as the desktop host keeps.
-BENCHMARK(BM_SceneChangeFrames)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 512}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_SceneChangeFrames)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef ORVANTIDE_BENCH_SDL
 // The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with

@@ -54,19 +54,7 @@ bool HeadlessHost::overTime() const {
 
 void HeadlessHost::stepOne() {
     m_core.stepFrame();
-    if (m_options.rasterizeEveryFrame) drawFrame();
     if (m_frameObserver) m_frameObserver();
-}
-
-void HeadlessHost::drawFrame() {
-    if (m_frameImage.empty()) {
-        m_frameImage.width = static_cast<int>(kDesignW);
-        m_frameImage.height = static_cast<int>(kDesignH);
-        m_frameImage.rgba.assign(
-            static_cast<std::size_t>(m_frameImage.width) * m_frameImage.height * 4, 0);
-    }
-    m_core.render();
-    m_rasterizer.draw(director().renderList(), m_frameImage, director().winSize());
 }
 
 void HeadlessHost::stepFrames(long frames) {

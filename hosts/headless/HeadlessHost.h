@@ -25,9 +25,6 @@ struct HostOptions {
     std::string eventsTarget;  // "-" for stdout, a file, or empty for none
     std::string shotsDir;
     double maxSeconds = 0;  // 0: no limit
-    // Draws every frame with the screenshot rasterizer without writing it, so that timed runs
-    // show what drawing costs.
-    bool rasterizeEveryFrame = false;
     // Decoded pixels of left scenes kept up to this many bytes; 0 releases them all, as a phone
     // does.
     std::size_t keepDecodedBytes = 0;
@@ -79,7 +76,6 @@ public:
 
 private:
     void stepOne();
-    void drawFrame();
     bool overTime() const;
     rt::Vec2 toView(float x, float y) const;
 
@@ -91,7 +87,6 @@ private:
     // resource cache releases the texture.
     rt::Rasterizer m_rasterizer;
     std::function<void()> m_frameObserver;
-    rt::Image m_frameImage;  // the target of rasterizeEveryFrame, kept to draw without allocating
     rt::HostCore m_core;
 };
 

@@ -1,5 +1,4 @@
 // orvantide-headless: runs the game on a virtual clock for tests and QA (see README.md here).
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,7 @@ const char* kUsage =
     "SCENE]\n"
     "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
     "S]\n"
-    "                          [--keep-decoded MB] [--rasterize-every-frame] [--speed]\n";
+    "                          [--keep-decoded MB]\n";
 
 std::string defaultAssets(const char* argv0) {
     namespace fs = std::filesystem;
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
     headless::HostOptions options;
     std::string scriptPath;
     bool assetsGiven = false;
-    bool reportSpeed = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -100,10 +98,6 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.keepDecodedBytes = static_cast<std::size_t>(mb) << 20;
-        } else if (arg == "--rasterize-every-frame") {
-            options.rasterizeEveryFrame = true;
-        } else if (arg == "--speed") {
-            reportSpeed = true;
         } else if (arg == "--max-seconds") {
             value(v);
             char* end = nullptr;
@@ -150,20 +144,11 @@ int main(int argc, char** argv) {
 
     headless::HeadlessHost host(options);
     std::string error;
-    // Launch is timed too: loading the first scene is part of what a player waits for.
-    const auto started = std::chrono::steady_clock::now();
     if (!host.launch(error)) {
         std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
         return 1;
     }
     int status = host.run(script, error);
-    if (reportSpeed) {
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr,
-                     "orvantide-headless: %.3f game seconds in %.3f s, %.1f times real time\n",
-                     host.time(), wall, wall > 0 ? host.time() / wall : 0.0);
-    }
     if (status != 0) std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
     return status;
 }
