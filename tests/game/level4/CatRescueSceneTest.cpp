@@ -185,6 +185,27 @@ TEST_F(CatRescueSceneTest, OnlyTheBladeBoxCuts) {
     play.up(kCutWire);
 }
 
+// A child holds the blade where the hint arrow points. The wire's box must reach that far, yet
+// stay further from the branch's box than the blade box is tall, or one move could cut both.
+TEST_F(CatRescueSceneTest, TheBladeWhereTheArrowPointsCutsTheWireButNeverBothPiecesAtOnce) {
+    placeLadder();
+    CatRescueScene* s = scene();
+    const float bladeH = s->bladeBox->contentSize().height;
+    EXPECT_GT(s->branchBox->boundingBox().minY() - s->wireSprite->boundingBox().maxY(), bladeH);
+
+    play.down(kToolTwo);
+    ASSERT_TRUE(s->arrowSprite->isVisible());
+    // The arrow points with the bottom middle of its picture.
+    const rt::Size arrow = s->arrowSprite->contentSize();
+    const rt::Vec2 tip =
+        s->arrowSprite->convertToWorldSpace({arrow.width / 2, arrow.height * 0.05f});
+    play.move(tip + rt::Vec2{60, -100 + bladeH});
+    EXPECT_EQ(s->wireSprite->opacity(), 250);
+    EXPECT_EQ(s->branchSprite->opacity(), 255);
+    EXPECT_EQ(count("pluck.wav"), 1u);
+    play.up(tip + rt::Vec2{60, -100 + bladeH});
+}
+
 struct CutOrder {
     const char* name;
     // Finger points after the press on the cutter's button; the blade reaches the branch from
