@@ -187,9 +187,12 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
             } else if ((hd.colour == 0 && len >= 2) || (hd.colour == 2 && len >= 6)) {
                 pal.hasKey = true;
                 const int n = hd.colour == 0 ? 1 : 3;
+                // The header is only checked once every chunk is read, so the depth may still be
+                // anything here (0 would divide by zero).
+                const int top = hd.depth >= 1 && hd.depth <= 8 ? (1 << hd.depth) - 1 : 0;
                 for (int c = 0; c < n; ++c) {
                     const int v = body[c * 2] << 8 | body[c * 2 + 1];
-                    pal.key[c] = hd.depth == 16 ? v >> 8 : v * 255 / ((1 << hd.depth) - 1);
+                    pal.key[c] = hd.depth == 16 ? v >> 8 : top > 0 ? v * 255 / top : 0;
                 }
             }
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
