@@ -104,8 +104,9 @@ BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
 
 // The whole game's recorded playthrough from a fresh store, frame by frame: the frames in which
 // a new scene entered (its pictures decoded, its nodes built) against every other frame. A frame
-// over 16.7 ms is one a player sees stutter. The argument is the megabytes of left scenes'
-// pictures kept decoded: 0 as on a phone, 512 as the desktop host keeps.
+// over 16.7 ms is one a player sees stutter. The arguments: the megabytes of left scenes'
+// pictures kept decoded (0 as on a phone, 512 as the desktop host keeps) and the workers decoding
+// a scene's pictures ahead (0, or 3 as on the desktop).
 void BM_SceneChangeFrames(benchmark::State& state) {
     std::ifstream in(ORVANTIDE_WHOLE_GAME_SCRIPT);
     std::stringstream text;
@@ -129,6 +130,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         o.keepDecodedBytes = static_cast<std::size_t>(state.range(0)) << 20;
+        o.decodeThreads = static_cast<int>(state.range(1));
         headless::HeadlessHost host(o);
         if (!host.launch(error)) {
             state.SkipWithError(error.c_str());
@@ -167,7 +169,12 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         static_cast<double>(state.iterations());
     state.counters["steady_worst_ms"] = steady.back();
 }
-BENCHMARK(BM_SceneChangeFrames)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SceneChangeFrames)
+    ->Args({0, 0})
+    ->Args({512, 0})
+    ->Args({512, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 #ifdef ORVANTIDE_BENCH_SDL
 // The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with

@@ -38,6 +38,7 @@ bool HeadlessHost::launch(std::string& error) {
     setup.presets = m_options.presets;
     setup.startScene = m_options.startScene;
     setup.keepDecodedBytes = m_options.keepDecodedBytes;
+    setup.decodeThreads = m_options.decodeThreads;
     setup.application = rt::createApplication();
     if (!m_core.launch(std::move(setup), error)) return false;
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_rasterizer.forget(id); });

@@ -28,6 +28,7 @@ struct HostOptions {
     // Decoded pixels of left scenes kept up to this many bytes; 0 releases them all, as a phone
     // does.
     std::size_t keepDecodedBytes = 0;
+    int decodeThreads = 0;  // workers decoding scenes' pictures ahead; 0 decodes each when asked
 };
 
 // Runs the linked application on a virtual clock: 60 frames a game second, as fast as the

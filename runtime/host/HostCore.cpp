@@ -78,6 +78,7 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
 
     m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
     m_resources->setKeepDecodedBytes(setup.keepDecodedBytes);
+    m_resources->setDecodeThreads(setup.decodeThreads);
     m_resources->setMissingAssetHandler(
         [this](const std::string& path) { m_events.missingAsset(path); });
     m_audio->setFileCheck([this](const std::string& file) { m_resources->checkSound(file); });

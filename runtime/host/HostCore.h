@@ -35,6 +35,8 @@ struct HostSetup {
     // Decoded pixels of left scenes kept up to this many bytes
     // (ResourceCache::setKeepDecodedBytes).
     std::size_t keepDecodedBytes = 0;
+    // Workers decoding a scene's pictures ahead (ResourceCache::setDecodeThreads); 0 for none.
+    int decodeThreads = 0;
     // The host's rt::createApplication(); asked for by the host, so the core links without it.
     std::unique_ptr<Application> application;
 };

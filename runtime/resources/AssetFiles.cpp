@@ -1,5 +1,6 @@
 #include "resources/AssetFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,25 @@ bool AssetFiles::exists(const std::string& relativePath) const {
     if (!isSafePath(relativePath)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(join(m_root, relativePath), ec);
+}
+
+std::vector<std::string> AssetFiles::list(const std::string& folder,
+                                          const std::string& suffix) const {
+    std::vector<std::string> out;
+    if (!isSafePath(folder)) return out;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::path(m_root);
+    for (fs::recursive_directory_iterator it(base / folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string rel = it->path().lexically_relative(base).generic_string();
+        if (rel.size() >= suffix.size() &&
+            rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(std::move(rel));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 bool AssetFiles::read(const std::string& relativePath, std::vector<std::uint8_t>& out) const {

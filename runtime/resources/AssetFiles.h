@@ -17,6 +17,8 @@ public:
     bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const override;
     bool exists(const std::string& relativePath) const override;
     std::string describe() const override { return "assets folder " + m_root; }
+    std::vector<std::string> list(const std::string& folder,
+                                  const std::string& suffix) const override;
     std::string root() const { return m_root; }
 
 private:

@@ -18,6 +18,14 @@ public:
     virtual bool exists(const std::string& relativePath) const = 0;
     // Names the tree in messages ("assets folder build/assets").
     virtual std::string describe() const = 0;
+    // Every file under the folder (at any depth) whose name ends in `suffix`, sorted; a source
+    // that cannot list gives none, which only means nothing is decoded ahead.
+    virtual std::vector<std::string> list(const std::string& folder,
+                                          const std::string& suffix) const {
+        (void)folder;
+        (void)suffix;
+        return {};
+    }
 
     static bool isSafePath(const std::string& relativePath);
     // "a/b/c.png" -> "a/b"; "c.png" -> "".

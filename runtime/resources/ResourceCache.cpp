@@ -109,14 +109,35 @@ Texture* ResourceCache::addTexture(const std::string& path, Image image, bool pl
     return raw;
 }
 
-bool ResourceCache::decode(const std::string& path, Image& image, std::string& error) const {
-    std::vector<std::uint8_t> bytes;
-    if (!m_files->read(path, bytes)) {
-        error = AssetSource::isSafePath(path) ? "file not found or unreadable"
-                                              : "path outside the asset folder";
-        return false;
+bool ResourceCache::decode(const std::string& path, Image& image, std::string& error) {
+    bool ok = false;
+    if (m_ahead && m_ahead->take(path, image, error, ok)) return ok;
+    return DecodeAhead::decodeFile(*m_files, path, image, error);
+}
+
+void ResourceCache::setDecodeThreads(int threads) {
+    m_ahead.reset();
+    m_foldersAhead.clear();
+    if (threads > 0) m_ahead = std::make_unique<DecodeAhead>(m_files, threads);
+}
+
+void ResourceCache::decodeFolderAhead(const std::string& path) {
+    if (!m_ahead) return;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos || slash == 0) return;
+    const std::string folder = path.substr(0, slash);
+    auto [at, added] = m_foldersAhead.emplace(folder, m_epoch);
+    if (!added) {
+        if (at->second + 1 >= m_epoch) return;  // queued for this scene or the one before
+        at->second = m_epoch;
     }
-    return decodePng(bytes.data(), bytes.size(), image, error);
+    for (const std::string& file : m_files->list(folder, ".png")) {
+        auto known = m_textures.find(file);
+        if (file == path ||
+            (known != m_textures.end() && !known->second.texture->image.rgba.empty()))
+            continue;
+        m_ahead->enqueue(file, m_epoch);
+    }
 }
 
 const Texture* ResourceCache::texture(const std::string& path) {
@@ -125,6 +146,7 @@ const Texture* ResourceCache::texture(const std::string& path) {
         it->second.lastAsked = m_epoch;
         return it->second.texture.get();
     }
+    decodeFolderAhead(path);
     Image image;
     std::string error;
     const bool ok = decode(path, image, error);
@@ -172,6 +194,8 @@ void ResourceCache::releaseUnused(const std::unordered_set<const Texture*>& inUs
         if (m_releaseHandler) m_releaseHandler(t.id);
     }
     ++m_epoch;
+    // What the last two scenes' folders had decoded ahead and nobody asked for goes.
+    if (m_ahead && m_epoch > 2) m_ahead->dropOlderThan(m_epoch - 2);
 }
 
 void ResourceCache::reload(Texture& texture) {

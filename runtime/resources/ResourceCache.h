@@ -13,6 +13,7 @@
 #include "resources/AssetFiles.h"
 #include "resources/AssetSource.h"
 #include "resources/BitmapFont.h"
+#include "resources/DecodeAhead.h"
 #include "resources/ParticleDescription.h"
 #include "resources/SpriteFrame.h"
 #include "services/Log.h"
@@ -69,6 +70,10 @@ public:
     void releaseUnused(const std::unordered_set<const Texture*>& inUse);
     // 0 (the default) releases everything unused: the choice for small devices.
     void setKeepDecodedBytes(std::size_t bytes) { m_keepDecodedBytes = bytes; }
+    // With threads, the first picture asked for from a top-level folder (a scene's own) has the
+    // folder's other pictures decoded ahead on that many workers; 0 (the default) decodes each
+    // when asked, for hosts without threads.
+    void setDecodeThreads(int threads);
     // Decodes again any released picture the list draws. Allocates only when it has to decode.
     void makeResident(const RenderList& list);
     void setReleaseHandler(std::function<void(std::uint64_t textureId)> handler);
@@ -93,7 +98,8 @@ private:
 
     Texture* addTexture(const std::string& path, Image image, bool placeholder);
     void reportMissing(const std::string& path, const std::string& reason);
-    bool decode(const std::string& path, Image& image, std::string& error) const;
+    bool decode(const std::string& path, Image& image, std::string& error);
+    void decodeFolderAhead(const std::string& path);
     void countDecoded(const Image& image);
     void reload(Texture& texture);
 
@@ -108,7 +114,9 @@ private:
     std::size_t m_decodedBytes = 0;
     std::size_t m_peakDecodedBytes = 0;
     std::size_t m_keepDecodedBytes = 0;
-    std::vector<std::unique_ptr<Texture>> m_ownedTextures;  // built-in and embedded pictures
+    std::unique_ptr<DecodeAhead> m_ahead;
+    std::unordered_map<std::string, unsigned> m_foldersAhead;  // folder -> epoch it was queued in
+    std::vector<std::unique_ptr<Texture>> m_ownedTextures;     // built-in and embedded pictures
     const Texture* m_solidWhite = nullptr;
     const Texture* m_softDot = nullptr;
     std::map<std::string, std::string> m_atlases;  // path -> its sheet's path, empty if broken

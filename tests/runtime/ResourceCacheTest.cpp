@@ -296,6 +296,60 @@ TEST_F(ResourceCacheTest, PicturesNoSceneUsesAreReleasedAndDecodedAgainWhenDrawn
     EXPECT_TRUE(m_log.errors.empty());
 }
 
+// Decoding a scene's folder ahead on workers changes nothing the game or the log sees: the same
+// pixels and sizes, the same errors in the same order, whether a picture was asked for before a
+// worker reached it, while one decoded it, or after; and pictures of a broken folder entry are
+// reported only when asked for.
+TEST_F(ResourceCacheTest, PicturesDecodedAheadAreWhatDecodingOnTheSpotGives) {
+    for (int i = 0; i < 12; ++i)
+        putPng("scene/p" + std::to_string(i) + ".png", 20 + i, 10 + i,
+               static_cast<std::uint8_t>(i));
+    put("scene/broken.png", "\x89PNG\r\n\x1a\nnot really");
+    put("scene/unasked-broken.png", "nope");
+    putPng("other/q.png", 3, 3, 99);
+    const std::vector<std::string> asks = {"scene/p3.png",  "scene/p0.png",      "scene/broken.png",
+                                           "scene/p11.png", "scene/missing.png", "other/q.png",
+                                           "scene/p7.png",  "scene/p3.png"};
+    struct Seen {
+        std::vector<std::vector<std::uint8_t>> pixels;
+        std::vector<int> sizes;
+        std::vector<std::string> missing;
+        std::vector<std::string> errors;
+    };
+    auto play = [&](int threads) {
+        m_cache.reset();
+        m_missing.clear();
+        m_log.errors.clear();
+        cache().setDecodeThreads(threads);
+        Seen seen;
+        for (int round = 0; round < 3; ++round) {
+            for (const std::string& path : asks) {
+                const rt::Texture* t = cache().texture(path);
+                seen.pixels.push_back(t->image.rgba);
+                seen.sizes.push_back(t->width() * 1000 + t->height());
+            }
+            // A scene change in between: the folder is decoded ahead again for what was released.
+            cache().releaseUnused({});
+            cache().releaseUnused({});
+            for (const std::string& path : asks)
+                cache().makeResident(drawing({cache().texture(path)}));
+        }
+        seen.missing = m_missing;
+        seen.errors = m_log.errors;
+        return seen;
+    };
+    const Seen plain = play(0);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const Seen ahead = play(threads);
+        EXPECT_EQ(ahead.pixels, plain.pixels);
+        EXPECT_EQ(ahead.sizes, plain.sizes);
+        EXPECT_EQ(ahead.missing, plain.missing);
+        EXPECT_EQ(ahead.errors, plain.errors);
+    }
+    EXPECT_EQ(plain.missing, (std::vector<std::string>{"scene/broken.png", "scene/missing.png"}));
+}
+
 // With a keep budget, leaving scenes releases only what brings the pixels down to it, the
 // picture unused longest first; one still shown is never released, whatever the budget.
 TEST_F(ResourceCacheTest, AKeepBudgetReleasesTheLongestUnusedPicturesFirst) {
