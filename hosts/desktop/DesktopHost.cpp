@@ -201,6 +201,7 @@ void DesktopHost::loop() {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = 0;
+    Uint64 reportStart = last;
     // The launch frame is on screen before the first step, as in the headless host's frame 0.
     render(true);
     while (!m_quit) {
@@ -211,6 +212,14 @@ void DesktopHost::loop() {
         last = now;
         owed += elapsed;
         m_overlay->update(elapsed);
+        if (m_options.reportFps && now - reportStart >= SDL_GetPerformanceFrequency()) {
+            const double seconds = static_cast<double>(now - reportStart) / ticksPerSecond;
+            std::fprintf(stderr, "orvantide: %.1f frames a second in %s (%.1f ms a frame)\n",
+                         m_drawnSinceReport / seconds, m_core.runningSceneName().c_str(),
+                         m_drawnSinceReport > 0 ? seconds * 1000.0 / m_drawnSinceReport : 0.0);
+            m_drawnSinceReport = 0;
+            reportStart = now;
+        }
 
         int frames = static_cast<int>(owed / kFrame);
         if (frames > kMaxCatchUp) {
@@ -235,6 +244,7 @@ void DesktopHost::loop() {
         }
         if (frames > 0 && !m_minimized) {
             render(true);
+            ++m_drawnSinceReport;
         } else {
             const double wait = kFrame - owed;
             SDL_Delay(static_cast<Uint32>(std::max(1.0, wait * 1000.0)));

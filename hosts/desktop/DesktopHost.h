@@ -100,6 +100,7 @@ private:
     std::vector<TimedInput> m_script;
     std::size_t m_scriptNext = 0;
     long m_shotFrame = -1;
+    int m_drawnSinceReport = 0;
 
     std::array<TouchState, 16> m_touches{};
     std::map<long long, int> m_fingers;  // SDL finger -> our touch id (1 and up)

@@ -44,6 +44,8 @@ bool DesktopOptions::parse(int argc, char** argv, DesktopOptions& out, std::stri
             if (!value(out.recordFile)) return false;
         } else if (arg == "--script") {
             if (!value(out.scriptFile)) return false;
+        } else if (arg == "--report-fps") {
+            out.reportFps = true;
         } else if (arg == "--screenshot-after") {
             std::string seconds;
             if (!value(seconds) || !value(out.screenshotFile)) {
@@ -69,7 +71,8 @@ std::string DesktopOptions::defaultStorePath() {
     // The XDG rules say a relative value is to be ignored.
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/orvantide/store.json";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/orvantide/store.json";
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/share/orvantide/store.json";
     return {};
 }
 

@@ -16,6 +16,7 @@ struct DesktopOptions {
     std::string scriptFile;
     double screenshotAfter = -1;  // seconds of game time; negative: never
     std::string screenshotFile;
+    bool reportFps = false;  // print the frames drawn each second to standard error
     bool help = false;
 
     static const char* usage();

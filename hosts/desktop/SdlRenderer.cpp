@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace desktop {
 
@@ -21,6 +22,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [id, t] : m_textures)
         if (t != nullptr) SDL_DestroyTexture(t);
     if (m_white != nullptr) SDL_DestroyTexture(m_white);
+    if (m_soft != nullptr) SDL_DestroyTexture(m_soft);
 }
 
 void SdlRenderer::forget(std::uint64_t textureId) {
@@ -74,34 +76,134 @@ void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, int areaHeig
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
     outH = std::min(outH, areaHeight);
-    SDL_SetRenderDrawColor(m_renderer, list.clearColor.r, list.clearColor.g, list.clearColor.b, 255);
+    SDL_SetRenderDrawColor(m_renderer, list.clearColor.r, list.clearColor.g, list.clearColor.b,
+                           255);
     SDL_RenderClear(m_renderer);
     if (design.width <= 0 || design.height <= 0 || outW <= 0 || outH <= 0) return;
 
-    const float sx = static_cast<float>(outW) / design.width;
-    const float sy = static_cast<float>(outH) / design.height;
+    const Mapping m{static_cast<float>(outW) / design.width,
+                    static_cast<float>(outH) / design.height, design.height};
+    const rt::RenderQuad* const first = list.quads().data();
+    const rt::RenderQuad* const last = first + list.quads().size();
+    const rt::RenderQuad* at = first;
+    while (at != last) {
+        const bool soft = at->soft;
+        const rt::RenderQuad* runEnd = at;
+        while (runEnd != last && runEnd->soft == soft) ++runEnd;
+        if (soft)
+            drawSoftRun(at, runEnd, m, outW, outH);
+        else
+            drawQuads(at, runEnd, m);
+        at = runEnd;
+    }
+}
+
+void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m) {
     SDL_Texture* batchTexture = nullptr;
     rt::BlendMode batchBlend = rt::BlendMode::Normal;
-    for (const rt::RenderQuad& q : list.quads()) {
-        SDL_Texture* t = textureFor(q.texture);
-        if (t != batchTexture || q.blend != batchBlend) {
+    for (const rt::RenderQuad* q = begin; q != end; ++q) {
+        SDL_Texture* t = textureFor(q->texture);
+        if (t != batchTexture || q->blend != batchBlend) {
             flush(batchTexture, batchBlend);
             batchTexture = t;
-            batchBlend = q.blend;
+            batchBlend = q->blend;
         }
         const int base = static_cast<int>(m_vertices.size());
-        const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
+        const SDL_Color color{q->color.r, q->color.g, q->color.b, q->color.a};
         for (int i = 0; i < 4; ++i) {
             SDL_Vertex v;
             // Design units have y up from the bottom; the output has y down from the top.
-            v.position = {q.pos[i].x * sx, (design.height - q.pos[i].y) * sy};
+            v.position = {q->pos[i].x * m.sx, (m.designHeight - q->pos[i].y) * m.sy};
             v.color = color;
-            v.tex_coord = {q.uv[i].x, q.uv[i].y};
+            v.tex_coord = {q->uv[i].x, q->uv[i].y};
             m_vertices.push_back(v);
         }
         for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     }
     flush(batchTexture, batchBlend);
+}
+
+int SdlRenderer::softDivisor(float meanSide) {
+    // Texels across the mean puff below which its blur would start to show as blocks.
+    constexpr float kTexelsAcross = 16;
+    if (!(meanSide > 0)) return 1;
+    return std::clamp(static_cast<int>(meanSide / kTexelsAcross), 1, kMaxSoftDivisor);
+}
+
+SDL_Texture* SdlRenderer::softTarget(int width, int height) {
+    if (m_soft != nullptr && m_softW == width && m_softH == height) return m_soft;
+    if (m_soft != nullptr) SDL_DestroyTexture(m_soft);
+    m_soft = nullptr;
+    m_softW = m_softH = 0;
+    if (SDL_RenderTargetSupported(m_renderer) == SDL_FALSE) {
+        m_softUnavailable = true;
+        m_log.info("the renderer cannot draw offscreen: particles are drawn at full resolution");
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                       width, height);
+    // What the picture holds is premultiplied by its own alpha (see drawSoftRun), so it goes over
+    // the frame as colour plus the frame times one minus alpha.
+    const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    if (t == nullptr || SDL_SetTextureBlendMode(t, premultiplied) != 0 ||
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear) != 0) {
+        m_log.info(std::string("particles are drawn at full resolution (no offscreen picture: ") +
+                   SDL_GetError() + ")");
+        if (t != nullptr) SDL_DestroyTexture(t);
+        m_softUnavailable = true;
+        return nullptr;
+    }
+    m_soft = t;
+    m_softW = width;
+    m_softH = height;
+    return t;
+}
+
+void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m,
+                              int outW, int outH) {
+    float sideSum = 0;
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const rt::RenderQuad* q = begin; q != end; ++q) {
+        const float dx = (q->pos[1].x - q->pos[0].x) * m.sx;
+        const float dy = (q->pos[1].y - q->pos[0].y) * m.sy;
+        sideSum += std::sqrt(dx * dx + dy * dy);
+        for (const rt::Vec2& p : q->pos) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    const int k = m_softUnavailable ? 1 : softDivisor(sideSum / static_cast<float>(end - begin));
+    SDL_Texture* target = k > 1 ? softTarget((outW + k - 1) / k, (outH + k - 1) / k) : nullptr;
+    if (target == nullptr || SDL_SetRenderTarget(m_renderer, target) != 0) {
+        m_lastSoftDivisor = 1;
+        drawQuads(begin, end, m);
+        return;
+    }
+    m_lastSoftDivisor = k;
+    // Normal blending into transparent black leaves colour times alpha with the alpha of "over";
+    // additive blending adds colour times alpha and keeps the alpha. Either way the picture is
+    // premultiplied, and the one copy over the frame equals drawing each quad there in turn.
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(m_renderer);
+    const float inv = 1.0f / static_cast<float>(k);
+    drawQuads(begin, end, {m.sx * inv, m.sy * inv, m.designHeight});
+    SDL_SetRenderTarget(m_renderer, nullptr);
+
+    // Only the texels the run touched (and one round them for the filter) go over the frame.
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX * m.sx * inv)) - 1);
+    const int x1 = std::min(m_softW, static_cast<int>(std::ceil(maxX * m.sx * inv)) + 1);
+    const int y0 =
+        std::max(0, static_cast<int>(std::floor((m.designHeight - maxY) * m.sy * inv)) - 1);
+    const int y1 =
+        std::min(m_softH, static_cast<int>(std::ceil((m.designHeight - minY) * m.sy * inv)) + 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+    const SDL_Rect dst{x0 * k, y0 * k, (x1 - x0) * k, (y1 - y0) * k};
+    SDL_RenderCopy(m_renderer, target, &src, &dst);
 }
 
 void SdlRenderer::drawRects(const std::vector<OverlayRect>& rects) {

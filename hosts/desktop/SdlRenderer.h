@@ -18,10 +18,17 @@ struct SDL_Vertex;
 namespace desktop {
 
 // Draws a frame's render list with SDL's renderer, stretched over the game's part of the output
-// (the design area's x and y scale independently). Consecutive quads that share a texture and blend mode
-// go out as one SDL_RenderGeometry call. Each runtime texture is uploaded once, on first use,
+// (the design area's x and y scale independently). Consecutive quads that share a texture and blend
+// mode go out as one SDL_RenderGeometry call. Each runtime texture is uploaded once, on first use,
 // and kept by its id until the resource cache releases the texture's pixels (forget); the pixels
 // of an id never change, so the copy never goes stale.
+//
+// Soft quads (particles) are where the fill rate goes: a burning car is some three thousand
+// large blended puffs a frame, far more than a software GL can fill at 60 Hz. A run of them is
+// drawn into a smaller offscreen picture, premultiplied, and stretched over the frame in one
+// copy; how much smaller follows the run's own puff size, so that each puff still covers a
+// dozen or more texels and looks the same. Big puffs cost a sixteenth of their pixels, small
+// sparks are drawn at full resolution.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, rt::Log& log);
@@ -42,9 +49,23 @@ public:
 
     std::size_t uploadedTextures() const { return m_textures.size(); }
 
+    // How many times fewer pixels across a run of soft quads is drawn with, given the run's mean
+    // quad side in output pixels: 1 (full resolution) for small ones, at most kMaxSoftDivisor.
+    static int softDivisor(float meanSide);
+    static constexpr int kMaxSoftDivisor = 4;
+    // The divisor of the last soft run drawn (1: drawn directly); for tests and benchmarks.
+    int lastSoftDivisor() const { return m_lastSoftDivisor; }
+
 private:
+    struct Mapping {
+        float sx, sy, designHeight;
+    };
     SDL_Texture* textureFor(const rt::Texture* texture);
     void flush(SDL_Texture* texture, rt::BlendMode blend);
+    void drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m);
+    void drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m, int outW,
+                     int outH);
+    SDL_Texture* softTarget(int width, int height);
 
     SDL_Renderer* m_renderer;
     rt::Log& m_log;
@@ -52,6 +73,10 @@ private:
     std::unordered_map<std::uint64_t, SDL_Texture*> m_textures;  // null: could not be uploaded
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
+    SDL_Texture* m_soft = nullptr;  // the offscreen picture of soft runs, kept between frames
+    int m_softW = 0, m_softH = 0;
+    bool m_softUnavailable = false;  // the renderer cannot draw offscreen: soft runs go direct
+    int m_lastSoftDivisor = 1;
 };
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/Color.h"
@@ -9,7 +10,7 @@
 
 namespace rt {
 
-enum class BlendMode { Normal, Additive };
+enum class BlendMode : std::uint8_t { Normal, Additive };
 
 // One textured (or, with no texture, solid) quad in design units. Corners go bottom-left,
 // bottom-right, top-right, top-left of the picture; texture coordinates are 0..1 with v = 0 at
@@ -20,6 +21,9 @@ struct RenderQuad {
     Vec2 uv[4];
     Color4B color;
     BlendMode blend = BlendMode::Normal;
+    // A blurred puff (a particle) that nobody could tell apart from the same drawn at a lower
+    // resolution and stretched: a renderer short of fill rate may draw it so.
+    bool soft = false;
 };
 
 // The draw list of one frame, in draw order. Its storage is kept between frames so that a

@@ -237,6 +237,7 @@ void ParticleSystem::draw(RenderList& list, const AffineTransform&) {
         q.color = {toByte(clamp01(p.color.r) * 255), toByte(clamp01(p.color.g) * 255),
                    toByte(clamp01(p.color.b) * 255), toByte(clamp01(p.color.a) * alphaScale)};
         q.blend = blend;
+        q.soft = true;
     }
     list.trim(base + written);
 }

@@ -122,10 +122,10 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     };
     desktop::DesktopOptions o;
     std::string error;
-    ASSERT_TRUE(
-        parse({"--assets", "A", "--store", "S", "--start", "AlarmScene", "--mute", "--events", "-",
-               "--record", "R", "--script", "P", "--screenshot-after", "1.5", "shot.png"},
-              o, error))
+    ASSERT_TRUE(parse(
+        {"--assets", "A", "--store", "S", "--start", "AlarmScene", "--mute", "--events", "-",
+         "--record", "R", "--script", "P", "--screenshot-after", "1.5", "shot.png", "--report-fps"},
+        o, error))
         << error;
     EXPECT_EQ(o.assetsDir, "A");
     EXPECT_EQ(o.storeFile, "S");
@@ -136,6 +136,7 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_EQ(o.scriptFile, "P");
     EXPECT_DOUBLE_EQ(o.screenshotAfter, 1.5);
     EXPECT_EQ(o.screenshotFile, "shot.png");
+    EXPECT_TRUE(o.reportFps);
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--store"},
                                          {"--bogus"},

@@ -1,0 +1,145 @@
+#include "SdlRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "services/StderrLog.h"
+
+namespace {
+
+using desktop::SdlRenderer;
+
+constexpr int kW = 320, kH = 480;
+
+// A blurred disc as particles use: opaque at the centre, fading to nothing at the rim.
+rt::Texture puffTexture() {
+    rt::Texture t;
+    t.id = 9001;
+    t.path = "<test puff>";
+    t.image.width = t.image.height = 32;
+    t.image.rgba.resize(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float d = std::hypot(x - 15.5f, y - 15.5f) / 16.0f;
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            std::uint8_t* p = t.image.pixel(x, y);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(a * a * 255);
+        }
+    return t;
+}
+
+rt::RenderQuad square(float x, float y, float side, rt::Color4B color, const rt::Texture* tex,
+                      rt::BlendMode blend, bool soft) {
+    rt::RenderQuad q;
+    q.texture = tex;
+    const float h = side / 2;
+    q.pos[0] = {x - h, y - h};
+    q.pos[1] = {x + h, y - h};
+    q.pos[2] = {x + h, y + h};
+    q.pos[3] = {x - h, y + h};
+    q.uv[0] = {0, 1};
+    q.uv[1] = {1, 1};
+    q.uv[2] = {1, 0};
+    q.uv[3] = {0, 0};
+    q.color = color;
+    q.blend = blend;
+    q.soft = soft;
+    return q;
+}
+
+// A small burning car: a backdrop, dark puffs rising in a column, glowing ones added over them,
+// and a solid marker drawn after all of them.
+rt::RenderList burning(const rt::Texture* puff, bool soft) {
+    rt::RenderList list;
+    list.clearColor = {10, 20, 30, 255};
+    list.add(square(160, 240, 480, {90, 120, 160, 255}, nullptr, rt::BlendMode::Normal, false));
+    for (int i = 0; i < 240; ++i) {
+        const float t = static_cast<float>(i) / 240;
+        const auto grey = static_cast<std::uint8_t>(20 + 140 * t);
+        list.add(square(150 + 20 * std::sin(i * 0.7f), 60 + 300 * t, 60 + 50 * t,
+                        {grey, grey, grey, 255}, puff, rt::BlendMode::Normal, soft));
+    }
+    for (int i = 0; i < 120; ++i) {
+        list.add(square(150 + 15 * std::cos(i * 1.3f), 60 + i, 70, {255, 110, 20, 40}, puff,
+                        rt::BlendMode::Additive, soft));
+    }
+    list.add(square(40, 440, 20, {255, 0, 0, 255}, nullptr, rt::BlendMode::Normal, false));
+    return list;
+}
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The offscreen driver draws with the same GL renderer as a window, with no display.
+        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        m_window = SDL_CreateWindow("t", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+        if (m_window != nullptr) m_sdl = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (m_sdl == nullptr) GTEST_SKIP() << "no accelerated renderer: " << SDL_GetError();
+    }
+    void TearDown() override {
+        if (m_sdl != nullptr) SDL_DestroyRenderer(m_sdl);
+        if (m_window != nullptr) SDL_DestroyWindow(m_window);
+        SDL_Quit();
+    }
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdl = nullptr;
+    rt::StderrLog m_log;
+};
+
+TEST_F(SdlRendererTest, PuffsDrawnSmallerLookLikePuffsDrawnInFull) {
+    const rt::Texture puff = puffTexture();
+    SdlRenderer renderer(m_sdl, m_log);
+    rt::Image full, reduced;
+    renderer.draw(burning(&puff, false), {kW, kH}, kH);
+    ASSERT_TRUE(renderer.readPixels(full));
+    renderer.draw(burning(&puff, true), {kW, kH}, kH);
+    ASSERT_TRUE(renderer.readPixels(reduced));
+    EXPECT_GT(renderer.lastSoftDivisor(), 1);
+
+    ASSERT_EQ(full.rgba.size(), reduced.rgba.size());
+    // Over the column of puffs only, so the untouched backdrop cannot water the figures down.
+    double sum = 0;
+    int worst = 0, n = 0;
+    for (int y = kH - 420; y < kH - 20; ++y)
+        for (int x = 90; x < 220; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(int(full.pixel(x, y)[c]) - int(reduced.pixel(x, y)[c]));
+                sum += d;
+                worst = std::max(worst, d);
+                ++n;
+            }
+    // The picture is the same but for a softer blur at the puffs' edges: no darkened or
+    // doubled colour (a wrong blend), no shifted or flipped column (a wrong mapping).
+    EXPECT_LT(sum / n, 2.5);
+    EXPECT_LT(worst, 48);
+    // What comes after the puffs is drawn over them, at full resolution.
+    const std::uint8_t* marker = reduced.pixel(40, kH - 440);
+    EXPECT_EQ(marker[0], 255);
+    EXPECT_EQ(marker[1], 0);
+    EXPECT_EQ(marker[2], 0);
+    // The column is really there (the comparison above is not between two empty frames).
+    const std::uint8_t* column = reduced.pixel(150, kH - 200);
+    const std::uint8_t* backdrop = reduced.pixel(300, kH - 200);
+    EXPECT_NE(column[2], backdrop[2]);
+}
+
+TEST(SdlRendererDivisorTest, SmallPuffsStayFullSizeBigOnesShrinkUpToTheLimit) {
+    const struct {
+        float side;
+        int divisor;
+    } cases[] = {{0, 1},  {-5, 1}, {NAN, 1},
+                 {8, 1},  {31, 1}, {32, 2},
+                 {50, 3}, {64, 4}, {500, SdlRenderer::kMaxSoftDivisor}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlRenderer::softDivisor(c.side), c.divisor) << "side " << c.side;
+}
+
+}  // namespace
