@@ -3,44 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Utf8.h"
+
 namespace android {
 
 namespace {
 JavaVM* g_vm = nullptr;
 
-// Decodes one UTF-8 sequence starting at s[i]; advances i. Rejects overlong forms, surrogates
-// and values past U+10FFFF.
-std::uint32_t decodeOne(const std::string& s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-            i += k;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-}
 }  // namespace
 
 void setVm(JavaVM* vm) {
@@ -65,7 +34,7 @@ jstring newJavaString(JNIEnv* env, const std::string& utf8) {
     std::vector<jchar> units;
     units.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::uint32_t cp = decodeOne(utf8, i);
+        const std::uint32_t cp = rt::decodeUtf8(utf8, i);
         if (cp >= 0x10000) {
             const std::uint32_t v = cp - 0x10000;
             units.push_back(static_cast<jchar>(0xD800 + (v >> 10)));
@@ -93,21 +62,7 @@ std::string fromJavaString(JNIEnv* env, jstring text) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        rt::appendUtf8(out, cp);
     }
     env->ReleaseStringChars(text, chars);
     return out;

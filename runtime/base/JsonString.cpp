@@ -1,37 +1,11 @@
 #include "base/JsonString.h"
 
+#include "base/Utf8.h"
+
 namespace rt {
 
-namespace {
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 if it is not one.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned long minimum = 0;
-    unsigned long cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
-
-std::string jsonQuote(const std::string& text) {
+std::string jsonQuote(const std::string& text, InvalidUtf8 invalid) {
     static const char* const kHex = "0123456789abcdef";
     std::string out;
     out.reserve(text.size() + 2);
@@ -42,7 +16,10 @@ std::string jsonQuote(const std::string& text) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x80) {
             const std::size_t length = utf8SequenceLength(text, i);
-            if (length == 0) {
+            if (length == 0 && invalid == InvalidUtf8::Keep) {
+                out += c;
+                ++i;
+            } else if (length == 0) {
                 out += "\\ufffd";
                 ++i;
             } else {

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/JsonString.h"
+#include "base/Utf8.h"
+
 namespace rt {
 
 namespace {
@@ -129,67 +132,6 @@ private:
     int m_fd = -1;
     bool m_locked = false;
 };
-
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Keys are written byte for byte, with only the quote, the backslash and control characters
-// escaped, so a key that is not UTF-8 reads back as the very same bytes (the parser takes
-// any byte above 0x7F as it is) and two such keys never collapse into one.
-void appendQuoted(std::string& out, const std::string& text) {
-    static const char* const kHex = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (u < 0x20 || u == 0x7F) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
 
 // Reads exactly the JSON subset a store file uses: one object of string keys whose values are
 // true, false or integers that fit an int.
@@ -484,7 +426,8 @@ std::string FileStore::serialize(const MemoryStore& store) {
     for (const auto& [key, value] : store.values()) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        appendQuoted(out, key);
+        // Keys are written byte for byte, so two keys that are not UTF-8 never collapse into one.
+        out += jsonQuote(key, InvalidUtf8::Keep);
         out += ": ";
         if (value.isBool) {
             out += value.number != 0 ? "true" : "false";
