@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "HeadlessHost.h"
-#include "kit/GameRandom.h"
-#include "qa/Script.h"
-#include "render/Image.h"
-#include "render/Rasterizer.h"
-#include "scene/ParticleSystem.h"
-#include "scene/Scene.h"
-#include "shell/MainScene.h"
-#include "shell/SelectionScene.h"
+#include "game/kit/GameRandom.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/qa/Script.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/Rasterizer.h"
+#include "runtime/scene/ParticleSystem.h"
+#include "runtime/scene/Scene.h"
 
 #ifdef ORVANTIDE_BENCH_SDL
 #include <SDL.h>
 
 #include "SdlRenderer.h"
-#include "services/StderrLog.h"
+#include "runtime/services/StderrLog.h"
 #endif
 
 namespace {

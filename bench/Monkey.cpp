@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "HeadlessHost.h"
-#include "app/Director.h"
+#include "runtime/app/Director.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include <benchmark/benchmark.h>
 
-#include "action/Actions.h"
-#include "app/Director.h"
-#include "render/Rasterizer.h"
-#include "resources/ResourceCache.h"
-#include "scene/Layer.h"
-#include "scene/ParticleSystem.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "services/MemoryStore.h"
-#include "services/RecordingAudio.h"
-#include "services/RecordingHostMethods.h"
-#include "services/RecordingLog.h"
+#include "runtime/action/Actions.h"
+#include "runtime/app/Director.h"
+#include "runtime/render/Rasterizer.h"
+#include "runtime/resources/ResourceCache.h"
+#include "runtime/scene/Layer.h"
+#include "runtime/scene/ParticleSystem.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Sprite.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <random>
 #include <string>
 
-#include "services/FileStore.h"
-#include "services/Log.h"
+#include "runtime/services/FileStore.h"
+#include "runtime/services/Log.h"
 
 namespace {
 

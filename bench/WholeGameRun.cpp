@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "HeadlessHost.h"
-#include "render/Image.h"
-#include "render/Rasterizer.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/Rasterizer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ for h in png.h pngconf.h pnglibconf.h zlib.h pugixml.hpp pugiconfig.hpp; do cp "
 cp "$(ls /usr/include/$(gcc -dumpmachine)/zconf.h /usr/include/zconf.h 2>/dev/null | head -n 1)" "$headers/"
 failed=0
 for f in runtime/*/*.cpp game/*/*.cpp; do
-    em++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Iruntime -Igame -isystem "$headers" "$f" || failed=1
+    em++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. -isystem "$headers" "$f" || failed=1
 done
 [ "$failed" -eq 0 ] && echo "runtime and game compile with emscripten's libc++"
 exit "$failed"

@@ -1,6 +1,6 @@
 # Sourced by play.sh and test.sh: installs the Debian packages the build needs, if any is missing.
 ORVANTIDE_PACKAGES=(
-    build-essential cmake pkg-config python3
+    build-essential cmake pkg-config python3 clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev zlib1g-dev
     libegl1-mesa-dev libgles2-mesa-dev

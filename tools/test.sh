@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 orvantide_install_deps
+bash tools/check-format.sh
 
 jobs=$(nproc)
 cmake --preset default

@@ -1,4 +1,6 @@
-#include "app/OrvantideApp.h"
+#include "game/app/OrvantideApp.h"
 
 // Every host links the game through this one function.
-std::unique_ptr<rt::Application> rt::createApplication() { return std::make_unique<orv::OrvantideApp>(); }
+std::unique_ptr<rt::Application> rt::createApplication() {
+    return std::make_unique<orv::OrvantideApp>();
+}

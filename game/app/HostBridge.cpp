@@ -1,8 +1,8 @@
-#include "app/HostBridge.h"
+#include "game/app/HostBridge.h"
 
-#include "app/Director.h"
-#include "app/Settings.h"
-#include "services/HostMethods.h"
+#include "game/app/Settings.h"
+#include "runtime/app/Director.h"
+#include "runtime/services/HostMethods.h"
 
 namespace orv::host {
 
@@ -17,9 +17,13 @@ void showInterstitial(const std::string& placement) {
     call(settings::kGameActivityClass, "showChartBoostInterstital", placement);
 }
 
-void showBanner() { call(settings::kGameActivityClass, "setAdmobBannerVisibility", "true"); }
+void showBanner() {
+    call(settings::kGameActivityClass, "setAdmobBannerVisibility", "true");
+}
 
-void openURL(const std::string& url) { call(settings::kRuntimeActivityClass, "openURL", url); }
+void openURL(const std::string& url) {
+    call(settings::kRuntimeActivityClass, "openURL", url);
+}
 
 void openPrivacyPage(int tag) {
     if (tag >= 1 && tag <= 5) openURL(settings::kPrivacyPages[tag - 1]);

@@ -1,16 +1,16 @@
-#include "app/OrvantideApp.h"
+#include "game/app/OrvantideApp.h"
 
-#include "app/Director.h"
-#include "level1/Level1Scenes.h"
-#include "level2/Level2Scenes.h"
-#include "level3/Level3Scenes.h"
-#include "level4/Level4Scenes.h"
-#include "level5/Level5Scenes.h"
-#include "scene/Scene.h"
-#include "services/Audio.h"
-#include "shell/GDPRScene.h"
-#include "shell/MainScene.h"
-#include "shell/ShellScenes.h"
+#include "game/level1/Level1Scenes.h"
+#include "game/level2/Level2Scenes.h"
+#include "game/level3/Level3Scenes.h"
+#include "game/level4/Level4Scenes.h"
+#include "game/level5/Level5Scenes.h"
+#include "game/shell/GDPRScene.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/ShellScenes.h"
+#include "runtime/app/Director.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/services/Audio.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Application.h"
+#include "runtime/app/Application.h"
 
 namespace orv {
 

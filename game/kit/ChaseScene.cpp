@@ -1,12 +1,12 @@
-#include "kit/ChaseScene.h"
+#include "game/kit/ChaseScene.h"
 
 #include <algorithm>
 #include <string>
 
-#include "kit/GameRandom.h"
-#include "kit/Motions.h"
-#include "kit/RetryRule.h"
-#include "services/Log.h"
+#include "game/kit/GameRandom.h"
+#include "game/kit/Motions.h"
+#include "game/kit/RetryRule.h"
+#include "runtime/services/Log.h"
 
 namespace orv {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <memory>
 
-#include "kit/GameLayer.h"
-#include "kit/Popup.h"
-#include "scene/ProgressTimer.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/Popup.h"
+#include "runtime/scene/ProgressTimer.h"
 
 namespace orv {
 

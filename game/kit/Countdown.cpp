@@ -1,8 +1,8 @@
-#include "kit/Countdown.h"
+#include "game/kit/Countdown.h"
 
-#include "action/Actions.h"
-#include "app/Director.h"
-#include "services/Audio.h"
+#include "runtime/action/Actions.h"
+#include "runtime/app/Director.h"
+#include "runtime/services/Audio.h"
 
 namespace orv {
 

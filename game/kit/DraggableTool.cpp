@@ -1,7 +1,7 @@
-#include "kit/DraggableTool.h"
+#include "game/kit/DraggableTool.h"
 
-#include "action/Actions.h"
-#include "kit/GameLayer.h"
+#include "game/kit/GameLayer.h"
+#include "runtime/action/Actions.h"
 
 namespace orv {
 

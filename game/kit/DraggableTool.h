@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Geometry.h"
-#include "scene/Node.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/Node.h"
 
 namespace orv {
 

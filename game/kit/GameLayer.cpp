@@ -1,9 +1,9 @@
-#include "kit/GameLayer.h"
+#include "game/kit/GameLayer.h"
 
 #include <algorithm>
 
-#include "kit/Motions.h"
-#include "services/Log.h"
+#include "game/kit/Motions.h"
+#include "runtime/services/Log.h"
 
 namespace orv {
 

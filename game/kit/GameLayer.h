@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "action/Actions.h"
-#include "app/Director.h"
-#include "kit/NodeTable.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "services/Audio.h"
-#include "services/KeyValueStore.h"
+#include "game/kit/NodeTable.h"
+#include "runtime/action/Actions.h"
+#include "runtime/app/Director.h"
+#include "runtime/scene/Layer.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Sprite.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/KeyValueStore.h"
 
 namespace orv {
 

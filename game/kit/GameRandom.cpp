@@ -1,6 +1,6 @@
-#include "kit/GameRandom.h"
+#include "game/kit/GameRandom.h"
 
-#include "services/Random.h"
+#include "runtime/services/Random.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "kit/Motions.h"
+#include "game/kit/Motions.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "action/Actions.h"
+#include "runtime/action/Actions.h"
 
 // The small looping motions that screens give their nodes, with the values most screens use as
 // defaults. Each returns a fresh action for one node.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Geometry.h"
-#include "scene/Sprite.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/Sprite.h"
 
 namespace orv {
 

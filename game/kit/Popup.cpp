@@ -1,8 +1,8 @@
-#include "kit/Popup.h"
+#include "game/kit/Popup.h"
 
-#include "action/Actions.h"
-#include "kit/GameLayer.h"
-#include "kit/Motions.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/Motions.h"
+#include "runtime/action/Actions.h"
 
 namespace orv {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
-#include "scene/Sprite.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/Sprite.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "kit/Progress.h"
+#include "game/kit/Progress.h"
 
-#include "app/Director.h"
-#include "services/KeyValueStore.h"
+#include "runtime/app/Director.h"
+#include "runtime/services/KeyValueStore.h"
 
 namespace orv {
 

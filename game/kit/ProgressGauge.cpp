@@ -1,8 +1,8 @@
-#include "kit/ProgressGauge.h"
+#include "game/kit/ProgressGauge.h"
 
 #include <algorithm>
 
-#include "action/Actions.h"
+#include "runtime/action/Actions.h"
 
 namespace orv {
 

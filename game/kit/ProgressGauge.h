@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "scene/ProgressTimer.h"
-#include "scene/Sprite.h"
+#include "runtime/scene/ProgressTimer.h"
+#include "runtime/scene/Sprite.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "kit/RetryRule.h"
+#include "game/kit/RetryRule.h"
 
-#include "kit/Progress.h"
+#include "game/kit/Progress.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "kit/SecondsClock.h"
+#include "game/kit/SecondsClock.h"
 
 #include <string>
 

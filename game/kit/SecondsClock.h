@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "base/Geometry.h"
-#include "scene/Label.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/Label.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "kit/StarBurst.h"
+#include "game/kit/StarBurst.h"
 
-#include "app/Director.h"
-#include "services/Audio.h"
+#include "runtime/app/Director.h"
+#include "runtime/services/Audio.h"
 
 namespace orv {
 

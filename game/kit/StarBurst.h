@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Geometry.h"
-#include "scene/ParticleSystem.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/ParticleSystem.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "kit/WellDonePopup.h"
+#include "game/kit/WellDonePopup.h"
 
-#include "kit/GameLayer.h"
+#include "game/kit/GameLayer.h"
 
 namespace orv {
 
@@ -14,10 +14,16 @@ void WellDonePopup::create(rt::Node* layer) {
     m_next->setPosition(350, 100);
 }
 
-void WellDonePopup::show(std::function<void()> wellFun) { m_popup->runAction(GameLayer::popThen(std::move(wellFun))); }
+void WellDonePopup::show(std::function<void()> wellFun) {
+    m_popup->runAction(GameLayer::popThen(std::move(wellFun)));
+}
 
-bool WellDonePopup::hitsReplay(rt::Vec2 world) const { return GameLayer::hitTest(m_replay, world); }
+bool WellDonePopup::hitsReplay(rt::Vec2 world) const {
+    return GameLayer::hitTest(m_replay, world);
+}
 
-bool WellDonePopup::hitsNext(rt::Vec2 world) const { return GameLayer::hitTest(m_next, world); }
+bool WellDonePopup::hitsNext(rt::Vec2 world) const {
+    return GameLayer::hitTest(m_next, world);
+}
 
 }  // namespace orv

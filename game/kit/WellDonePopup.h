@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "scene/Sprite.h"
+#include "runtime/scene/Sprite.h"
 
 namespace orv {
 

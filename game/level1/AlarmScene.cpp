@@ -1,9 +1,9 @@
-#include "level1/AlarmScene.h"
+#include "game/level1/AlarmScene.h"
 
 #include <string>
 
-#include "kit/Motions.h"
-#include "level1/CleaningScene.h"
+#include "game/kit/Motions.h"
+#include "game/level1/CleaningScene.h"
 
 namespace orv {
 

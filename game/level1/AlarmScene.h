@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/GameLayer.h"
+#include "game/kit/GameLayer.h"
 
 namespace orv {
 

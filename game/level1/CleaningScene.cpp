@@ -1,12 +1,12 @@
-#include "level1/CleaningScene.h"
+#include "game/level1/CleaningScene.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "app/HostBridge.h"
-#include "kit/Motions.h"
+#include "game/app/HostBridge.h"
+#include "game/kit/Motions.h"
 
 namespace orv {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/DraggableTool.h"
-#include "kit/GameLayer.h"
-#include "kit/ProgressGauge.h"
-#include "kit/StarBurst.h"
-#include "scene/ParticleSystem.h"
+#include "game/kit/DraggableTool.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/ProgressGauge.h"
+#include "game/kit/StarBurst.h"
+#include "runtime/scene/ParticleSystem.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "level1/CyclingScene.h"
+#include "game/level1/CyclingScene.h"
 
-#include "level1/PushingScene.h"
-#include "level1/SideBend.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "level1/ExerciseScene.h"
+#include "game/level1/ExerciseScene.h"
 
 #include <string>
 
-#include "kit/Motions.h"
+#include "game/kit/Motions.h"
 
 namespace orv {
 

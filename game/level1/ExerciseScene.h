@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/Countdown.h"
-#include "kit/GameLayer.h"
-#include "kit/WellDonePopup.h"
+#include "game/kit/Countdown.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/WellDonePopup.h"
 
 namespace orv {
 

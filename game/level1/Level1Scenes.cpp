@@ -1,10 +1,10 @@
-#include "level1/Level1Scenes.h"
+#include "game/level1/Level1Scenes.h"
 
-#include "level1/AlarmScene.h"
-#include "level1/CleaningScene.h"
-#include "level1/CyclingScene.h"
-#include "level1/PushingScene.h"
-#include "level1/SideBend.h"
+#include "game/level1/AlarmScene.h"
+#include "game/level1/CleaningScene.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
 
 namespace orv {
 

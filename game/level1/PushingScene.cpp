@@ -1,6 +1,6 @@
-#include "level1/PushingScene.h"
+#include "game/level1/PushingScene.h"
 
-#include "level1/CyclingScene.h"
+#include "game/level1/CyclingScene.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "level1/ExerciseScene.h"
+#include "game/level1/ExerciseScene.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "level1/SideBend.h"
+#include "game/level1/SideBend.h"
 
-#include "kit/Progress.h"
+#include "game/kit/Progress.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
-#include "level2/CardScene.h"
+#include "game/level2/CardScene.h"
 
-#include "app/HostBridge.h"
-#include "kit/Motions.h"
-#include "level2/GunShootingMiniGame.h"
-#include "level2/OrvantideDressupScene.h"
+#include "game/app/HostBridge.h"
+#include "game/kit/Motions.h"
+#include "game/level2/GunShootingMiniGame.h"
+#include "game/level2/OrvantideDressupScene.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
-#include "level2/GunShootingMiniGame.h"
+#include "game/level2/GunShootingMiniGame.h"
 
-#include "kit/GameRandom.h"
-#include "kit/Motions.h"
-#include "kit/Progress.h"
-#include "kit/RetryRule.h"
+#include "game/kit/GameRandom.h"
+#include "game/kit/Motions.h"
+#include "game/kit/Progress.h"
+#include "game/kit/RetryRule.h"
 
 namespace orv {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/Countdown.h"
-#include "kit/GameLayer.h"
-#include "kit/Popup.h"
-#include "kit/ProgressGauge.h"
-#include "kit/SecondsClock.h"
+#include "game/kit/Countdown.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/Popup.h"
+#include "game/kit/ProgressGauge.h"
+#include "game/kit/SecondsClock.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "level2/Level2Scenes.h"
+#include "game/level2/Level2Scenes.h"
 
-#include "level2/CardScene.h"
-#include "level2/GunShootingMiniGame.h"
-#include "level2/OrvantideDressupScene.h"
+#include "game/level2/CardScene.h"
+#include "game/level2/GunShootingMiniGame.h"
+#include "game/level2/OrvantideDressupScene.h"
 
 namespace orv {
 

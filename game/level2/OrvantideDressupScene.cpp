@@ -1,10 +1,10 @@
-#include "level2/OrvantideDressupScene.h"
+#include "game/level2/OrvantideDressupScene.h"
 
 #include <string>
 
-#include "kit/DraggableTool.h"
-#include "kit/Motions.h"
-#include "level2/CardScene.h"
+#include "game/kit/DraggableTool.h"
+#include "game/kit/Motions.h"
+#include "game/level2/CardScene.h"
 
 namespace orv {
 

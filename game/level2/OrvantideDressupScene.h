@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/GameLayer.h"
-#include "kit/ProgressGauge.h"
-#include "kit/StarBurst.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/ProgressGauge.h"
+#include "game/kit/StarBurst.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "level3/CarResuceScene.h"
+#include "game/level3/CarResuceScene.h"
 
-#include "kit/Motions.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/kit/Motions.h"
+#include "game/level3/PoliceCarMinigame.h"
 
 namespace orv {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/DraggableTool.h"
-#include "kit/GameLayer.h"
-#include "kit/ProgressGauge.h"
-#include "scene/ParticleSystem.h"
-#include "scene/ProgressTimer.h"
+#include "game/kit/DraggableTool.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/ProgressGauge.h"
+#include "runtime/scene/ParticleSystem.h"
+#include "runtime/scene/ProgressTimer.h"
 
 namespace orv {
 

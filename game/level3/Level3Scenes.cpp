@@ -1,7 +1,7 @@
-#include "level3/Level3Scenes.h"
+#include "game/level3/Level3Scenes.h"
 
-#include "level3/CarResuceScene.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/level3/CarResuceScene.h"
+#include "game/level3/PoliceCarMinigame.h"
 
 namespace orv {
 

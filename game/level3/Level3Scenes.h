@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SceneRegistry.h"
+#include "runtime/app/SceneRegistry.h"
 
 namespace orv {
 

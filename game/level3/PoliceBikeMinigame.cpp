@@ -1,6 +1,6 @@
-#include "level3/PoliceBikeMinigame.h"
+#include "game/level3/PoliceBikeMinigame.h"
 
-#include "kit/Progress.h"
+#include "game/kit/Progress.h"
 
 namespace orv {
 

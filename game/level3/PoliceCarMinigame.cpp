@@ -1,6 +1,6 @@
-#include "level3/PoliceCarMinigame.h"
+#include "game/level3/PoliceCarMinigame.h"
 
-#include "kit/Progress.h"
+#include "game/kit/Progress.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kit/ChaseScene.h"
+#include "game/kit/ChaseScene.h"
 
 namespace orv {
 

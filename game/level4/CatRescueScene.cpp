@@ -1,9 +1,9 @@
-#include "level4/CatRescueScene.h"
+#include "game/level4/CatRescueScene.h"
 
-#include "app/Director.h"
-#include "kit/Motions.h"
-#include "level4/JumpingMiniGame.h"
-#include "resources/ResourceCache.h"
+#include "game/kit/Motions.h"
+#include "game/level4/JumpingMiniGame.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "kit/DraggableTool.h"
-#include "kit/GameLayer.h"
+#include "game/kit/DraggableTool.h"
+#include "game/kit/GameLayer.h"
 
 namespace orv {
 

@@ -1,12 +1,12 @@
-#include "level4/JumpingMiniGame.h"
+#include "game/level4/JumpingMiniGame.h"
 
 #include <string>
 
-#include "app/Director.h"
-#include "kit/Motions.h"
-#include "kit/Progress.h"
-#include "kit/RetryRule.h"
-#include "resources/ResourceCache.h"
+#include "game/kit/Motions.h"
+#include "game/kit/Progress.h"
+#include "game/kit/RetryRule.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "kit/Countdown.h"
-#include "kit/GameLayer.h"
-#include "kit/Popup.h"
-#include "scene/ProgressTimer.h"
+#include "game/kit/Countdown.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/Popup.h"
+#include "runtime/scene/ProgressTimer.h"
 
 namespace orv {
 

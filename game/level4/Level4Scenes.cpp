@@ -1,7 +1,7 @@
-#include "level4/Level4Scenes.h"
+#include "game/level4/Level4Scenes.h"
 
-#include "level4/CatRescueScene.h"
-#include "level4/JumpingMiniGame.h"
+#include "game/level4/CatRescueScene.h"
+#include "game/level4/JumpingMiniGame.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "level5/LastScene.h"
+#include "game/level5/LastScene.h"
 
-#include "app/HostBridge.h"
-#include "app/Settings.h"
-#include "kit/Motions.h"
+#include "game/app/HostBridge.h"
+#include "game/app/Settings.h"
+#include "game/kit/Motions.h"
 
 namespace orv {
 

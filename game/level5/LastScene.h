@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/GameLayer.h"
-#include "scene/ParticleSystem.h"
+#include "game/kit/GameLayer.h"
+#include "runtime/scene/ParticleSystem.h"
 
 namespace orv {
 

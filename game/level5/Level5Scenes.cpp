@@ -1,8 +1,8 @@
-#include "level5/Level5Scenes.h"
+#include "game/level5/Level5Scenes.h"
 
-#include "level3/PoliceBikeMinigame.h"
-#include "level5/LastScene.h"
-#include "level5/OldManRescueScene.h"
+#include "game/level3/PoliceBikeMinigame.h"
+#include "game/level5/LastScene.h"
+#include "game/level5/OldManRescueScene.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "level5/OldManRescueScene.h"
+#include "game/level5/OldManRescueScene.h"
 
-#include "app/Director.h"
-#include "kit/Motions.h"
-#include "resources/ResourceCache.h"
+#include "game/kit/Motions.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "shell/GDPRScene.h"
+#include "game/shell/GDPRScene.h"
 
-#include "app/HostBridge.h"
-#include "scene/Menu.h"
-#include "services/Log.h"
+#include "game/app/HostBridge.h"
+#include "runtime/scene/Menu.h"
+#include "runtime/services/Log.h"
 
 namespace orv {
 

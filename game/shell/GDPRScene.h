@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "kit/GameLayer.h"
-#include "scene/MenuItemImage.h"
+#include "game/kit/GameLayer.h"
+#include "runtime/scene/MenuItemImage.h"
 
 namespace orv {
 

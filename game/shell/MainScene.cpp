@@ -1,9 +1,9 @@
-#include "shell/MainScene.h"
+#include "game/shell/MainScene.h"
 
-#include "app/HostBridge.h"
-#include "app/Settings.h"
-#include "kit/Motions.h"
-#include "scene/Menu.h"
+#include "game/app/HostBridge.h"
+#include "game/app/Settings.h"
+#include "game/kit/Motions.h"
+#include "runtime/scene/Menu.h"
 
 namespace orv {
 

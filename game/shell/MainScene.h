@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "kit/GameLayer.h"
-#include "scene/MenuItemImage.h"
-#include "scene/ProgressTimer.h"
+#include "game/kit/GameLayer.h"
+#include "runtime/scene/MenuItemImage.h"
+#include "runtime/scene/ProgressTimer.h"
 
 namespace orv {
 

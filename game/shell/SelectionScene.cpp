@@ -1,11 +1,11 @@
-#include "shell/SelectionScene.h"
+#include "game/shell/SelectionScene.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/HostBridge.h"
-#include "kit/Motions.h"
-#include "services/Log.h"
+#include "game/app/HostBridge.h"
+#include "game/kit/Motions.h"
+#include "runtime/services/Log.h"
 
 namespace orv {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "kit/GameLayer.h"
-#include "kit/Progress.h"
+#include "game/kit/GameLayer.h"
+#include "game/kit/Progress.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "shell/ShellScenes.h"
+#include "game/shell/ShellScenes.h"
 
-#include "scene/Scene.h"
-#include "shell/MainScene.h"
-#include "shell/SelectionScene.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/scene/Scene.h"
 
 namespace orv {
 

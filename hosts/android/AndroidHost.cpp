@@ -1,7 +1,7 @@
 #include "AndroidHost.h"
 
-#include "resources/AssetFiles.h"
-#include "services/FileStore.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/services/FileStore.h"
 
 namespace android {
 

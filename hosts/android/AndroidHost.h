@@ -5,9 +5,9 @@
 
 #include "JniAudio.h"
 #include "JniHostMethods.h"
-#include "host/HostCore.h"
-#include "input/Touch.h"
-#include "services/StderrLog.h"
+#include "runtime/host/HostCore.h"
+#include "runtime/input/Touch.h"
+#include "runtime/services/StderrLog.h"
 
 namespace android {
 

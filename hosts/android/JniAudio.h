@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "services/Audio.h"
-#include "services/Log.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/Log.h"
 
 namespace android {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 namespace android {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/HostMethods.h"
-#include "services/Log.h"
+#include "runtime/services/HostMethods.h"
+#include "runtime/services/Log.h"
 
 namespace android {
 

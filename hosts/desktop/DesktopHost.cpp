@@ -11,11 +11,11 @@
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
 #include "SilentAudio.h"
-#include "qa/Script.h"
-#include "render/PngWriter.h"
-#include "resources/AssetFiles.h"
-#include "scene/Scene.h"
-#include "services/FileStore.h"
+#include "runtime/qa/Script.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/services/FileStore.h"
 
 namespace desktop {
 

@@ -10,10 +10,10 @@
 #include "InputRecorder.h"
 #include "Overlay.h"
 #include "ScriptInput.h"
-#include "host/HostCore.h"
-#include "input/Touch.h"
-#include "services/Audio.h"
-#include "services/StderrLog.h"
+#include "runtime/host/HostCore.h"
+#include "runtime/input/Touch.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/StderrLog.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

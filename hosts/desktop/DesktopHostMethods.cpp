@@ -17,7 +17,8 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
 bool plainUrlText(const std::string& s) {
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' || c == '`')
+        if (u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
+            c == '`')
             return false;
     }
     return true;
@@ -64,7 +65,8 @@ bool DesktopHostMethods::callStaticVoid(const std::string& classPath, const std:
     if (method == "openURL") {
         const std::optional<std::string> url = browserUrl(arg);
         if (!url) {
-            m_log.warning("refusing to open '" + arg + "': only http, https and market addresses open");
+            m_log.warning("refusing to open '" + arg +
+                          "': only http, https and market addresses open");
             return true;
         }
         m_log.info("open " + *url + " after the parental gate");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Overlay.h"
-#include "services/HostMethods.h"
-#include "services/Log.h"
+#include "runtime/services/HostMethods.h"
+#include "runtime/services/Log.h"
 
 namespace desktop {
 

@@ -9,7 +9,8 @@ InputRecorder::~InputRecorder() {
     if (m_out != nullptr) std::fclose(m_out);
 }
 
-bool InputRecorder::open(const std::string& path, const std::vector<std::string>& header, std::string& error) {
+bool InputRecorder::open(const std::string& path, const std::vector<std::string>& header,
+                         std::string& error) {
     m_out = std::fopen(path.c_str(), "w");
     if (m_out == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
@@ -36,7 +37,8 @@ void InputRecorder::touch(long frame, const char* what, rt::Vec2 at, int id) {
     if (m_out == nullptr) return;
     catchUp(frame);
     char text[96];
-    std::snprintf(text, sizeof text, "%s %.3f %.3f %d", what, static_cast<double>(at.x), static_cast<double>(at.y), id);
+    std::snprintf(text, sizeof text, "%s %.3f %.3f %d", what, static_cast<double>(at.x),
+                  static_cast<double>(at.y), id);
     line(text);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "runtime/base/Geometry.h"
 
 namespace desktop {
 

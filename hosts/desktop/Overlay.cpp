@@ -98,12 +98,16 @@ void Overlay::update(double seconds) {
     if (m_interstitialLeft > 0) m_interstitialLeft = std::max(0.0, m_interstitialLeft - seconds);
 }
 
-int Overlay::textScale() const { return std::max(1, std::min(m_width / 160, m_height / 240)); }
+int Overlay::textScale() const {
+    return std::max(1, std::min(m_width / 160, m_height / 240));
+}
 
-void Overlay::text(std::vector<OverlayRect>& out, const std::string& s, int centerX, int y, int scale,
-                   rt::Color4B color) const {
+void Overlay::text(std::vector<OverlayRect>& out, const std::string& s, int centerX, int y,
+                   int scale, rt::Color4B color) const {
     const int x = centerX - PixelFont::textWidth(s, scale) / 2;
-    PixelFont::layout(s, x, y, scale, [&](int px, int py, int size) { out.push_back({px, py, size, size, color}); });
+    PixelFont::layout(s, x, y, scale, [&](int px, int py, int size) {
+        out.push_back({px, py, size, size, color});
+    });
 }
 
 Overlay::GateLayout Overlay::gateLayout() const {
@@ -113,9 +117,11 @@ Overlay::GateLayout Overlay::gateLayout() const {
     const int gap = cardW / 16;
     const int buttonW = (cardW - 4 * gap) / 3, buttonH = cardH / 5;
     const int buttonY = l.card.y + cardH * 9 / 20;
-    for (int i = 0; i < 3; ++i) l.answers[i] = {l.card.x + gap + i * (buttonW + gap), buttonY, buttonW, buttonH, kButton};
+    for (int i = 0; i < 3; ++i)
+        l.answers[i] = {l.card.x + gap + i * (buttonW + gap), buttonY, buttonW, buttonH, kButton};
     const int cancelW = cardW / 2, cancelH = cardH / 7;
-    l.cancel = {l.card.x + (cardW - cancelW) / 2, l.card.y + cardH - cancelH - cardH / 14, cancelW, cancelH, kCancel};
+    l.cancel = {l.card.x + (cardW - cancelW) / 2, l.card.y + cardH - cancelH - cardH / 14, cancelW,
+                cancelH, kCancel};
     return l;
 }
 
@@ -128,8 +134,8 @@ void Overlay::draw(std::vector<OverlayRect>& out) const {
         out.push_back(strip);
         frame(out, strip, std::max(1, scale / 2), kAdEdge);
         const int small = std::max(1, scale * 2 / 3);
-        text(out, "ADVERTISEMENT PLACEHOLDER (BANNER)", m_width / 2, strip.y + (h - PixelFont::textHeight(small)) / 2,
-             small, kInk);
+        text(out, "ADVERTISEMENT PLACEHOLDER (BANNER)", m_width / 2,
+             strip.y + (h - PixelFont::textHeight(small)) / 2, small, kInk);
     }
     if (interstitialVisible()) {
         const int w = m_width * 2 / 3, h = lineH * 7;
@@ -146,18 +152,23 @@ void Overlay::draw(std::vector<OverlayRect>& out) const {
         const GateLayout l = gateLayout();
         out.push_back(l.card);
         text(out, "ASK A GROWN-UP", m_width / 2, l.card.y + lineH, scale, kDarkInk);
-        text(out, "TO OPEN A WEB PAGE", m_width / 2, l.card.y + lineH * 5 / 2, std::max(1, scale * 2 / 3), kDarkInk);
+        text(out, "TO OPEN A WEB PAGE", m_width / 2, l.card.y + lineH * 5 / 2,
+             std::max(1, scale * 2 / 3), kDarkInk);
         text(out, std::to_string(m_gate.a) + " + " + std::to_string(m_gate.b) + " = ?", m_width / 2,
              l.card.y + lineH * 4, scale, kDarkInk);
-        text(out, "QUESTION " + std::to_string(m_gate.question + 1) + " OF " + std::to_string(kQuestions),
-             m_width / 2, l.card.y + lineH * 11 / 2, std::max(1, scale / 2), kDarkInk);
+        text(
+            out,
+            "QUESTION " + std::to_string(m_gate.question + 1) + " OF " + std::to_string(kQuestions),
+            m_width / 2, l.card.y + lineH * 11 / 2, std::max(1, scale / 2), kDarkInk);
         for (int i = 0; i < 3; ++i) {
             const OverlayRect& b = l.answers[i];
             out.push_back(b);
-            text(out, std::to_string(m_gate.answers[i]), b.x + b.w / 2, b.y + (b.h - lineH) / 2, scale, kInk);
+            text(out, std::to_string(m_gate.answers[i]), b.x + b.w / 2, b.y + (b.h - lineH) / 2,
+                 scale, kInk);
         }
         out.push_back(l.cancel);
-        text(out, "CANCEL", l.cancel.x + l.cancel.w / 2, l.cancel.y + (l.cancel.h - lineH) / 2, scale, kInk);
+        text(out, "CANCEL", l.cancel.x + l.cancel.w / 2, l.cancel.y + (l.cancel.h - lineH) / 2,
+             scale, kInk);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Color.h"
-#include "services/Log.h"
+#include "runtime/base/Color.h"
+#include "runtime/services/Log.h"
 
 namespace desktop {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 namespace desktop {
 

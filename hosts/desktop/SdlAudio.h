@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "resources/AssetSource.h"
-#include "services/Audio.h"
-#include "services/Log.h"
+#include "runtime/resources/AssetSource.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/Log.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;

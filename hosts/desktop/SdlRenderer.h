@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Overlay.h"
-#include "base/Geometry.h"
-#include "render/Image.h"
-#include "render/RenderList.h"
-#include "services/Log.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/services/Log.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/Audio.h"
+#include "runtime/services/Audio.h"
 
 namespace desktop {
 
@@ -12,7 +12,9 @@ public:
     void pauseMusic() override {}
     void resumeMusic() override {}
 
-    rt::EffectHandle playEffect(const std::string&, bool = false) override { return m_nextHandle++; }
+    rt::EffectHandle playEffect(const std::string&, bool = false) override {
+        return m_nextHandle++;
+    }
     void stopEffect(rt::EffectHandle) override {}
     void stopAllEffects() override {}
     void pauseAllEffects() override {}

@@ -16,10 +16,13 @@ int main(int argc, char** argv) {
         std::fputs(desktop::DesktopOptions::usage(), stdout);
         return 0;
     }
-    if (options.assetsDir.empty()) options.assetsDir = desktop::DesktopOptions::defaultAssetsDir(argv[0]);
+    if (options.assetsDir.empty())
+        options.assetsDir = desktop::DesktopOptions::defaultAssetsDir(argv[0]);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assetsDir, ec)) {
-        std::fprintf(stderr, "orvantide: no assets at '%s' (build them with cmake --build build, or pass --assets DIR)\n",
+        std::fprintf(stderr,
+                     "orvantide: no assets at '%s' (build them with cmake --build build, or pass "
+                     "--assets DIR)\n",
                      options.assetsDir.c_str());
         return desktop::DesktopHost::kLaunchFailed;
     }

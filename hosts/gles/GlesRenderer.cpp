@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "render/Texture.h"
+#include "runtime/render/Texture.h"
 
 namespace gles {
 

@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Color.h"
-#include "base/Geometry.h"
-#include "render/RenderList.h"
+#include "runtime/base/Color.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/render/RenderList.h"
 
 namespace gles {
 

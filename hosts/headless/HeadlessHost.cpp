@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "render/PngWriter.h"
-#include "render/Rasterizer.h"
-#include "resources/AssetFiles.h"
-#include "scene/Scene.h"
-#include "services/FileStore.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/render/Rasterizer.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/services/FileStore.h"
 
 namespace headless {
 

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/Director.h"
-#include "host/HostCore.h"
-#include "qa/EventLog.h"
-#include "qa/Script.h"
-#include "render/Rasterizer.h"
-#include "services/KeyValueStore.h"
-#include "services/RecordingAudio.h"
-#include "services/RecordingHostMethods.h"
+#include "runtime/app/Director.h"
+#include "runtime/host/HostCore.h"
+#include "runtime/qa/EventLog.h"
+#include "runtime/qa/Script.h"
+#include "runtime/render/Rasterizer.h"
+#include "runtime/services/KeyValueStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
 
 namespace headless {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "base/JsonString.h"
-#include "services/FileStore.h"
+#include "runtime/base/JsonString.h"
+#include "runtime/services/FileStore.h"
 
 extern "C" {
 // In web-glue.js. The returned text is malloc'd (null when there is no value).

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "services/Log.h"
-#include "services/MemoryStore.h"
+#include "runtime/services/Log.h"
+#include "runtime/services/MemoryStore.h"
 
 namespace web {
 

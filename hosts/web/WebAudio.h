@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/Audio.h"
+#include "runtime/services/Audio.h"
 
 namespace web {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "LocalStorageStore.h"
-#include "resources/AssetFiles.h"
+#include "runtime/resources/AssetFiles.h"
 
 extern "C" {
 // In web-glue.js.

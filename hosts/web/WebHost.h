@@ -11,8 +11,8 @@
 #include "ScriptInput.h"
 #include "WebAudio.h"
 #include "WebLog.h"
-#include "host/HostCore.h"
-#include "input/Touch.h"
+#include "runtime/host/HostCore.h"
+#include "runtime/input/Touch.h"
 
 namespace web {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/Log.h"
+#include "runtime/services/Log.h"
 
 namespace web {
 

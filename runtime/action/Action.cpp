@@ -1,4 +1,4 @@
-#include "action/Action.h"
+#include "runtime/action/Action.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "action/Animate.h"
+#include "runtime/action/Animate.h"
 
 #include <algorithm>
 
-#include "app/Director.h"
-#include "resources/FrameName.h"
-#include "resources/ResourceCache.h"
-#include "scene/Sprite.h"
-#include "services/Log.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/FrameName.h"
+#include "runtime/resources/ResourceCache.h"
+#include "runtime/scene/Sprite.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

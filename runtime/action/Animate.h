@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "action/Action.h"
-#include "resources/SpriteFrame.h"
+#include "runtime/action/Action.h"
+#include "runtime/resources/SpriteFrame.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "action/CompositeActions.h"
+#include "runtime/action/CompositeActions.h"
 
 #include <algorithm>
 
@@ -34,7 +34,9 @@ double Sequence::advance(double dt) {
     return dt;
 }
 
-std::unique_ptr<Action> Sequence::clone() const { return std::make_unique<Sequence>(cloneAll(m_steps)); }
+std::unique_ptr<Action> Sequence::clone() const {
+    return std::make_unique<Sequence>(cloneAll(m_steps));
+}
 
 double Sequence::duration() const {
     double total = 0;
@@ -71,7 +73,9 @@ double Spawn::advance(double dt) {
     return minLeft;
 }
 
-std::unique_ptr<Action> Spawn::clone() const { return std::make_unique<Spawn>(cloneAll(m_parts)); }
+std::unique_ptr<Action> Spawn::clone() const {
+    return std::make_unique<Spawn>(cloneAll(m_parts));
+}
 
 double Spawn::duration() const {
     double longest = 0;
@@ -107,7 +111,9 @@ double Repeat::advance(double dt) {
     }
 }
 
-std::unique_ptr<Action> Repeat::clone() const { return std::make_unique<Repeat>(m_inner->clone(), m_times); }
+std::unique_ptr<Action> Repeat::clone() const {
+    return std::make_unique<Repeat>(m_inner->clone(), m_times);
+}
 
 double Repeat::duration() const {
     if (m_times <= 0) return -1;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "action/Action.h"
+#include "runtime/action/Action.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "action/EaseAction.h"
+#include "runtime/action/EaseAction.h"
 
 namespace rt {
 
@@ -10,7 +10,9 @@ void EaseAction::begin() {
     m_inner->start(m_target);
 }
 
-void EaseAction::update(float t) { m_inner->update(t >= 1 ? 1.0f : m_fn(t)); }
+void EaseAction::update(float t) {
+    m_inner->update(t >= 1 ? 1.0f : m_fn(t));
+}
 
 std::unique_ptr<Action> EaseAction::clone() const {
     std::unique_ptr<Action> c = m_inner->clone();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "action/Action.h"
+#include "runtime/action/Action.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
-#include "action/Easing.h"
+#include "runtime/action/Easing.h"
 
-#include "base/DetMath.h"
+#include "runtime/base/DetMath.h"
 
 namespace rt::ease {
 

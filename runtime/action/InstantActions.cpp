@@ -1,11 +1,13 @@
-#include "action/InstantActions.h"
+#include "runtime/action/InstantActions.h"
 
-#include "scene/Node.h"
-#include "scene/Sprite.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/Sprite.h"
 
 namespace rt {
 
-void SetVisible::execute() { m_target->setVisible(m_visible); }
+void SetVisible::execute() {
+    m_target->setVisible(m_visible);
+}
 
 void Flip::execute() {
     if (auto* s = dynamic_cast<Sprite*>(m_target)) {
@@ -16,8 +18,12 @@ void Flip::execute() {
     }
 }
 
-void Place::execute() { m_target->setPosition(m_p); }
+void Place::execute() {
+    m_target->setPosition(m_p);
+}
 
-void RemoveSelf::execute() { m_target->removeFromParent(); }
+void RemoveSelf::execute() {
+    m_target->removeFromParent();
+}
 
 }  // namespace rt

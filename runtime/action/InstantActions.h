@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "action/Action.h"
-#include "base/Geometry.h"
+#include "runtime/action/Action.h"
+#include "runtime/base/Geometry.h"
 
 namespace rt {
 
@@ -38,7 +38,9 @@ private:
 class SetVisible : public InstantAction {
 public:
     explicit SetVisible(bool visible) : m_visible(visible) {}
-    std::unique_ptr<Action> clone() const override { return std::make_unique<SetVisible>(m_visible); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<SetVisible>(m_visible);
+    }
 
 protected:
     void execute() override;

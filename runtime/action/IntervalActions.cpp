@@ -1,20 +1,30 @@
-#include "action/IntervalActions.h"
+#include "runtime/action/IntervalActions.h"
 
 #include <cmath>
 
-#include "scene/Node.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 
 namespace {
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)}; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+}
 }  // namespace
 
-void MoveTo::begin() { m_from = m_target->position(); }
-void MoveTo::update(float t) { m_target->setPosition(lerp(m_from, m_to, t)); }
+void MoveTo::begin() {
+    m_from = m_target->position();
+}
+void MoveTo::update(float t) {
+    m_target->setPosition(lerp(m_from, m_to, t));
+}
 
-void MoveBy::begin() { m_from = m_previous = m_target->position(); }
+void MoveBy::begin() {
+    m_from = m_previous = m_target->position();
+}
 void MoveBy::update(float t) {
     m_from += m_target->position() - m_previous;
     m_previous = m_from + m_by * t;
@@ -37,25 +47,40 @@ void RotateTo::begin() {
     if (delta < -180) delta += 360;
     m_delta = delta;
 }
-void RotateTo::update(float t) { m_target->setRotation(m_from + m_delta * t); }
+void RotateTo::update(float t) {
+    m_target->setRotation(m_from + m_delta * t);
+}
 
-void RotateBy::begin() { m_from = m_target->rotation(); }
-void RotateBy::update(float t) { m_target->setRotation(m_from + m_by * t); }
+void RotateBy::begin() {
+    m_from = m_target->rotation();
+}
+void RotateBy::update(float t) {
+    m_target->setRotation(m_from + m_by * t);
+}
 
 void FadeTo::begin() {
     switch (m_fromMode) {
-        case From::Current: m_from = m_target->opacity(); break;
-        case From::Transparent: m_from = 0; break;
-        case From::Opaque: m_from = 255; break;
+        case From::Current:
+            m_from = m_target->opacity();
+            break;
+        case From::Transparent:
+            m_from = 0;
+            break;
+        case From::Opaque:
+            m_from = 255;
+            break;
     }
     m_target->setOpacity(m_from);
 }
 void FadeTo::update(float t) {
     float v = lerp(static_cast<float>(m_from), static_cast<float>(m_to), t);
-    m_target->setOpacity(static_cast<std::uint8_t>(std::lround(std::fmin(255.0f, std::fmax(0.0f, v)))));
+    m_target->setOpacity(
+        static_cast<std::uint8_t>(std::lround(std::fmin(255.0f, std::fmax(0.0f, v)))));
 }
 
-void BezierTo::begin() { m_start = m_target->position(); }
+void BezierTo::begin() {
+    m_start = m_target->position();
+}
 void BezierTo::update(float t) {
     Vec2 p0 = m_start;
     Vec2 p1 = m_relative ? m_start + m_c1 : m_c1;

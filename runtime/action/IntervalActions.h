@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "action/Action.h"
-#include "base/Geometry.h"
+#include "runtime/action/Action.h"
+#include "runtime/base/Geometry.h"
 
 namespace rt {
 
@@ -11,7 +11,9 @@ class MoveTo : public IntervalAction {
 public:
     MoveTo(double d, Vec2 to) : IntervalAction(d), m_to(to) {}
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<MoveTo>(duration(), m_to); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<MoveTo>(duration(), m_to);
+    }
 
 protected:
     void begin() override;
@@ -26,7 +28,9 @@ class MoveBy : public IntervalAction {
 public:
     MoveBy(double d, Vec2 by) : IntervalAction(d), m_by(by) {}
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<MoveBy>(duration(), m_by); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<MoveBy>(duration(), m_by);
+    }
 
 protected:
     void begin() override;
@@ -55,7 +59,9 @@ class RotateTo : public IntervalAction {
 public:
     RotateTo(double d, float degrees) : IntervalAction(d), m_to(degrees) {}
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<RotateTo>(duration(), m_to); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<RotateTo>(duration(), m_to);
+    }
 
 protected:
     void begin() override;
@@ -68,7 +74,9 @@ class RotateBy : public IntervalAction {
 public:
     RotateBy(double d, float degrees) : IntervalAction(d), m_by(degrees) {}
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<RotateBy>(duration(), m_by); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<RotateBy>(duration(), m_by);
+    }
 
 protected:
     void begin() override;
@@ -119,7 +127,9 @@ class DelayTime : public IntervalAction {
 public:
     explicit DelayTime(double d) : IntervalAction(d) {}
     void update(float) override {}
-    std::unique_ptr<Action> clone() const override { return std::make_unique<DelayTime>(duration()); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<DelayTime>(duration());
+    }
 };
 
 }  // namespace rt

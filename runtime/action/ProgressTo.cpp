@@ -1,6 +1,6 @@
-#include "action/ProgressTo.h"
+#include "runtime/action/ProgressTo.h"
 
-#include "scene/ProgressTimer.h"
+#include "runtime/scene/ProgressTimer.h"
 
 namespace rt {
 
@@ -9,7 +9,8 @@ void ProgressTo::begin() {
 }
 
 void ProgressTo::update(float t) {
-    if (auto* p = dynamic_cast<ProgressTimer*>(m_target)) p->setPercentage(m_from + (m_to - m_from) * t);
+    if (auto* p = dynamic_cast<ProgressTimer*>(m_target))
+        p->setPercentage(m_from + (m_to - m_from) * t);
 }
 
 }  // namespace rt

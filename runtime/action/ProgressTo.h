@@ -1,6 +1,6 @@
 #pragma once
 
-#include "action/Action.h"
+#include "runtime/action/Action.h"
 
 namespace rt {
 
@@ -9,7 +9,9 @@ class ProgressTo : public IntervalAction {
 public:
     ProgressTo(double d, float to) : IntervalAction(d), m_to(to) {}
     void update(float t) override;
-    std::unique_ptr<Action> clone() const override { return std::make_unique<ProgressTo>(duration(), m_to); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<ProgressTo>(duration(), m_to);
+    }
 
 protected:
     void begin() override;

@@ -1,12 +1,12 @@
-#include "app/Director.h"
+#include "runtime/app/Director.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "scene/Layer.h"
-#include "scene/Menu.h"
-#include "scene/Scene.h"
-#include "services/Log.h"
+#include "runtime/scene/Layer.h"
+#include "runtime/scene/Menu.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneRegistry.h"
-#include "base/Geometry.h"
-#include "input/Touch.h"
-#include "render/RenderList.h"
-#include "scene/NodeRef.h"
+#include "runtime/app/SceneRegistry.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/input/Touch.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/scene/NodeRef.h"
 
 namespace rt {
 

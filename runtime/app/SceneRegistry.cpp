@@ -1,6 +1,6 @@
-#include "app/SceneRegistry.h"
+#include "runtime/app/SceneRegistry.h"
 
-#include "scene/Scene.h"
+#include "runtime/scene/Scene.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "base/DetMath.h"
+#include "runtime/base/DetMath.h"
 
 #include <cmath>
 #include <cstdint>

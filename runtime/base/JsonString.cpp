@@ -1,9 +1,8 @@
-#include "base/JsonString.h"
+#include "runtime/base/JsonString.h"
 
-#include "base/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 namespace rt {
-
 
 std::string jsonQuote(const std::string& text, InvalidUtf8 invalid) {
     static const char* const kHex = "0123456789abcdef";

@@ -1,4 +1,4 @@
-#include "base/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 namespace rt {
 

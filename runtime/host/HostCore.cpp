@@ -1,16 +1,16 @@
-#include "host/HostCore.h"
+#include "runtime/host/HostCore.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <unordered_set>
 
-#include "scene/Node.h"
-#include "scene/ParticleSystem.h"
-#include "scene/ProgressTimer.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "services/MemoryStore.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/ParticleSystem.h"
+#include "runtime/scene/ProgressTimer.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Sprite.h"
+#include "runtime/services/MemoryStore.h"
 
 namespace rt {
 

@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Director.h"
-#include "base/Geometry.h"
-#include "qa/EventLog.h"
-#include "qa/EventServices.h"
-#include "resources/AssetSource.h"
-#include "resources/ResourceCache.h"
-#include "services/Audio.h"
-#include "services/HostMethods.h"
-#include "services/KeyValueStore.h"
-#include "services/Log.h"
+#include "runtime/app/Application.h"
+#include "runtime/app/Director.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/qa/EventLog.h"
+#include "runtime/qa/EventServices.h"
+#include "runtime/resources/AssetSource.h"
+#include "runtime/resources/ResourceCache.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/HostMethods.h"
+#include "runtime/services/KeyValueStore.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Geometry.h"
+#include "runtime/base/Geometry.h"
 
 namespace rt {
 

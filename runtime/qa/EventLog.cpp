@@ -1,9 +1,9 @@
-#include "qa/EventLog.h"
+#include "runtime/qa/EventLog.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "base/JsonString.h"
+#include "runtime/base/JsonString.h"
 
 namespace rt::qa {
 

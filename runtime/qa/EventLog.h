@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/Audio.h"
-#include "services/Log.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/Log.h"
 
 namespace rt::qa {
 
@@ -35,7 +35,9 @@ public:
     void keepLines(bool keep) { m_keepLines = keep; }
     const std::vector<std::string>& lines() const { return m_lines; }
     // Also hand every line (without its newline) to `handler`: a browser page collects them.
-    void setLineHandler(std::function<void(const std::string&)> handler) { m_lineHandler = std::move(handler); }
+    void setLineHandler(std::function<void(const std::string&)> handler) {
+        m_lineHandler = std::move(handler);
+    }
 
     void scene(const std::string& name);
     // action: play (file, loop, handle), stop (handle), stop_all, pause_all, resume_all.

@@ -1,4 +1,4 @@
-#include "qa/EventServices.h"
+#include "runtime/qa/EventServices.h"
 
 namespace rt::qa {
 

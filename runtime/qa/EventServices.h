@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "qa/EventLog.h"
-#include "services/Audio.h"
-#include "services/HostMethods.h"
-#include "services/KeyValueStore.h"
-#include "services/Log.h"
+#include "runtime/qa/EventLog.h"
+#include "runtime/services/Audio.h"
+#include "runtime/services/HostMethods.h"
+#include "runtime/services/KeyValueStore.h"
+#include "runtime/services/Log.h"
 
 namespace rt::qa {
 

@@ -1,4 +1,4 @@
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "render/PngWriter.h"
+#include "runtime/render/PngWriter.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "render/RasterQuad.h"
+#include "runtime/render/RasterQuad.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "base/Geometry.h"
-#include "render/Image.h"
-#include "render/RenderList.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/RenderList.h"
 
 namespace rt::raster {
 

@@ -1,8 +1,8 @@
-#include "render/RasterTextureCache.h"
+#include "runtime/render/RasterTextureCache.h"
 
 #include <algorithm>
 
-#include "render/RasterQuad.h"
+#include "runtime/render/RasterQuad.h"
 
 namespace rt::raster {
 
@@ -32,7 +32,8 @@ const RasterTextureCache::Entry& RasterTextureCache::get(const Texture& texture)
                 g = div255(g * a);
                 b = div255(b * a);
             }
-            e.texels[static_cast<std::size_t>(y + 1) * e.stride + (x + 1)] = r | g << 8 | b << 16 | a << 24;
+            e.texels[static_cast<std::size_t>(y + 1) * e.stride + (x + 1)] =
+                r | g << 8 | b << 16 | a << 24;
         }
     }
     return e;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/Texture.h"
+#include "runtime/render/Texture.h"
 
 namespace rt::raster {
 
@@ -19,7 +19,7 @@ public:
         const std::uint8_t* pixels = nullptr;
         int width = 0;
         int height = 0;
-        int stride = 0;  // texels a row of `texels`, width + 3
+        int stride = 0;       // texels a row of `texels`, width + 3
         bool opaque = false;  // every texel has alpha 255
         // Premultiplied r | g << 8 | b << 16 | a << 24; texel (x, y), for x in -1..width + 1 and
         // y in -1..height + 1, at (y + 1) * stride + x + 1.

@@ -1,9 +1,9 @@
-#include "render/Rasterizer.h"
+#include "runtime/render/Rasterizer.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "render/RasterQuad.h"
+#include "runtime/render/RasterQuad.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/Geometry.h"
-#include "render/Image.h"
-#include "render/RasterTextureCache.h"
-#include "render/RenderList.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/RasterTextureCache.h"
+#include "runtime/render/RenderList.h"
 
 namespace rt {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/Color.h"
-#include "base/Geometry.h"
-#include "render/Texture.h"
+#include "runtime/base/Color.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/render/Texture.h"
 
 namespace rt {
 

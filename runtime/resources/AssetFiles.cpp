@@ -1,4 +1,4 @@
-#include "resources/AssetFiles.h"
+#include "runtime/resources/AssetFiles.h"
 
 #include <algorithm>
 #include <filesystem>

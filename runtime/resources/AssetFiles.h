@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/AssetSource.h"
+#include "runtime/resources/AssetSource.h"
 
 namespace rt {
 

@@ -1,9 +1,9 @@
-#include "resources/AtlasData.h"
+#include "runtime/resources/AtlasData.h"
 
 #include <cmath>
 #include <sstream>
 
-#include "base/FileNumber.h"
+#include "runtime/base/FileNumber.h"
 
 namespace rt {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
-#include "resources/Plist.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/resources/Plist.h"
 
 namespace rt {
 

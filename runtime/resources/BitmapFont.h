@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "render/Texture.h"
-#include "resources/BitmapFontData.h"
+#include "runtime/render/Texture.h"
+#include "runtime/resources/BitmapFontData.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "resources/BitmapFontData.h"
+#include "runtime/resources/BitmapFontData.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "base/FileNumber.h"
+#include "runtime/base/FileNumber.h"
 
 namespace rt {
 

@@ -5,23 +5,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "runtime/base/Geometry.h"
 
 namespace rt {
 
 struct BitmapGlyph {
     std::uint32_t id = 0;
-    Rect source;          // in its page, pixels, y from the page's top
+    Rect source;  // in its page, pixels, y from the page's top
     float xOffset = 0;
-    float yOffset = 0;    // from the line's top, downwards
+    float yOffset = 0;  // from the line's top, downwards
     float xAdvance = 0;
     int page = 0;
 };
 
 // One glyph placed by layoutText.
 struct GlyphQuad {
-    Rect rect;            // in the label's space: origin bottom-left, y up
-    Rect source;          // in the page, pixels, y from the top
+    Rect rect;    // in the label's space: origin bottom-left, y up
+    Rect source;  // in the page, pixels, y from the top
     int page = 0;
     std::uint32_t codepoint = 0;
 };

@@ -1,6 +1,6 @@
-#include "resources/DecodeAhead.h"
+#include "runtime/resources/DecodeAhead.h"
 
-#include "resources/PngCodec.h"
+#include "runtime/resources/PngCodec.h"
 
 namespace rt {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/Image.h"
-#include "resources/AssetSource.h"
+#include "runtime/render/Image.h"
+#include "runtime/resources/AssetSource.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "resources/FrameName.h"
+#include "runtime/resources/FrameName.h"
 
 namespace rt {
 

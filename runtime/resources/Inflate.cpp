@@ -1,4 +1,4 @@
-#include "resources/Inflate.h"
+#include "runtime/resources/Inflate.h"
 
 #include <array>
 

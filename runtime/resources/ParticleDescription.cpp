@@ -1,7 +1,7 @@
-#include "resources/ParticleDescription.h"
+#include "runtime/resources/ParticleDescription.h"
 
 #ifdef ORVANTIDE_OWN_CODECS
-#include "resources/Inflate.h"
+#include "runtime/resources/Inflate.h"
 #else
 #include <zlib.h>
 #endif
@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "base/FileNumber.h"
+#include "runtime/base/FileNumber.h"
 
 namespace rt {
 
@@ -27,8 +27,9 @@ bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>
     const bool ok = gzip ? inflateGzip(in.data(), in.size(), out, kMaxUnpacked, why)
                          : inflateZlib(in.data(), in.size(), out, kMaxUnpacked, why);
     if (!ok) {
-        error = why.find("larger") != std::string::npos ? "embedded picture unpacks too large"
-                                                         : "embedded picture data is not a complete gzip stream";
+        error = why.find("larger") != std::string::npos
+                    ? "embedded picture unpacks too large"
+                    : "embedded picture data is not a complete gzip stream";
         out.clear();
     }
     return ok;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Color.h"
-#include "render/Texture.h"
-#include "resources/Plist.h"
+#include "runtime/base/Color.h"
+#include "runtime/render/Texture.h"
+#include "runtime/resources/Plist.h"
 
 namespace rt {
 

@@ -1,8 +1,7 @@
-#include "resources/Plist.h"
+#include "runtime/resources/Plist.h"
 
-#include "base/FileNumber.h"
-#include "resources/XmlDocument.h"
-
+#include "runtime/base/FileNumber.h"
+#include "runtime/resources/XmlDocument.h"
 
 #include <cerrno>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "runtime/base/Geometry.h"
 
 namespace rt {
 

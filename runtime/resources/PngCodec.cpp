@@ -1,8 +1,8 @@
-#include "resources/PngCodec.h"
+#include "runtime/resources/PngCodec.h"
 
 #ifdef ORVANTIDE_OWN_CODECS
 
-#include "resources/PngDecoder.h"
+#include "runtime/resources/PngDecoder.h"
 
 namespace rt {
 
@@ -44,7 +44,8 @@ const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}
 
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
     out = Image{};
-    if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+    if (data == nullptr || size < sizeof(kSignature) ||
+        std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
         error = "not a PNG file (bad signature)";
         return false;
     }
@@ -60,7 +61,8 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     }
     if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
         static_cast<std::size_t>(png.width) * png.height > kMaxPixels) {
-        error = "PNG too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) + ")";
+        error = "PNG too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                ")";
         png_image_free(&png);
         return false;
     }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/Image.h"
-#include "render/PngWriter.h"
+#include "runtime/render/Image.h"
+#include "runtime/render/PngWriter.h"
 
 namespace rt {
 

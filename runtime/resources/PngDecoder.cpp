@@ -1,10 +1,10 @@
-#include "resources/PngDecoder.h"
+#include "runtime/resources/PngDecoder.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "resources/Inflate.h"
+#include "runtime/resources/Inflate.h"
 
 namespace rt {
 

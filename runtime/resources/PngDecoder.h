@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/Image.h"
+#include "runtime/render/Image.h"
 
 namespace rt {
 

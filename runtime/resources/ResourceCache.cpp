@@ -1,12 +1,12 @@
-#include "resources/ResourceCache.h"
+#include "runtime/resources/ResourceCache.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "resources/AtlasData.h"
-#include "resources/Plist.h"
-#include "resources/PngCodec.h"
+#include "runtime/resources/AtlasData.h"
+#include "runtime/resources/Plist.h"
+#include "runtime/resources/PngCodec.h"
 
 namespace rt {
 

@@ -8,15 +8,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "render/RenderList.h"
-#include "render/Texture.h"
-#include "resources/AssetFiles.h"
-#include "resources/AssetSource.h"
-#include "resources/BitmapFont.h"
-#include "resources/DecodeAhead.h"
-#include "resources/ParticleDescription.h"
-#include "resources/SpriteFrame.h"
-#include "services/Log.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/render/Texture.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/resources/AssetSource.h"
+#include "runtime/resources/BitmapFont.h"
+#include "runtime/resources/DecodeAhead.h"
+#include "runtime/resources/ParticleDescription.h"
+#include "runtime/resources/SpriteFrame.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

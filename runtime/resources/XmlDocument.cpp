@@ -1,4 +1,4 @@
-#include "resources/XmlDocument.h"
+#include "runtime/resources/XmlDocument.h"
 
 #include <cstring>
 

@@ -1,12 +1,13 @@
-#include "scene/Label.h"
+#include "runtime/scene/Label.h"
 
-#include "app/Director.h"
-#include "render/RenderList.h"
-#include "resources/ResourceCache.h"
+#include "runtime/app/Director.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace rt {
 
-std::unique_ptr<Label> Label::createWithBMFont(const std::string& fntPath, const std::string& text) {
+std::unique_ptr<Label> Label::createWithBMFont(const std::string& fntPath,
+                                               const std::string& text) {
     auto label = std::make_unique<Label>();
     if (Director* d = Director::current()) label->m_font = d->resources().font(fntPath);
     label->setString(text);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/BitmapFont.h"
-#include "scene/Node.h"
+#include "runtime/resources/BitmapFont.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 
@@ -13,7 +13,8 @@ namespace rt {
 // line height.
 class Label : public Node {
 public:
-    static std::unique_ptr<Label> createWithBMFont(const std::string& fntPath, const std::string& text);
+    static std::unique_ptr<Label> createWithBMFont(const std::string& fntPath,
+                                                   const std::string& text);
 
     void setString(const std::string& text);
     const std::string& string() const { return m_text; }

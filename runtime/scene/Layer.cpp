@@ -1,6 +1,6 @@
-#include "scene/Layer.h"
+#include "runtime/scene/Layer.h"
 
-#include "app/Director.h"
+#include "runtime/app/Director.h"
 
 namespace rt {
 

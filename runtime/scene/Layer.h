@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "input/Touch.h"
-#include "scene/Node.h"
+#include "runtime/input/Touch.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 

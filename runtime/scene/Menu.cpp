@@ -1,6 +1,6 @@
-#include "scene/Menu.h"
+#include "runtime/scene/Menu.h"
 
-#include "app/Director.h"
+#include "runtime/app/Director.h"
 
 namespace rt {
 

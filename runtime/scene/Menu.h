@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "input/Touch.h"
-#include "scene/MenuItemImage.h"
-#include "scene/Node.h"
+#include "runtime/input/Touch.h"
+#include "runtime/scene/MenuItemImage.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "scene/MenuItemImage.h"
+#include "runtime/scene/MenuItemImage.h"
 
 namespace rt {
 

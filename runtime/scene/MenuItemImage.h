@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/Sprite.h"
+#include "runtime/scene/Sprite.h"
 
 namespace rt {
 

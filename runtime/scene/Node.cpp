@@ -1,12 +1,12 @@
-#include "scene/Node.h"
+#include "runtime/scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "action/Action.h"
-#include "app/Director.h"
-#include "base/DetMath.h"
-#include "render/RenderList.h"
+#include "runtime/action/Action.h"
+#include "runtime/app/Director.h"
+#include "runtime/base/DetMath.h"
+#include "runtime/render/RenderList.h"
 
 namespace rt {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Color.h"
-#include "base/Geometry.h"
-#include "scene/NodeRef.h"
+#include "runtime/base/Color.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/scene/NodeRef.h"
 
 namespace rt {
 

@@ -51,4 +51,4 @@ private:
 
 // The constructor reads the node's handle, so it is defined after Node, which this brings in
 // for files that include only this header.
-#include "scene/Node.h"  // IWYU pragma: keep
+#include "runtime/scene/Node.h"  // IWYU pragma: keep

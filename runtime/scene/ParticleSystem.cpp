@@ -1,11 +1,11 @@
-#include "scene/ParticleSystem.h"
+#include "runtime/scene/ParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/Director.h"
-#include "base/DetMath.h"
-#include "resources/ResourceCache.h"
+#include "runtime/app/Director.h"
+#include "runtime/base/DetMath.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace rt {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "render/RenderList.h"
-#include "resources/ParticleDescription.h"
-#include "scene/Node.h"
-#include "services/Random.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/resources/ParticleDescription.h"
+#include "runtime/scene/Node.h"
+#include "runtime/services/Random.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "scene/ProgressTimer.h"
+#include "runtime/scene/ProgressTimer.h"
 
 #include <algorithm>
 
@@ -12,12 +12,15 @@ std::unique_ptr<ProgressTimer> ProgressTimer::create(std::unique_ptr<Sprite> spr
     return p;
 }
 
-void ProgressTimer::setPercentage(float p) { m_percentage = std::clamp(p, 0.0f, 100.0f); }
+void ProgressTimer::setPercentage(float p) {
+    m_percentage = std::clamp(p, 0.0f, 100.0f);
+}
 
 Rect ProgressTimer::revealedFraction() const {
     const float alpha = m_percentage / 100.0f;
     // Along a direction the rate covers, the revealed extent is alpha; elsewhere it is whole.
-    const Vec2 half{((1 - m_rate.x) + alpha * m_rate.x) / 2, ((1 - m_rate.y) + alpha * m_rate.y) / 2};
+    const Vec2 half{((1 - m_rate.x) + alpha * m_rate.x) / 2,
+                    ((1 - m_rate.y) + alpha * m_rate.y) / 2};
     Vec2 lo = m_midpoint - half, hi = m_midpoint + half;
     // Slide the window back inside the picture when the midpoint sits at an edge.
     auto fit = [](float& a, float& b) {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "scene/Sprite.h"
+#include "runtime/scene/Sprite.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
-#include "scene/Scene.h"
+#include "runtime/scene/Scene.h"
 
-#include "app/Director.h"
+#include "runtime/app/Director.h"
 
 namespace rt {
 

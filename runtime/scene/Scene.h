@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/Node.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 

@@ -1,9 +1,9 @@
-#include "scene/Sprite.h"
+#include "runtime/scene/Sprite.h"
 
 #include <algorithm>
 
-#include "app/Director.h"
-#include "resources/ResourceCache.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace rt {
 
@@ -16,7 +16,8 @@ std::unique_ptr<Sprite> Sprite::create(const std::string& path) {
 std::unique_ptr<Sprite> Sprite::createWithFrameName(const std::string& frameName) {
     Director* d = Director::current();
     if (d != nullptr) {
-        if (const SpriteFrame* f = d->resources().spriteFrame(frameName)) return createWithFrame(*f);
+        if (const SpriteFrame* f = d->resources().spriteFrame(frameName))
+            return createWithFrame(*f);
         // Same fallback as a missing file: a visible placeholder and one logged error.
         return createWithTexture(d->resources().texture("<frame " + frameName + ">"));
     }
@@ -50,7 +51,8 @@ void Sprite::setTexture(const Texture* texture) {
     SpriteFrame f;
     f.texture = texture;
     if (texture != nullptr) {
-        f.rect = Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+        f.rect =
+            Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
         f.originalSize = f.rect.size;
     }
     setSpriteFrame(f);
@@ -73,8 +75,10 @@ void Sprite::makeQuad(const AffineTransform& world, float fx0, float fy0, float 
     const float oy = (content.height - trimmed.height) / 2 + m_frame.offset.y;
 
     // Clip the requested part of the content box to the trimmed picture.
-    float x0 = std::max(fx0 * content.width, ox), x1 = std::min(fx1 * content.width, ox + trimmed.width);
-    float y0 = std::max(fy0 * content.height, oy), y1 = std::min(fy1 * content.height, oy + trimmed.height);
+    float x0 = std::max(fx0 * content.width, ox),
+          x1 = std::min(fx1 * content.width, ox + trimmed.width);
+    float y0 = std::max(fy0 * content.height, oy),
+          y1 = std::min(fy1 * content.height, oy + trimmed.height);
     if (x1 < x0) x1 = x0;
     if (y1 < y0) y1 = y0;
 
@@ -114,7 +118,8 @@ void Sprite::makeQuad(const AffineTransform& world, float fx0, float fy0, float 
 void Sprite::draw(RenderList& list, const AffineTransform& world) {
     if (opacity() == 0) return;
     // An untextured sprite with no size is a pure hit area.
-    if (m_frame.texture == nullptr && (contentSize().width <= 0 || contentSize().height <= 0)) return;
+    if (m_frame.texture == nullptr && (contentSize().width <= 0 || contentSize().height <= 0))
+        return;
     RenderQuad q;
     makeQuad(world, 0, 0, 1, 1, opacity(), q);
     list.add(q);

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "render/RenderList.h"
-#include "resources/SpriteFrame.h"
-#include "scene/Node.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/resources/SpriteFrame.h"
+#include "runtime/scene/Node.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "services/FileStore.h"
+#include "runtime/services/FileStore.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,14 +13,16 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/JsonString.h"
-#include "base/Utf8.h"
+#include "runtime/base/JsonString.h"
+#include "runtime/base/Utf8.h"
 
 namespace rt {
 
 namespace {
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -340,7 +342,9 @@ private:
 
 }  // namespace
 
-FileStore::FileStore(std::string path, Log& log) : m_path(std::move(path)), m_log(log) { load(); }
+FileStore::FileStore(std::string path, Log& log) : m_path(std::move(path)), m_log(log) {
+    load();
+}
 
 void FileStore::removeStaleTemporaries() {
     const std::string folder = folderOf(m_path);
@@ -449,7 +453,9 @@ void FileStore::setInt(const std::string& key, int value) {
     save();
 }
 
-void FileStore::flush() { save(); }
+void FileStore::flush() {
+    save();
+}
 
 std::string FileStore::temporaryName(unsigned attempt) const {
     // Unique to this process and this write, so two copies of the game never share one.

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <string>
 
-#include "services/Log.h"
-#include "services/MemoryStore.h"
+#include "runtime/services/Log.h"
+#include "runtime/services/MemoryStore.h"
 
 namespace rt {
 

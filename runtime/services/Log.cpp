@@ -1,4 +1,4 @@
-#include "services/Log.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "services/MemoryStore.h"
+#include "runtime/services/MemoryStore.h"
 
 namespace rt {
 
@@ -16,6 +16,8 @@ void MemoryStore::setBool(const std::string& key, bool value) {
     m_values[key] = Value{true, value ? 1 : 0};
 }
 
-void MemoryStore::setInt(const std::string& key, int value) { m_values[key] = Value{false, value}; }
+void MemoryStore::setInt(const std::string& key, int value) {
+    m_values[key] = Value{false, value};
+}
 
 }  // namespace rt

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "services/KeyValueStore.h"
+#include "runtime/services/KeyValueStore.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "services/Random.h"
+#include "runtime/services/Random.h"
 
 #include <cmath>
 

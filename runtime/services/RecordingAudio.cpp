@@ -1,4 +1,4 @@
-#include "services/RecordingAudio.h"
+#include "runtime/services/RecordingAudio.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "services/Audio.h"
+#include "runtime/services/Audio.h"
 
 namespace rt {
 
@@ -20,8 +20,8 @@ struct AudioCall {
         ResumeAllEffects
     };
     Kind kind = Kind::PlayMusic;
-    std::string file;  // PlayMusic, PlayEffect
-    bool loop = false;  // PlayMusic, PlayEffect
+    std::string file;         // PlayMusic, PlayEffect
+    bool loop = false;        // PlayMusic, PlayEffect
     EffectHandle handle = 0;  // PlayEffect (the handle handed out), StopEffect
 };
 

@@ -1,4 +1,4 @@
-#include "services/RecordingHostMethods.h"
+#include "runtime/services/RecordingHostMethods.h"
 
 namespace rt {
 

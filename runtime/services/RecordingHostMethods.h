@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/HostMethods.h"
+#include "runtime/services/HostMethods.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "services/RecordingLog.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace rt {
 

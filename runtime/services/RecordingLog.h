@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "services/Log.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "services/StderrLog.h"
+#include "runtime/services/StderrLog.h"
 
 #include <cstdio>
 

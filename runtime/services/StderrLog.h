@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/Log.h"
+#include "runtime/services/Log.h"
 
 namespace rt {
 

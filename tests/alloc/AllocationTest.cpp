@@ -5,13 +5,13 @@
 #include <new>
 #include <string>
 
-#include "action/Actions.h"
 #include "runtime/TestDirector.h"
-#include "scene/Label.h"
-#include "scene/Layer.h"
-#include "scene/ParticleSystem.h"
-#include "scene/ProgressTimer.h"
-#include "scene/Sprite.h"
+#include "runtime/action/Actions.h"
+#include "runtime/scene/Label.h"
+#include "runtime/scene/Layer.h"
+#include "runtime/scene/ParticleSystem.h"
+#include "runtime/scene/ProgressTimer.h"
+#include "runtime/scene/Sprite.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

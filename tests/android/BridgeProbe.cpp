@@ -9,7 +9,7 @@
 
 #include "JniEnv.h"
 #include "JniHostMethods.h"
-#include "services/StderrLog.h"
+#include "runtime/services/StderrLog.h"
 
 namespace {
 

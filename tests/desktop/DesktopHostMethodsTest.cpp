@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopHostMethods.h"
-#include "services/RecordingLog.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 
@@ -16,8 +16,10 @@ TEST(DesktopHostMethodsTest, OnlyWebAndStoreAddressesReachTheBrowser) {
         {"https://example.org/privacy", "https://example.org/privacy"},
         {"http://example.org", "http://example.org"},
         {"HTTPS://Example.org", "HTTPS://Example.org"},
-        {"market://details?id=com.quellmoor.orvantide", "https://play.google.com/store/apps/details?id=com.quellmoor.orvantide"},
-        {"market://details?id=com.a_b.c&referrer=x", "https://play.google.com/store/apps/details?id=com.a_b.c"},
+        {"market://details?id=com.quellmoor.orvantide",
+         "https://play.google.com/store/apps/details?id=com.quellmoor.orvantide"},
+        {"market://details?id=com.a_b.c&referrer=x",
+         "https://play.google.com/store/apps/details?id=com.a_b.c"},
         {"market://details?id=", nullptr},
         {"market://details?id=com.x;rm", nullptr},
         {"market://search?q=police", nullptr},
@@ -42,23 +44,32 @@ class DesktopHostMethodsCallTest : public ::testing::Test {
 protected:
     rt::RecordingLog log;
     std::vector<std::string> opened;
-    desktop::Overlay overlay{log, [this](const std::string& u) { opened.push_back(u); return true; }, 1};
+    desktop::Overlay overlay{log,
+                             [this](const std::string& u) {
+                                 opened.push_back(u);
+                                 return true;
+                             },
+                             1};
     DesktopHostMethods host{overlay, log};
     const std::string sig = "(Ljava/lang/String;)V";
 };
 
 TEST_F(DesktopHostMethodsCallTest, AdvertisementsShowStandIns) {
-    EXPECT_TRUE(host.callStaticVoid(DesktopHostMethods::kAdClass, "showChartBoostInterstital", sig, "quit"));
+    EXPECT_TRUE(host.callStaticVoid(DesktopHostMethods::kAdClass, "showChartBoostInterstital", sig,
+                                    "quit"));
     EXPECT_TRUE(overlay.interstitialVisible());
-    EXPECT_TRUE(host.callStaticVoid(DesktopHostMethods::kAdClass, "setAdmobBannerVisibility", sig, "true"));
+    EXPECT_TRUE(
+        host.callStaticVoid(DesktopHostMethods::kAdClass, "setAdmobBannerVisibility", sig, "true"));
     EXPECT_TRUE(overlay.bannerVisible());
     EXPECT_TRUE(log.contains("quit"));
     // The advertisement methods belong to the game's activity class only.
-    EXPECT_FALSE(host.callStaticVoid("org/other/Activity", "setAdmobBannerVisibility", sig, "true"));
+    EXPECT_FALSE(
+        host.callStaticVoid("org/other/Activity", "setAdmobBannerVisibility", sig, "true"));
 }
 
 TEST_F(DesktopHostMethodsCallTest, OpeningAPageGoesThroughTheGate) {
-    EXPECT_TRUE(host.callStaticVoid("org/cocos/lib/Activity", "openURL", sig, "market://details?id=com.q.o"));
+    EXPECT_TRUE(host.callStaticVoid("org/cocos/lib/Activity", "openURL", sig,
+                                    "market://details?id=com.q.o"));
     EXPECT_TRUE(overlay.gateOpen());
     EXPECT_EQ(overlay.pendingUrl(), "https://play.google.com/store/apps/details?id=com.q.o");
     EXPECT_TRUE(opened.empty());

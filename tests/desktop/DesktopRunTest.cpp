@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/Image.h"
-#include "resources/PngCodec.h"
+#include "runtime/render/Image.h"
+#include "runtime/resources/PngCodec.h"
 
 namespace {
 
@@ -42,14 +42,17 @@ std::string readText(const fs::path& p) {
 
 // Starts `args` with the environment changed by `env` (an empty value removes the variable) and
 // waits up to `seconds` for it.
-Outcome runProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               double seconds, const fs::path& dir) {
+Outcome runProcess(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, double seconds,
+                   const fs::path& dir) {
     const fs::path outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         for (const auto& [k, v] : env) {
-            if (v.empty()) ::unsetenv(k.c_str());
-            else ::setenv(k.c_str(), v.c_str(), 1);
+            if (v.empty())
+                ::unsetenv(k.c_str());
+            else
+                ::setenv(k.c_str(), v.c_str(), 1);
         }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -90,8 +93,8 @@ std::string childAsanOptions() {
 bool loadPng(const fs::path& p, rt::Image& image) {
     const std::string bytes = readText(p);
     std::string error;
-    return !bytes.empty() &&
-           rt::decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, error);
+    return !bytes.empty() && rt::decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size(), image, error);
 }
 
 class DesktopRunTest : public ::testing::Test {
@@ -106,8 +109,8 @@ protected:
             ::dup2(null, 1);
             ::dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -144,14 +147,18 @@ protected:
     }
 
     void requireDisplay() {
-        if (s_display.empty()) GTEST_SKIP() << "Xvfb could not be started (install the xvfb package)";
+        if (s_display.empty())
+            GTEST_SKIP() << "Xvfb could not be started (install the xvfb package)";
     }
 
     std::map<std::string, std::string> displayEnv() const {
         // In the sanitizer build, libdbus and the Mesa driver SDL loads keep a few allocations to
         // the end of the process; leak checks of our own code run in this test process instead.
-        return {{"DISPLAY", s_display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"},
-                {"XDG_DATA_HOME", (dir / "data").string()}, {"ASAN_OPTIONS", childAsanOptions()}};
+        return {{"DISPLAY", s_display},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"XDG_DATA_HOME", (dir / "data").string()},
+                {"ASAN_OPTIONS", childAsanOptions()}};
     }
 
     Outcome desktop(std::vector<std::string> args, double seconds = 30) {
@@ -168,12 +175,13 @@ protected:
 
 TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
     requireDisplay();
-    const Outcome shot = desktop({"--assets", FIXTURE_ASSETS, "--screenshot-after", "1", (dir / "desktop.png").string()});
+    const Outcome shot = desktop(
+        {"--assets", FIXTURE_ASSETS, "--screenshot-after", "1", (dir / "desktop.png").string()});
     ASSERT_EQ(shot.status, 0) << shot.err;
     writeScript(dir / "shot.txt", "wait 1\nshot headless\n");
-    const Outcome headless = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script", (dir / "shot.txt").string(),
-                                     "--shots", dir.string()},
-                                    {}, 30, dir);
+    const Outcome headless = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script",
+                                         (dir / "shot.txt").string(), "--shots", dir.string()},
+                                        {}, 30, dir);
     ASSERT_EQ(headless.status, 0) << headless.err;
 
     rt::Image window, reference;
@@ -192,9 +200,10 @@ TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
     for (int gy = 0; gy < 96; ++gy) {
         for (int gx = 0; gx < 64; ++gx) {
             const double u = (gx + 0.5) / 64, v = (gy + 0.5) / 96;
-            const std::uint8_t* a = window.pixel(static_cast<int>(u * window.width), static_cast<int>(v * gameHeight));
-            const std::uint8_t* b =
-                reference.pixel(static_cast<int>(u * reference.width), static_cast<int>(v * reference.height));
+            const std::uint8_t* a =
+                window.pixel(static_cast<int>(u * window.width), static_cast<int>(v * gameHeight));
+            const std::uint8_t* b = reference.pixel(static_cast<int>(u * reference.width),
+                                                    static_cast<int>(v * reference.height));
             for (int c = 0; c < 3; ++c) difference += std::abs(a[c] - b[c]);
             colours.insert(static_cast<std::uint32_t>(a[0] << 16 | a[1] << 8 | a[2]));
             ++samples;
@@ -211,9 +220,12 @@ TEST_F(DesktopRunTest, ScriptedClickAndEscapeReachTheGame) {
     writeScript(dir / "input.txt",
                 "wait 0.3\ntap 320 300\nwait 0.3\nexpect scene FixturePlay\nback\nwait 0.2\n"
                 "expect scene FixtureMenu\nback\nwait 0.2\n");
-    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events", "-"}, 20);
+    const Outcome run = desktop(
+        {"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events", "-"},
+        20);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\"event\":\"scene\",\"name\":\"FixturePlay\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"event\":\"scene\",\"name\":\"FixturePlay\""), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("\"event\":\"end\""), std::string::npos) << run.out;
 }
 
@@ -222,10 +234,12 @@ TEST_F(DesktopRunTest, PressesOnTheBannerStripNeverReachTheGame) {
     // Design points below the bottom edge land on the strip under the game. Of these touches only
     // the drag that starts on the game is the game's, to its end on the strip.
     writeScript(dir / "input.txt",
-                "wait 0.3\ntap 320 -40\ndown 100 -60\nmove 300 -50\nup 300 -50\ndrag 320 60 320 -60 0.1\nwait 0.2\nquit\n");
+                "wait 0.3\ntap 320 -40\ndown 100 -60\nmove 300 -50\nup 300 -50\ndrag 320 60 320 "
+                "-60 0.1\nwait 0.2\nquit\n");
     const fs::path record = dir / "session.txt";
-    const Outcome run =
-        desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--record", record.string()}, 20);
+    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script",
+                                 (dir / "input.txt").string(), "--record", record.string()},
+                                20);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string recorded = readText(record);
     const std::size_t down = recorded.find("\ndown ");
@@ -241,19 +255,22 @@ TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
                 "wait 0.4\ntap 320 300\nwait 0.2\ndrag 200 400 330 500 0.2\ntap 320 480\n"
                 "down 300 470 1\nmove 310 480 1\nmove 310 480 1\nup 310 480 1\n"
                 "background\nwait 0.25\nforeground\nwait 0.1\nback\nwait 0.3\nback\nwait 0.3\n");
-    const fs::path events = dir / "desktop.jsonl", replayEvents = dir / "headless.jsonl", record = dir / "session.txt";
-    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events",
-                             events.string(), "--record", record.string()},
-                            20);
+    const fs::path events = dir / "desktop.jsonl", replayEvents = dir / "headless.jsonl",
+                   record = dir / "session.txt";
+    const Outcome run =
+        desktop({"--assets", FIXTURE_ASSETS, "--script", (dir / "input.txt").string(), "--events",
+                 events.string(), "--record", record.string()},
+                20);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string recorded = readText(record);
     // A move to where the finger already is was not recorded.
-    EXPECT_EQ(recorded.find("move 310.000 480.000 1\nmove 310.000 480.000 1"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("move 310.000 480.000 1\nmove 310.000 480.000 1"), std::string::npos)
+        << recorded;
     EXPECT_NE(recorded.find("background"), std::string::npos);
 
-    const Outcome replay = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script", record.string(), "--events",
-                                   replayEvents.string()},
-                                  {}, 30, dir);
+    const Outcome replay = runProcess({FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script",
+                                       record.string(), "--events", replayEvents.string()},
+                                      {}, 30, dir);
     ASSERT_EQ(replay.status, 0) << replay.err;
     const std::string a = readText(events), b = readText(replayEvents);
     EXPECT_NE(a.find("\"action\":\"pause_all\""), std::string::npos) << a;
@@ -263,13 +280,18 @@ TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
 
 TEST_F(DesktopRunTest, NoDisplayMeansStatusThree) {
     const Outcome run = runProcess({FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS},
-                               {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"ASAN_OPTIONS", childAsanOptions()}}, 20, dir);
+                                   {{"DISPLAY", ""},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"SDL_VIDEODRIVER", ""},
+                                    {"ASAN_OPTIONS", childAsanOptions()}},
+                                   20, dir);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("orvantide: no display available"), std::string::npos) << run.err;
 }
 
 TEST_F(DesktopRunTest, MissingAssetsOrBadOptionsStopBeforeAnyWindow) {
-    const Outcome missing = runProcess({FIXTURE_DESKTOP, "--assets", (dir / "nowhere").string()}, {{"DISPLAY", ""}}, 20, dir);
+    const Outcome missing = runProcess({FIXTURE_DESKTOP, "--assets", (dir / "nowhere").string()},
+                                       {{"DISPLAY", ""}}, 20, dir);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no assets at"), std::string::npos) << missing.err;
     const Outcome bad = runProcess({FIXTURE_DESKTOP, "--frobnicate"}, {{"DISPLAY", ""}}, 20, dir);
@@ -280,9 +302,10 @@ TEST_F(DesktopRunTest, MissingAssetsOrBadOptionsStopBeforeAnyWindow) {
 #ifdef GAME_DESKTOP
 TEST_F(DesktopRunTest, TheGameOpensAndDraws) {
     requireDisplay();
-    const Outcome run = runProcess({GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", (dir / "store.json").string(),
-                                "--screenshot-after", "2", (dir / "game.png").string()},
-                               displayEnv(), 60, dir);
+    const Outcome run = runProcess(
+        {GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", (dir / "store.json").string(),
+         "--screenshot-after", "2", (dir / "game.png").string()},
+        displayEnv(), 60, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     rt::Image image;
     ASSERT_TRUE(loadPng(dir / "game.png", image));

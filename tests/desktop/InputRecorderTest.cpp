@@ -10,7 +10,7 @@
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
 #include "ScriptInput.h"
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 namespace {
 

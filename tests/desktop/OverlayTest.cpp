@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Overlay.h"
-#include "services/RecordingLog.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 
@@ -14,15 +14,20 @@ using desktop::OverlayRect;
 struct Centre {
     int x, y;
 };
-Centre centre(const OverlayRect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+Centre centre(const OverlayRect& r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
 
 class OverlayTest : public ::testing::Test {
 protected:
     Overlay make(unsigned seed) {
-        Overlay o(log, [this](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        }, seed);
+        Overlay o(
+            log,
+            [this](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            },
+            seed);
         o.setViewSize(614, 921);
         return o;
     }

@@ -11,8 +11,8 @@
 
 #include "SdlAudio.h"
 #include "SilentAudio.h"
-#include "resources/AssetFiles.h"
-#include "services/RecordingLog.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "services/StderrLog.h"
+#include "runtime/services/StderrLog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

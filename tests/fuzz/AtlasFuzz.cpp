@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "FuzzInput.h"
-#include "resources/AtlasData.h"
-#include "resources/Plist.h"
+#include "runtime/resources/AtlasData.h"
+#include "runtime/resources/Plist.h"
 
 // A sprite atlas's list: frames in any of the formats, then the numbers every frame ends up with.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

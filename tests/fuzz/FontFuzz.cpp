@@ -1,5 +1,5 @@
 #include "FuzzInput.h"
-#include "resources/BitmapFontData.h"
+#include "runtime/resources/BitmapFontData.h"
 
 // A bitmap font's text description, then a line of text laid out with it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 #include "FuzzInput.h"
-#include "resources/Inflate.h"
+#include "runtime/resources/Inflate.h"
 
 // Our own inflate, as the PNG reader (zlib streams) and embedded particle pictures (gzip) use it:
 // never more output than the limit it is given.

@@ -1,9 +1,9 @@
 #include "FuzzInput.h"
-#include "render/Rasterizer.h"
-#include "render/RenderList.h"
-#include "resources/ParticleDescription.h"
-#include "resources/Plist.h"
-#include "scene/ParticleSystem.h"
+#include "runtime/render/Rasterizer.h"
+#include "runtime/render/RenderList.h"
+#include "runtime/resources/ParticleDescription.h"
+#include "runtime/resources/Plist.h"
+#include "runtime/scene/ParticleSystem.h"
 
 // A particle file, all the way to pixels: read it, run an emitter on it for a second, then draw
 // what it made (sizes, positions and colours from the file reach the rasterizer's arithmetic).

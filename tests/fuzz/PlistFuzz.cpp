@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "base/Geometry.h"
-#include "resources/Plist.h"
+#include "runtime/base/Geometry.h"
+#include "runtime/resources/Plist.h"
 
 // The property-list reader, and the string forms ("{x, y}", "{{x, y}, {w, h}}") atlases use.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

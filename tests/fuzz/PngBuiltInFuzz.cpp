@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "render/Image.h"
-#include "resources/PngDecoder.h"
+#include "runtime/render/Image.h"
+#include "runtime/resources/PngDecoder.h"
 
 // Our own PNG reader (builds without libpng use it): it refuses, or returns exactly the pixels
 // it says it has.

@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "render/Image.h"
-#include "resources/PngCodec.h"
+#include "runtime/render/Image.h"
+#include "runtime/resources/PngCodec.h"
 
 // Pictures: whatever the header claims, the decoder refuses or returns exactly the pixels it says.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "FuzzInput.h"
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 // The QA host's script reader.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

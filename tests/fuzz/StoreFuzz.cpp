@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "services/FileStore.h"
-#include "services/MemoryStore.h"
+#include "runtime/services/FileStore.h"
+#include "runtime/services/MemoryStore.h"
 
 // The saved-settings file: whatever it reads, writing it out and reading that back gives the
 // very same settings, byte for byte in the keys.

@@ -7,8 +7,8 @@
 
 #include "HeadlessHost.h"
 #include "SceneDriver.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Sprite.h"
 
 // The game on the headless host, for scene tests: presets, an optional start scene, the driver's
 // touches and back key, and helpers to reach the running layer, find nodes by picture and read

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/Director.h"
-#include "app/HostBridge.h"
-#include "resources/ResourceCache.h"
-#include "services/MemoryStore.h"
-#include "services/RecordingAudio.h"
-#include "services/RecordingHostMethods.h"
-#include "services/RecordingLog.h"
+#include "game/app/HostBridge.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 
@@ -27,11 +27,14 @@ TEST_F(BridgeFixture, EachRequestIsOneStaticCallWithTheExactNames) {
         const char* arg;
     };
     const Case cases[] = {
-        {[] { orv::host::showInterstitial("mid"); }, "com/quellmoor/orvantide/Orvantide", "showChartBoostInterstital", "mid"},
-        {[] { orv::host::showInterstitial("quit"); }, "com/quellmoor/orvantide/Orvantide", "showChartBoostInterstital", "quit"},
-        {[] { orv::host::showBanner(); }, "com/quellmoor/orvantide/Orvantide", "setAdmobBannerVisibility", "true"},
-        {[] { orv::host::openURL("https://quellmoor.example/x"); }, "com/quellmoor/runtime/RuntimeActivity", "openURL",
-         "https://quellmoor.example/x"},
+        {[] { orv::host::showInterstitial("mid"); }, "com/quellmoor/orvantide/Orvantide",
+         "showChartBoostInterstital", "mid"},
+        {[] { orv::host::showInterstitial("quit"); }, "com/quellmoor/orvantide/Orvantide",
+         "showChartBoostInterstital", "quit"},
+        {[] { orv::host::showBanner(); }, "com/quellmoor/orvantide/Orvantide",
+         "setAdmobBannerVisibility", "true"},
+        {[] { orv::host::openURL("https://quellmoor.example/x"); },
+         "com/quellmoor/runtime/RuntimeActivity", "openURL", "https://quellmoor.example/x"},
     };
     for (const Case& c : cases) {
         host.clear();

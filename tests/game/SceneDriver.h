@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HeadlessHost.h"
-#include "base/Geometry.h"
+#include "runtime/base/Geometry.h"
 
 // How scene tests play: each touch or back key is followed by the frame that handles it, so a
 // test reads as what a child does, one step at a time. Posting events without their frame (two

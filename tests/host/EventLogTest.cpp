@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "qa/EventLog.h"
-#include "qa/EventServices.h"
-#include "services/MemoryStore.h"
-#include "services/RecordingAudio.h"
-#include "services/RecordingHostMethods.h"
-#include "services/RecordingLog.h"
+#include "runtime/qa/EventLog.h"
+#include "runtime/qa/EventServices.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 

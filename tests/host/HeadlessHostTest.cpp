@@ -13,10 +13,10 @@
 
 #include "FixtureApp.h"
 #include "HeadlessHost.h"
-#include "qa/Script.h"
-#include "resources/PngCodec.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "runtime/qa/Script.h"
+#include "runtime/resources/PngCodec.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Sprite.h"
 
 std::unique_ptr<rt::Application> rt::createApplication() {
     return std::make_unique<fixture::FixtureApp>();
@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 fs::path tempDir(const std::string& name) {
     // The process id keeps runs of the suite from other checkouts on this machine apart.
-    fs::path dir = fs::temp_directory_path() / ("orvantide-host-test-" + name + "-" + std::to_string(getpid()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("orvantide-host-test-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

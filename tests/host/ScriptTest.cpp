@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 namespace {
 

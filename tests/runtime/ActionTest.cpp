@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestDirector.h"
-#include "action/Actions.h"
-#include "scene/Sprite.h"
+#include "runtime/action/Actions.h"
+#include "runtime/scene/Sprite.h"
 
 using namespace rt;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "resources/AtlasData.h"
+#include "runtime/resources/AtlasData.h"
 
 namespace {
 

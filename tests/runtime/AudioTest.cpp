@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "services/RecordingAudio.h"
+#include "runtime/services/RecordingAudio.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ TEST(AudioTest, StaleOrUnknownHandleNeverStopsAnotherSound) {
     const rt::EffectHandle siren = audio.playEffect("siren.wav", true);
     const rt::EffectHandle engine = audio.playEffect("engine.wav", true);
 
-    audio.stopEffect(old);     // stale: already stopped
-    audio.stopEffect(0);       // never valid
-    audio.stopEffect(999);     // never handed out
+    audio.stopEffect(old);  // stale: already stopped
+    audio.stopEffect(0);    // never valid
+    audio.stopEffect(999);  // never handed out
     EXPECT_TRUE(audio.isPlaying(siren));
     EXPECT_TRUE(audio.isPlaying(engine));
     EXPECT_EQ(audio.playingLoops(), (std::vector<rt::EffectHandle>{siren, engine}));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "resources/BitmapFontData.h"
+#include "runtime/resources/BitmapFontData.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/DetMath.h"
-#include "scene/Node.h"
+#include "runtime/base/DetMath.h"
+#include "runtime/scene/Node.h"
 
 namespace {
 

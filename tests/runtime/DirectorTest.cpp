@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestDirector.h"
-#include "action/Actions.h"
-#include "scene/Layer.h"
+#include "runtime/action/Actions.h"
+#include "runtime/scene/Layer.h"
 
 using namespace rt;
 
@@ -31,10 +31,11 @@ TEST(Director, ReplacingTheSceneWaitsForTheEndOfTheFrame) {
 
     // Replaced twice within one frame, from a call-back: the last one wins.
     a->runAction(seq(delay(0.1f), call([&] {
-        td.director.replaceScene(Scene::create("B"));
-        td.director.replaceScene(Scene::create("C"));
-        EXPECT_EQ(td.director.runningScene(), a) << "nothing changes under the running code";
-    })));
+                         td.director.replaceScene(Scene::create("B"));
+                         td.director.replaceScene(Scene::create("C"));
+                         EXPECT_EQ(td.director.runningScene(), a)
+                             << "nothing changes under the running code";
+                     })));
     td.frames(6);
     EXPECT_EQ(td.director.runningScene()->name(), "C");
     EXPECT_EQ(entered, (std::vector<std::string>{"A", "C"}));
@@ -115,9 +116,9 @@ TEST(Director, CallBacksMayRemoveNodesThatHaveNotRunYetThisFrame) {
     int secondRan = 0;
     second->runAction(forever(call([&] { ++secondRan; })));
     first->runAction(seq(delay(0.05f), call([&] {
-        second->removeFromParent();
-        first->removeFromParent();
-    })));
+                             second->removeFromParent();
+                             first->removeFromParent();
+                         })));
     td.frames(10);
     EXPECT_EQ(secondRan, 2) << "the removed node stopped within the frame it was removed in";
     EXPECT_EQ(deaths, 1);

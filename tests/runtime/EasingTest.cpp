@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "TestDirector.h"
-#include "action/Actions.h"
+#include "runtime/action/Actions.h"
 
 using namespace rt;
 
@@ -42,24 +42,36 @@ const EaseCase kCases[] = {
     {"bounceOut", ease::bounceOut, 0.8, 7.5625 * std::pow(0.8 - 2.25 / 2.75, 2) + 0.9375},
     {"bounceOut", ease::bounceOut, 0.95, 7.5625 * std::pow(0.95 - 2.625 / 2.75, 2) + 0.984375},
     {"bounceIn", ease::bounceIn, 0.5, 1 - (7.5625 * std::pow(0.5 - 1.5 / 2.75, 2) + 0.75)},
-    {"elasticOut", ease::elasticOut, 0.5, std::pow(2.0, -5) * std::sin((0.5 - 0.075) * 2 * kPi / 0.3) + 1},
+    {"elasticOut", ease::elasticOut, 0.5,
+     std::pow(2.0, -5) * std::sin((0.5 - 0.075) * 2 * kPi / 0.3) + 1},
 };
 
 }  // namespace
 
 TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
     const std::pair<const char*, EaseFunction> all[] = {
-        {"linear", ease::linear},           {"sineIn", ease::sineIn},
-        {"sineOut", ease::sineOut},         {"sineInOut", ease::sineInOut},
-        {"quadIn", ease::quadIn},           {"quadOut", ease::quadOut},
-        {"quadInOut", ease::quadInOut},     {"cubicIn", ease::cubicIn},
-        {"cubicOut", ease::cubicOut},       {"cubicInOut", ease::cubicInOut},
-        {"exponentialIn", ease::exponentialIn}, {"exponentialOut", ease::exponentialOut},
-        {"exponentialInOut", ease::exponentialInOut}, {"backIn", ease::backIn},
-        {"backOut", ease::backOut},         {"backInOut", ease::backInOut},
-        {"bounceIn", ease::bounceIn},       {"bounceOut", ease::bounceOut},
-        {"bounceInOut", ease::bounceInOut}, {"elasticIn", ease::elasticIn},
-        {"elasticOut", ease::elasticOut},   {"elasticInOut", ease::elasticInOut},
+        {"linear", ease::linear},
+        {"sineIn", ease::sineIn},
+        {"sineOut", ease::sineOut},
+        {"sineInOut", ease::sineInOut},
+        {"quadIn", ease::quadIn},
+        {"quadOut", ease::quadOut},
+        {"quadInOut", ease::quadInOut},
+        {"cubicIn", ease::cubicIn},
+        {"cubicOut", ease::cubicOut},
+        {"cubicInOut", ease::cubicInOut},
+        {"exponentialIn", ease::exponentialIn},
+        {"exponentialOut", ease::exponentialOut},
+        {"exponentialInOut", ease::exponentialInOut},
+        {"backIn", ease::backIn},
+        {"backOut", ease::backOut},
+        {"backInOut", ease::backInOut},
+        {"bounceIn", ease::bounceIn},
+        {"bounceOut", ease::bounceOut},
+        {"bounceInOut", ease::bounceInOut},
+        {"elasticIn", ease::elasticIn},
+        {"elasticOut", ease::elasticOut},
+        {"elasticInOut", ease::elasticInOut},
     };
     for (const auto& [name, fn] : all) {
         SCOPED_TRACE(name);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestDirector.h"
-#include "action/Animate.h"
-#include "resources/FrameName.h"
+#include "runtime/action/Animate.h"
+#include "runtime/resources/FrameName.h"
 
 namespace {
 

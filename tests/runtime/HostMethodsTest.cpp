@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/RecordingHostMethods.h"
+#include "runtime/services/RecordingHostMethods.h"
 
 namespace {
 

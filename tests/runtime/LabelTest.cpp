@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "TestDirector.h"
-#include "render/PngWriter.h"
-#include "scene/Label.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/scene/Label.h"
 
 using namespace rt;
 

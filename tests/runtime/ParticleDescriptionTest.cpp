@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "resources/ParticleDescription.h"
-#include "resources/PngCodec.h"
+#include "runtime/resources/ParticleDescription.h"
+#include "runtime/resources/PngCodec.h"
 
 namespace {
 

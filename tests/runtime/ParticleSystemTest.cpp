@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestDirector.h"
-#include "scene/ParticleSystem.h"
+#include "runtime/scene/ParticleSystem.h"
 
 using namespace rt;
 

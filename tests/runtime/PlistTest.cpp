@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "resources/Plist.h"
+#include "runtime/resources/Plist.h"
 
 namespace {
 
 std::string wrap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
 }
 
 TEST(Plist, ReadsEveryValueType) {
@@ -64,7 +66,9 @@ TEST(Plist, NumbersAcceptEitherElementAndNumericStrings) {
         <key>numericString</key><string> 12.5 </string>
         <key>word</key><string>twelve</string>
         <key>flag</key><string>true</string>
-    </dict>)"), root, error)) << error;
+    </dict>)"),
+                               root, error))
+        << error;
     EXPECT_DOUBLE_EQ(root.numberAt("intWhereRealExpected", -1), 3);
     EXPECT_EQ(root.find("realWhereIntExpected")->integer(-1), 7);
     EXPECT_DOUBLE_EQ(root.numberAt("fractionInInteger", -1), 2.5);
@@ -83,9 +87,10 @@ TEST(Plist, NumbersAcceptEitherElementAndNumericStrings) {
 TEST(Plist, KeysAreUnorderedAndTheLastDuplicateWins) {
     rt::PlistValue root;
     std::string error;
-    ASSERT_TRUE(rt::parsePlist(wrap("<dict><key>b</key><integer>1</integer><key>a</key><integer>2</integer>"
-                                    "<key>b</key><integer>3</integer></dict>"),
-                               root, error));
+    ASSERT_TRUE(
+        rt::parsePlist(wrap("<dict><key>b</key><integer>1</integer><key>a</key><integer>2</integer>"
+                            "<key>b</key><integer>3</integer></dict>"),
+                       root, error));
     EXPECT_EQ(root.dict().size(), 2u);
     EXPECT_EQ(root.find("a")->integer(0), 2);
     EXPECT_EQ(root.find("b")->integer(0), 3);
@@ -128,7 +133,8 @@ TEST(Plist, SurvivesDeepNesting) {
 
 TEST(Plist, DecodesBase64WithAndWithoutPadding) {
     const std::vector<std::pair<std::string, std::string>> good = {
-        {"", ""}, {"TQ==", "M"}, {"TWE=", "Ma"}, {"TWFu", "Man"}, {"TWE", "Ma"}, {" T W F u\n", "Man"}};
+        {"", ""},        {"TQ==", "M"}, {"TWE=", "Ma"},
+        {"TWFu", "Man"}, {"TWE", "Ma"}, {" T W F u\n", "Man"}};
     for (const auto& [text, expected] : good) {
         std::vector<std::uint8_t> out;
         ASSERT_TRUE(rt::decodeBase64(text, out)) << text;

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "render/PngWriter.h"
-#include "resources/PngCodec.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/resources/PngCodec.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "resources/Inflate.h"
-#include "resources/PngCodec.h"
-#include "resources/PngDecoder.h"
+#include "runtime/resources/Inflate.h"
+#include "runtime/resources/PngCodec.h"
+#include "runtime/resources/PngDecoder.h"
 
 namespace {
 

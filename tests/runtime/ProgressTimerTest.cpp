@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestDirector.h"
-#include "action/Actions.h"
-#include "scene/ProgressTimer.h"
+#include "runtime/action/Actions.h"
+#include "runtime/scene/ProgressTimer.h"
 
 using namespace rt;
 
@@ -52,8 +52,10 @@ TEST(ProgressTimer, BarsRevealTheRightPartAndEmitMatchingCornersAndUvs) {
         td.director.render();
         ASSERT_EQ(td.director.renderList().size(), 1u);
         const RenderQuad& q = td.director.renderList().quads()[0];
-        const float x0 = 100 + c.revealed.minX() * size.width, x1 = 100 + c.revealed.maxX() * size.width;
-        const float y0 = 200 + c.revealed.minY() * size.height, y1 = 200 + c.revealed.maxY() * size.height;
+        const float x0 = 100 + c.revealed.minX() * size.width,
+                    x1 = 100 + c.revealed.maxX() * size.width;
+        const float y0 = 200 + c.revealed.minY() * size.height,
+                    y1 = 200 + c.revealed.maxY() * size.height;
         EXPECT_NEAR(q.pos[0].x, x0, 1e-3);
         EXPECT_NEAR(q.pos[0].y, y0, 1e-3);
         EXPECT_NEAR(q.pos[2].x, x1, 1e-3);

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "services/Random.h"
+#include "runtime/services/Random.h"
 
 namespace {
 
@@ -80,12 +80,16 @@ TEST(RandomTest, DrawsBelowNNeverReachN) {
         int expected;
     };
     const Case cases[] = {
-        {0, 5, 0},          {2147483647, 5, 4},  // the float product rounds to exactly 5
-        {2147483520, 3, 2},                      // the largest float below 2^31: no rounding up
-        {1073741824, 4, 2},                      // one half
-        {858993459, 5, 2},  // just under two fifths, but a float rounds it to two (a double would
-                            // not)
-        {858993400, 5, 1},  {2147483647, 1, 0}, {12345, 0, 0}, {12345, -3, 0},
+        {0, 5, 0},
+        {2147483647, 5, 4},  // the float product rounds to exactly 5
+        {2147483520, 3, 2},  // the largest float below 2^31: no rounding up
+        {1073741824, 4, 2},  // one half
+        {858993459, 5, 2},   // just under two fifths, but a float rounds it to two (a double would
+                             // not)
+        {858993400, 5, 1},
+        {2147483647, 1, 0},
+        {12345, 0, 0},
+        {12345, -3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::Random::scaleBelow(c.r, c.n), c.expected) << "r " << c.r << " n " << c.n;

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "render/RasterQuad.h"
-#include "render/Rasterizer.h"
+#include "runtime/render/RasterQuad.h"
+#include "runtime/render/Rasterizer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "render/PngWriter.h"
-#include "resources/ResourceCache.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace {
 

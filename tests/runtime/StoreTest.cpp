@@ -10,9 +10,9 @@
 #include <functional>
 #include <sstream>
 
-#include "services/FileStore.h"
-#include "services/MemoryStore.h"
-#include "services/RecordingLog.h"
+#include "runtime/services/FileStore.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 

@@ -3,19 +3,21 @@
 #include <memory>
 #include <string>
 
-#include "app/Director.h"
-#include "resources/AssetFiles.h"
-#include "resources/ResourceCache.h"
-#include "scene/Scene.h"
-#include "services/MemoryStore.h"
-#include "services/RecordingAudio.h"
-#include "services/RecordingHostMethods.h"
-#include "services/RecordingLog.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/resources/ResourceCache.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace rttest {
 
 // The fixture application's pictures.
-inline std::string fixtureAssets() { return ORVANTIDE_FIXTURE_ASSETS; }
+inline std::string fixtureAssets() {
+    return ORVANTIDE_FIXTURE_ASSETS;
+}
 
 // A director with recording services and a resource cache, for tests that drive scenes frame by
 // frame. Members are declared so the director goes first and the services it uses last.
@@ -34,7 +36,9 @@ struct TestDirector {
         return raw;
     }
     // A fresh empty scene, already running.
-    rt::Scene* runEmpty(const std::string& name = "TestScene") { return run(rt::Scene::create(name)); }
+    rt::Scene* runEmpty(const std::string& name = "TestScene") {
+        return run(rt::Scene::create(name));
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) director.stepFrame();

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "TestDirector.h"
-#include "action/Actions.h"
-#include "scene/Layer.h"
-#include "scene/Menu.h"
-#include "scene/Sprite.h"
+#include "runtime/action/Actions.h"
+#include "runtime/scene/Layer.h"
+#include "runtime/scene/Menu.h"
+#include "runtime/scene/Sprite.h"
 
 using namespace rt;
 

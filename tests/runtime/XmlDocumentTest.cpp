@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "resources/XmlDocument.h"
+#include "runtime/resources/XmlDocument.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestHost.h"
-#include "level1/AlarmScene.h"
+#include "game/level1/AlarmScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {
@@ -15,7 +15,8 @@ TEST(OrvantideAppTest, LaunchStartsTheMusicThenShowsTheConsentScreen) {
     GameTestHost t;
     ASSERT_TRUE(t.launched()) << t.error();
     const auto& lines = t.events();
-    const long music = indexOf(lines, {"\"event\":\"music\"", "\"action\":\"play\"", "sounds/bg.mp3", "\"loop\":true"});
+    const long music = indexOf(
+        lines, {"\"event\":\"music\"", "\"action\":\"play\"", "sounds/bg.mp3", "\"loop\":true"});
     const long consent = indexOf(lines, {sceneEvent("GDPRScene")});
     ASSERT_GE(music, 0);
     ASSERT_GT(consent, music);
@@ -39,7 +40,8 @@ TEST(OrvantideAppTest, TheMainMenuBuiltAtLaunchStartsItsOpeningOnlyWhenShown) {
     t.host().advance(5.0);
     const auto siren = t.eventsWith({"\"action\":\"play\"", "sounds/Police.wav"});
     ASSERT_EQ(siren.size(), 1u);
-    EXPECT_EQ(frameOf(siren.front()) - shown, 240);  // the police car comes 4 s after the menu shows
+    EXPECT_EQ(frameOf(siren.front()) - shown,
+              240);  // the police car comes 4 s after the menu shows
 }
 
 TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack) {
@@ -72,7 +74,8 @@ TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack)
     EXPECT_GE(indexOf(resumed, {"\"event\":\"music\"", "\"action\":\"resume\""}), 0);
     EXPECT_GE(indexOf(resumed, {"\"event\":\"effect\"", "\"action\":\"resume_all\""}), 0);
     EXPECT_FALSE(t.host().audio().effectsPaused());
-    ASSERT_FALSE(t.host().audio().playingLoops().empty());  // the alarm is still on, and audible again
+    ASSERT_FALSE(
+        t.host().audio().playingLoops().empty());  // the alarm is still on, and audible again
     t.host().advance(0.3);
     EXPECT_NE(alarm->bellStep, step);
 }

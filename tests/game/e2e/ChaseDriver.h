@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ScriptRecorder.h"
-#include "kit/ChaseScene.h"
+#include "game/kit/ChaseScene.h"
 #include "level3/ChaseTestSupport.h"
 
 namespace e2e {

@@ -16,11 +16,14 @@ namespace {
 // sounds pile up: every screen silences its loops when it leaves.
 void playAtRandom(unsigned seed, const std::string& start, double seconds) {
     shelltest::resetShellStatics();
-    GameTestHost t(start.empty() ? shelltest::Presets{} : shelltest::Presets{{"UserConsent", "true"}}, start);
+    GameTestHost t(
+        start.empty() ? shelltest::Presets{} : shelltest::Presets{{"UserConsent", "true"}}, start);
     ASSERT_TRUE(t.launched()) << t.error();
     headless::HeadlessHost& h = t.host();
     std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
     auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
 
     std::set<std::string> seen;
@@ -60,11 +63,14 @@ void playAtRandom(unsigned seed, const std::string& start, double seconds) {
         seen.insert(scene);
         std::map<std::string, int> loopsByFile;
         for (const rt::AudioCall& c : h.audio().calls())
-            if (c.kind == rt::AudioCall::Kind::PlayEffect && c.loop && h.audio().isPlaying(c.handle))
+            if (c.kind == rt::AudioCall::Kind::PlayEffect && c.loop &&
+                h.audio().isPlaying(c.handle))
                 ++loopsByFile[c.file];
         for (const auto& [file, count] : loopsByFile)
-            ASSERT_LE(count, 1) << file << " is looping " << count << " times at t=" << h.time() << " in " << scene;
-        ASSERT_LE(h.audio().playingLoops().size(), 2u) << "loops pile up at t=" << h.time() << " in " << scene;
+            ASSERT_LE(count, 1) << file << " is looping " << count << " times at t=" << h.time()
+                                << " in " << scene;
+        ASSERT_LE(h.audio().playingLoops().size(), 2u)
+            << "loops pile up at t=" << h.time() << " in " << scene;
     }
     EXPECT_GE(seen.size(), 2u) << "the child never got past the first screen";
     EXPECT_TRUE(t.eventsWith({"\"event\":\"missing_asset\""}).empty());
@@ -82,11 +88,15 @@ TEST_P(RandomPlayFromScreen, NeverCrashesNorPilesUpLoops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
-                         ::testing::Values("MainScene", "SelectionScene", "AlarmScene", "CleaningScene",
-                                           "PushingScene", "CyclingScene", "SideBend"));
+                         ::testing::Values("MainScene", "SelectionScene", "AlarmScene",
+                                           "CleaningScene", "PushingScene", "CyclingScene",
+                                           "SideBend"));
 INSTANTIATE_TEST_SUITE_P(Level2, RandomPlayFromScreen,
-                         ::testing::Values("OrvantideDressupScene", "CardScene", "GunShootingMiniGame"));
-INSTANTIATE_TEST_SUITE_P(Level3, RandomPlayFromScreen, ::testing::Values("CarResuceScene", "PoliceCarMinigame"));
-INSTANTIATE_TEST_SUITE_P(Level4, RandomPlayFromScreen, ::testing::Values("CatRescueScene", "JumpingMiniGame"));
+                         ::testing::Values("OrvantideDressupScene", "CardScene",
+                                           "GunShootingMiniGame"));
+INSTANTIATE_TEST_SUITE_P(Level3, RandomPlayFromScreen,
+                         ::testing::Values("CarResuceScene", "PoliceCarMinigame"));
+INSTANTIATE_TEST_SUITE_P(Level4, RandomPlayFromScreen,
+                         ::testing::Values("CatRescueScene", "JumpingMiniGame"));
 
 }  // namespace

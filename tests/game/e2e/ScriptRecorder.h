@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GameTestHost.h"
-#include "qa/Script.h"
+#include "runtime/qa/Script.h"
 
 // Drives the game on a test host and writes down every input and wait as a headless script, so a
 // playthrough found by code (a chase steered round what comes down the road) can be replayed by

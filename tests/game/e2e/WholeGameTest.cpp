@@ -10,11 +10,11 @@
 #include "GameLogChecks.h"
 #include "GameTestHost.h"
 #include "ScriptRecorder.h"
-#include "kit/GameRandom.h"
-#include "level3/PoliceBikeMinigame.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/kit/GameRandom.h"
+#include "game/level3/PoliceBikeMinigame.h"
+#include "game/level3/PoliceCarMinigame.h"
+#include "game/shell/SelectionScene.h"
 #include "level5/Level5Play.h"
-#include "shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

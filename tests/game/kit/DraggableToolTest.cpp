@@ -1,5 +1,5 @@
 #include "KitProbe.h"
-#include "kit/DraggableTool.h"
+#include "game/kit/DraggableTool.h"
 
 namespace {
 

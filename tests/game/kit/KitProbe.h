@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestHost.h"
-#include "kit/GameLayer.h"
+#include "game/kit/GameLayer.h"
 
 namespace kittest {
 

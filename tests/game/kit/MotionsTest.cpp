@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "KitProbe.h"
-#include "kit/Motions.h"
+#include "game/kit/Motions.h"
 
 namespace {
 

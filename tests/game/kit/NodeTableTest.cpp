@@ -1,5 +1,5 @@
 #include "KitProbe.h"
-#include "kit/NodeTable.h"
+#include "game/kit/NodeTable.h"
 
 namespace {
 

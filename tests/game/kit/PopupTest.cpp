@@ -1,5 +1,5 @@
 #include "KitProbe.h"
-#include "kit/Popup.h"
+#include "game/kit/Popup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "KitProbe.h"
-#include "kit/Progress.h"
-#include "kit/RetryRule.h"
-#include "shell/SelectionScene.h"
+#include "game/kit/Progress.h"
+#include "game/kit/RetryRule.h"
+#include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

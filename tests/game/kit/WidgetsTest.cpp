@@ -1,10 +1,10 @@
 #include <string>
 
 #include "KitProbe.h"
-#include "kit/Countdown.h"
-#include "kit/ProgressGauge.h"
-#include "kit/SecondsClock.h"
-#include "kit/StarBurst.h"
+#include "game/kit/Countdown.h"
+#include "game/kit/ProgressGauge.h"
+#include "game/kit/SecondsClock.h"
+#include "game/kit/StarBurst.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "input/Touch.h"
-#include "level1/AlarmScene.h"
+#include "game/level1/AlarmScene.h"
+#include "runtime/input/Touch.h"
 
 namespace {
 

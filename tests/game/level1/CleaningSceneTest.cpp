@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "level1/CleaningScene.h"
+#include "game/level1/CleaningScene.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
-#include "level1/CyclingScene.h"
-#include "level1/PushingScene.h"
-#include "level1/SideBend.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

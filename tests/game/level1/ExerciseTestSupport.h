@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "level1/ExerciseScene.h"
+#include "game/level1/ExerciseScene.h"
 
 namespace exercisetest {
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "level1/AlarmScene.h"
-#include "level1/CleaningScene.h"
-#include "level1/CyclingScene.h"
-#include "level1/ExerciseScene.h"
-#include "level1/PushingScene.h"
-#include "level1/SideBend.h"
-#include "shell/SelectionScene.h"
+#include "game/level1/AlarmScene.h"
+#include "game/level1/CleaningScene.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/ExerciseScene.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
+#include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
-#include "level1/CyclingScene.h"
-#include "level1/PushingScene.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/PushingScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

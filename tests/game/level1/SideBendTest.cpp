@@ -5,8 +5,8 @@
 
 #include "ExerciseTestSupport.h"
 #include "GameTestHost.h"
-#include "level1/SideBend.h"
-#include "shell/SelectionScene.h"
+#include "game/level1/SideBend.h"
+#include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Level2TestSupport.h"
-#include "level2/CardScene.h"
-#include "level2/OrvantideDressupScene.h"
+#include "game/level2/CardScene.h"
+#include "game/level2/OrvantideDressupScene.h"
 
 namespace {
 

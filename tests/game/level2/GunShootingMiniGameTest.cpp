@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Level2TestSupport.h"
-#include "level2/GunShootingMiniGame.h"
+#include "game/level2/GunShootingMiniGame.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Level2TestSupport.h"
-#include "level2/CardScene.h"
-#include "level2/GunShootingMiniGame.h"
-#include "level2/OrvantideDressupScene.h"
-#include "qa/Script.h"
-#include "shell/SelectionScene.h"
+#include "game/level2/CardScene.h"
+#include "game/level2/GunShootingMiniGame.h"
+#include "game/level2/OrvantideDressupScene.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/qa/Script.h"
 
 namespace {
 

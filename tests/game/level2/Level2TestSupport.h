@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "kit/GameRandom.h"
-#include "level2/GunShootingMiniGame.h"
+#include "game/kit/GameRandom.h"
+#include "game/level2/GunShootingMiniGame.h"
 #include "shell/ShellTestSupport.h"
 
 namespace level2test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Level2TestSupport.h"
-#include "level2/OrvantideDressupScene.h"
+#include "game/level2/OrvantideDressupScene.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ChaseTestSupport.h"
-#include "level3/CarResuceScene.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/level3/CarResuceScene.h"
+#include "game/level3/PoliceCarMinigame.h"
 
 namespace {
 

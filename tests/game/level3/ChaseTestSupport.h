@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "kit/ChaseScene.h"
-#include "kit/GameRandom.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/kit/ChaseScene.h"
+#include "game/kit/GameRandom.h"
+#include "game/level3/PoliceCarMinigame.h"
 #include "shell/ShellTestSupport.h"
 
 namespace chasetest {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ChaseTestSupport.h"
-#include "qa/Script.h"
-#include "shell/SelectionScene.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/qa/Script.h"
 
 namespace {
 

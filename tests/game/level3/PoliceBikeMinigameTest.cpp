@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ChaseTestSupport.h"
-#include "level3/PoliceBikeMinigame.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/level3/PoliceBikeMinigame.h"
+#include "game/level3/PoliceCarMinigame.h"
 
 namespace {
 

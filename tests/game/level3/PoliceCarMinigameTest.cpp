@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ChaseTestSupport.h"
-#include "level3/PoliceCarMinigame.h"
+#include "game/level3/PoliceCarMinigame.h"
 
 namespace {
 

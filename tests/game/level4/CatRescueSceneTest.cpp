@@ -5,8 +5,8 @@
 
 #include "GameTestHost.h"
 #include "SceneDriver.h"
-#include "level4/CatRescueScene.h"
-#include "level4/JumpingMiniGame.h"
+#include "game/level4/CatRescueScene.h"
+#include "game/level4/JumpingMiniGame.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "GameTestHost.h"
 #include "SceneDriver.h"
-#include "level4/JumpingMiniGame.h"
-#include "shell/SelectionScene.h"
+#include "game/level4/JumpingMiniGame.h"
+#include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "level4/JumpingMiniGame.h"
-#include "qa/Script.h"
-#include "shell/SelectionScene.h"
+#include "game/level4/JumpingMiniGame.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/qa/Script.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "GameTestHost.h"
-#include "app/Settings.h"
-#include "level5/LastScene.h"
+#include "game/app/Settings.h"
+#include "game/level5/LastScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "kit/GameRandom.h"
-#include "level3/PoliceBikeMinigame.h"
+#include "game/kit/GameRandom.h"
+#include "game/level3/PoliceBikeMinigame.h"
+#include "game/shell/SelectionScene.h"
 #include "level5/Level5Play.h"
-#include "qa/Script.h"
-#include "shell/SelectionScene.h"
+#include "runtime/qa/Script.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "level5/OldManRescueScene.h"
+#include "game/level5/OldManRescueScene.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "app/Settings.h"
+#include "game/app/Settings.h"
 
 using namespace shelltest;
 using orv::GDPRScene;

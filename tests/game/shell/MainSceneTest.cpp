@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "app/Settings.h"
-#include "level1/AlarmScene.h"
+#include "game/app/Settings.h"
+#include "game/level1/AlarmScene.h"
 
 using namespace shelltest;
 using orv::MainScene;

@@ -95,8 +95,7 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
             carFlipped = map->policeCar->isFlippedX();
             t.host().stepFrames(1);
         }
-        EXPECT_EQ(t.host().runningSceneName(), kFirstScenes[c.level - 1])
-            << "level " << c.level;
+        EXPECT_EQ(t.host().runningSceneName(), kFirstScenes[c.level - 1]) << "level " << c.level;
         EXPECT_NEAR(carAt.x, c.end.x * 640, 12) << "level " << c.level;
         EXPECT_NEAR(carAt.y, c.end.y * 960, 12) << "level " << c.level;
         EXPECT_EQ(carFlipped, c.flipped) << "level " << c.level;

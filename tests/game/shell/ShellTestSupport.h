@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "GameTestHost.h"
-#include "app/Director.h"
-#include "kit/GameLayer.h"
-#include "shell/GDPRScene.h"
-#include "shell/MainScene.h"
-#include "shell/SelectionScene.h"
+#include "game/kit/GameLayer.h"
+#include "game/shell/GDPRScene.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/SelectionScene.h"
+#include "runtime/app/Director.h"
 
 namespace shelltest {
 

@@ -11,7 +11,7 @@
 #include "FixtureApp.h"
 #include "GlesRenderer.h"
 #include "HeadlessHost.h"
-#include "render/Rasterizer.h"
+#include "runtime/render/Rasterizer.h"
 
 std::unique_ptr<rt::Application> rt::createApplication() {
     return std::make_unique<fixture::FixtureApp>();
