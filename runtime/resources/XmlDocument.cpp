@@ -1,6 +1,9 @@
 #include "runtime/resources/XmlDocument.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "runtime/base/Utf8.h"
 
 namespace rt {
 
@@ -112,24 +115,6 @@ private:
         }
     }
 
-    static void appendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool entity(std::string& out) {
         const std::size_t end = m_s.find(';', m_pos);
         if (end == std::string::npos || end - m_pos > 12) return fail("bad entity");
@@ -163,7 +148,7 @@ private:
                 if (cp > 0x10FFFF) return fail("bad character reference");
             }
             if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return fail("bad character reference");
-            appendUtf8(out, cp);
+            rt::appendUtf8(out, static_cast<std::uint32_t>(cp));
         } else {
             return fail("unknown entity '&" + e + ";'");
         }
