@@ -5,9 +5,33 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameTestHost.h"
 #include "runtime/qa/Script.h"
+
+// Reads and parses a headless script file; an error naming the file, or "".
+inline std::string readScriptFile(const std::string& path, std::string& text,
+                                  std::vector<rt::qa::Command>& commands) {
+    std::ifstream in(path);
+    if (!in) return "cannot read " + path;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    std::string error;
+    if (!rt::qa::parseScript(text, commands, error)) return path + ": " + error;
+    return {};
+}
+
+// Runs a script file on the test host as the headless program would; an error, or "".
+inline std::string runScriptFile(GameTestHost& t, const std::string& path) {
+    std::string text;
+    std::vector<rt::qa::Command> commands;
+    if (std::string error = readScriptFile(path, text, commands); !error.empty()) return error;
+    std::string error;
+    if (t.host().run(commands, error) != 0) return path + ": " + error;
+    return {};
+}
 
 // Drives the game on a test host and writes down every input and wait as a headless script, so a
 // playthrough found by code (a chase steered round what comes down the road) can be replayed by
@@ -58,13 +82,11 @@ public:
     // Runs a script file's commands as they stand and copies them, up to and including the
     // first `expect scene` of `stopAt` when one is given; returns an error or "".
     std::string play(const std::string& path, const std::string& stopAt = {}) {
-        std::ifstream in(path);
-        if (!in) return "cannot read " + path;
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string source;
         std::vector<rt::qa::Command> commands;
+        if (std::string error = readScriptFile(path, source, commands); !error.empty())
+            return error;
         std::string error;
-        if (!rt::qa::parseScript(text.str(), commands, error)) return path + ": " + error;
         int lastLine = 1 << 30;
         if (!stopAt.empty()) {
             auto it = commands.begin();
@@ -78,6 +100,7 @@ public:
         if (m_t.host().run(commands, error) != 0) return path + ": " + error;
         const std::size_t tests = path.rfind("/tests/");
         m_text << "# from " << (tests == std::string::npos ? path : path.substr(tests + 1)) << "\n";
+        std::istringstream text(source);
         std::string line;
         for (int n = 1; std::getline(text, line) && n <= lastLine; ++n) m_text << line << "\n";
         // The host's run ends with one frame for input the last command left.

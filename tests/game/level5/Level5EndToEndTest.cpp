@@ -75,19 +75,12 @@ TEST_F(Level5EndToEndTest, TheRiverTheBikeChaseAndTheFinaleFromTheMapBackToTheMa
 }
 
 TEST_F(Level5EndToEndTest, TheCheckedInScriptPlaysTheSameGame) {
-    std::ifstream in(kScript);
-    ASSERT_TRUE(in) << kScript;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<rt::qa::Command> commands;
-    std::string error;
-    ASSERT_TRUE(rt::qa::parseScript(text.str(), commands, error)) << error;
     // A scene that changed its timing makes the recorded taps miss; the playthrough test beside
     // this one has just written a fresh recording.
     SCOPED_TRACE(
         "if a level changed, record again: cp build/tests/game/level5-playthrough.txt "
         "tests/game/level5/playthrough.txt");
-    ASSERT_EQ(t.host().run(commands, error), 0) << error;
+    ASSERT_EQ(runScriptFile(t, kScript), "");
     expectLevel5Done();
 }
 
