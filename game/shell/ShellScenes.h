@@ -4,8 +4,8 @@
 
 namespace orv {
 
-// Adds the main menu and the level map under their class names. The consent screen is not
-// registered: it needs the scene that follows it.
+// Adds the consent screen (followed by the main menu), the main menu and the level map under their
+// class names.
 void registerShellScenes(rt::SceneRegistry& registry);
 
 }  // namespace orv

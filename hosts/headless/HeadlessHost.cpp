@@ -1,6 +1,7 @@
 #include "HeadlessHost.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,8 +16,11 @@ namespace headless {
 namespace {
 constexpr float kDesignW = 640, kDesignH = 960;
 
+// Scripts cannot ask for more than kMaxSeconds; direct callers get the same bound, so the frame
+// count can never overflow.
 long framesFor(double seconds) {
-    return std::lround(seconds * 60.0);
+    if (!(seconds > 0.0)) return 0;
+    return std::lround(std::min(seconds, rt::qa::kMaxSeconds) * 60.0);
 }
 }  // namespace
 
@@ -50,16 +54,23 @@ rt::Vec2 HeadlessHost::toView(float x, float y) const {
 }
 
 bool HeadlessHost::overTime() const {
-    return m_options.maxSeconds > 0 && time() + 1e-9 >= m_options.maxSeconds;
+    return time() + 1e-9 >= m_options.maxSeconds;
 }
 
-void HeadlessHost::stepOne() {
+bool HeadlessHost::canStep() {
+    return !ended() && !overTime() && m_core.events().writeError().empty();
+}
+
+bool HeadlessHost::stepOne() {
+    if (!canStep()) return false;
     m_core.stepFrame();
     if (m_frameObserver) m_frameObserver();
+    return true;
 }
 
 void HeadlessHost::stepFrames(long frames) {
-    for (long i = 0; i < frames && !ended() && !overTime(); ++i) stepOne();
+    for (long i = 0; i < frames && stepOne(); ++i) {
+    }
 }
 
 void HeadlessHost::advance(double seconds) {
@@ -79,7 +90,7 @@ void HeadlessHost::up(float x, float y, int id) {
 // Down in one frame, up in the next; both are handled before tap returns.
 void HeadlessHost::tap(float x, float y) {
     down(x, y);
-    stepOne();
+    if (!stepOne()) return;
     up(x, y);
     stepOne();
 }
@@ -88,11 +99,11 @@ void HeadlessHost::drag(float x1, float y1, float x2, float y2, double seconds) 
     const long frames = std::max(1L, framesFor(seconds));
     down(x1, y1);
     for (long i = 1; i <= frames; ++i) {
-        stepOne();
+        if (!stepOne()) return;
         const float k = static_cast<float>(i) / static_cast<float>(frames);
         move(x1 + (x2 - x1) * k, y1 + (y2 - y1) * k);
     }
-    stepOne();
+    if (!stepOne()) return;
     up(x2, y2);
     stepOne();
 }
@@ -113,6 +124,10 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
     if (m_options.shotsDir.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(m_options.shotsDir, ec);
+    if (ec) {
+        error = "cannot make the shots folder " + m_options.shotsDir + ": " + ec.message();
+        return false;
+    }
     m_core.render();
     rt::Image image;
     image.width = static_cast<int>(kDesignW);
@@ -128,8 +143,11 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
 }
 
 int HeadlessHost::run(const std::vector<rt::qa::Command>& script, std::string& error) {
+    const auto atLine = [&error](const rt::qa::Command& c, const std::string& what) {
+        error = "script line " + std::to_string(c.line) + ": " + what;
+    };
     for (const rt::qa::Command& c : script) {
-        if (ended() || overTime()) break;
+        if (!canStep()) break;
         using K = rt::qa::Command::Kind;
         switch (c.kind) {
             case K::Wait:
@@ -159,26 +177,42 @@ int HeadlessHost::run(const std::vector<rt::qa::Command>& script, std::string& e
             case K::Foreground:
                 foreground();
                 break;
-            case K::Shot:
-                if (!shot(c.name, error)) {
-                    error = "script line " + std::to_string(c.line) + ": " + error;
-                    return 2;
+            case K::Shot: {
+                std::string why;
+                if (!shot(c.name, why)) {
+                    atLine(c, why);
+                    return 1;
                 }
                 break;
+            }
             case K::ExpectScene:
                 if (runningSceneName() != c.name) {
-                    error = "script line " + std::to_string(c.line) + ": expected scene " + c.name +
-                            " but " + (runningSceneName().empty() ? "none" : runningSceneName()) +
-                            " is running";
+                    atLine(c, "expected scene " + c.name + " but " +
+                                  (runningSceneName().empty() ? "none" : runningSceneName()) +
+                                  " is running");
                     return 2;
                 }
                 break;
             case K::Quit:
-                return 0;
+                return finish(error);
         }
     }
     // Input posted by the last commands still reaches the game.
-    if (!ended() && !overTime()) stepOne();
+    stepOne();
+    return finish(error);
+}
+
+int HeadlessHost::finish(std::string& error) {
+    // A run cut short must say so, or a reader takes its log for the whole script's.
+    if (overTime() && !ended()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the time limit of %g s is reached", m_options.maxSeconds);
+        m_core.log().info(text);
+    }
+    if (!events().writeError().empty()) {
+        error = events().writeError();
+        return 1;
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,7 +25,8 @@ struct HostOptions {
     std::string startScene;
     std::string eventsTarget;  // "-" for stdout, a file, or empty for none
     std::string shotsDir;
-    double maxSeconds = 0;  // 0: no limit
+    // Game time after which nothing more is stepped; infinity for no limit.
+    double maxSeconds = std::numeric_limits<double>::infinity();
     // Decoded pixels of left scenes kept up to this many bytes; 0 releases them all, as a phone
     // does.
     std::size_t keepDecodedBytes = 0;
@@ -45,10 +47,13 @@ public:
     bool launch(std::string& error);
 
     // Runs commands until the end, `quit`, the application's end or the time limit. Returns the
-    // exit status: 0, or 2 when an expectation failed (error names the line).
+    // exit status: 0; 2 when an expectation failed; 1 when a screenshot or the event log could not
+    // be written (error names the line, or the log's file).
     int run(const std::vector<rt::qa::Command>& script, std::string& error);
 
     // ---- direct driving (design units, origin bottom-left)
+    // Every call that steps frames stops at the time limit, at the application's end and once the
+    // event log cannot be written, so no script, however long it asks to run, can hang a run.
     void advance(double seconds);
     void stepFrames(long frames);
     void tap(float x, float y);
@@ -75,9 +80,16 @@ public:
     double time() const { return m_core.time(); }
     bool ended() const { return m_core.ended(); }
 
-private:
-    void stepOne();
+    // True once the time limit has been reached.
     bool overTime() const;
+
+private:
+    bool canStep();
+    // The status of a run that was not stopped by a failure: a note when the time limit cut it
+    // short, and 1 when the event log lost lines.
+    int finish(std::string& error);
+    // Steps one frame unless the run has to stop; false when it did not.
+    bool stepOne();
     rt::Vec2 toView(float x, float y) const;
 
     HostOptions m_options;

@@ -1,14 +1,17 @@
 // orvantide-headless: runs the game on a virtual clock for tests and QA (see README.md here).
+//
+// Exit status: 0 for a run that went as asked; 1 when the command line is wrong or the host cannot
+// do its work (no assets, a launch that failed, an event log or a screenshot that cannot be
+// written); 2 when the script cannot be read, is malformed, or one of its expectations fails.
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "HeadlessHost.h"
+#include "runtime/services/MemoryStore.h"
 
 namespace {
 
@@ -19,30 +22,61 @@ const char* kUsage =
     "S]\n"
     "                          [--keep-decoded MB]\n";
 
+constexpr int kBadHost = 1;
+constexpr int kBadScript = 2;
+
+// Far beyond any script a person or the recorder writes; a larger "script" is some other file
+// (or a device such as /dev/zero) and would only exhaust memory.
+constexpr std::streamsize kMaxScriptBytes = 64LL << 20;
+
 std::string defaultAssets(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path exe = fs::canonical(fs::path(argv0), ec);
     if (!ec) {
         fs::path beside = exe.parent_path().parent_path() / "assets";
-        if (fs::is_directory(beside)) return beside.string();
+        if (fs::is_directory(beside, ec)) return beside.string();
     }
     return "build/assets";
 }
 
-bool readAll(const std::string& path, std::string& out) {
-    if (path == "-") {
-        std::ostringstream ss;
-        ss << std::cin.rdbuf();
-        out = ss.str();
-        return true;
+bool readStream(std::istream& in, const std::string& name, std::string& out, std::string& error) {
+    out.clear();
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        out.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (static_cast<std::streamsize>(out.size()) > kMaxScriptBytes) {
+            error = "script " + name + " is larger than 64 MB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read script " + name;
+        return false;
+    }
+    return true;
+}
+
+bool readScript(const std::string& path, std::string& out, std::string& error) {
+    if (path == "-") return readStream(std::cin, "from standard input", out, error);
+    std::error_code ec;
+    // A directory opens and reads as empty: it would pass for a script with nothing to do.
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "script '" + path + "' is a directory";
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    if (!in) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    return readStream(in, "'" + path + "'", out, error);
+}
+
+int fail(int status, const std::string& message, bool withUsage = false) {
+    std::fprintf(stderr, "orvantide-headless: %s\n%s", message.c_str(), withUsage ? kUsage : "");
+    return status;
 }
 
 }  // namespace
@@ -50,105 +84,90 @@ bool readAll(const std::string& path, std::string& out) {
 int main(int argc, char** argv) {
     headless::HostOptions options;
     std::string scriptPath;
+    bool scriptGiven = false;
     bool assetsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvantide-headless: %s needs a value\n%s", arg.c_str(),
-                             kUsage);
-                std::exit(2);
-            }
-            out = argv[++i];
-        };
+        const std::string arg = argv[i];
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (arg == "--assets") {
-            value(options.assetsDir);
+        }
+        const bool known = arg == "--assets" || arg == "--store" || arg == "--preset" ||
+                           arg == "--start" || arg == "--script" || arg == "--events" ||
+                           arg == "--shots" || arg == "--keep-decoded" || arg == "--max-seconds";
+        if (!known) return fail(kBadHost, "unknown option '" + arg + "'", true);
+        if (i + 1 >= argc) return fail(kBadHost, arg + " needs a value", true);
+        v = argv[++i];
+        // An empty value would quietly mean "not given": the default would run in its place.
+        if (v.empty()) return fail(kBadHost, arg + " needs a value, not an empty one", true);
+
+        if (arg == "--assets") {
+            options.assetsDir = v;
             assetsGiven = true;
         } else if (arg == "--store") {
-            value(options.storeFile);
+            options.storeFile = v;
         } else if (arg == "--preset") {
-            value(v);
-            auto eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "orvantide-headless: --preset wants KEY=VALUE, got '%s'\n",
-                             v.c_str());
-                return 2;
-            }
-            options.presets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0)
+                return fail(kBadHost, "--preset wants KEY=VALUE, got '" + v + "'");
+            const std::string key = v.substr(0, eq), value = v.substr(eq + 1);
+            // Checked here, before anything reaches the store, so a bad preset changes no file.
+            rt::MemoryStore scratch;
+            if (!rt::HostCore::applyPreset(scratch, key, value))
+                return fail(kBadHost, "--preset " + key +
+                                          ": the value must be true, false or a whole number "
+                                          "from -2147483648 to 2147483647, not '" +
+                                          value + "'");
+            options.presets.emplace_back(key, value);
         } else if (arg == "--start") {
-            value(options.startScene);
+            options.startScene = v;
         } else if (arg == "--script") {
-            value(scriptPath);
+            scriptPath = v;
+            scriptGiven = true;
         } else if (arg == "--events") {
-            value(options.eventsTarget);
+            options.eventsTarget = v;
         } else if (arg == "--shots") {
-            value(options.shotsDir);
+            options.shotsDir = v;
         } else if (arg == "--keep-decoded") {
-            value(v);
-            char* end = nullptr;
-            const long mb = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || mb < 0 || mb > 65536) {
-                std::fprintf(stderr,
-                             "orvantide-headless: --keep-decoded wants megabytes, got '%s'\n",
-                             v.c_str());
-                return 2;
-            }
+            long long mb = 0;
+            if (!rt::qa::parseWholeNumber(v, 0, 65536, mb))
+                return fail(
+                    kBadHost,
+                    "--keep-decoded wants whole megabytes from 0 to 65536, got '" + v + "'");
             options.keepDecodedBytes = static_cast<std::size_t>(mb) << 20;
         } else if (arg == "--max-seconds") {
-            value(v);
-            char* end = nullptr;
-            options.maxSeconds = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !(options.maxSeconds >= 0)) {
-                std::fprintf(stderr, "orvantide-headless: --max-seconds wants a number, got '%s'\n",
-                             v.c_str());
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "orvantide-headless: unknown option '%s'\n%s", arg.c_str(),
-                         kUsage);
-            return 2;
+            if (!rt::qa::parseSeconds(v, options.maxSeconds))
+                return fail(kBadHost,
+                            "--max-seconds wants seconds from 0 to " +
+                                std::to_string(static_cast<long long>(rt::qa::kMaxSeconds)) +
+                                ", got '" + v + "'");
         }
     }
     if (!assetsGiven) options.assetsDir = defaultAssets(argv[0]);
-    if (!std::filesystem::is_directory(options.assetsDir)) {
-        std::fprintf(stderr,
-                     "orvantide-headless: no assets at '%s' (build them, or pass --assets DIR)\n",
-                     options.assetsDir.c_str());
-        return 1;
-    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.assetsDir, ec))
+        return fail(kBadHost,
+                    "no assets at '" + options.assetsDir + "' (build them, or pass --assets DIR)");
 
     std::vector<rt::qa::Command> script;
-    if (!scriptPath.empty()) {
+    if (scriptGiven) {
         std::string text, error;
-        if (!readAll(scriptPath, text)) {
-            std::fprintf(stderr, "orvantide-headless: cannot read script '%s'\n",
-                         scriptPath.c_str());
-            return 2;
-        }
-        if (!rt::qa::parseScript(text, script, error)) {
-            std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
-            return 2;
-        }
-    } else if (options.maxSeconds <= 0) {
-        // With nothing to do, show the first ten seconds.
-        options.maxSeconds = 10;
+        if (!readScript(scriptPath, text, error)) return fail(kBadScript, error);
+        if (!rt::qa::parseScript(text, script, error)) return fail(kBadScript, error);
+    } else {
+        // With nothing to do, show the first ten seconds, or as long as the limit says.
+        if (options.maxSeconds > rt::qa::kMaxSeconds) options.maxSeconds = 10;
         rt::qa::Command wait;
         wait.kind = rt::qa::Command::Kind::Wait;
-        wait.seconds = 10.0;
+        wait.seconds = options.maxSeconds;
         script.push_back(wait);
     }
 
     headless::HeadlessHost host(options);
     std::string error;
-    if (!host.launch(error)) {
-        std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
-        return 1;
-    }
-    int status = host.run(script, error);
-    if (status != 0) std::fprintf(stderr, "orvantide-headless: %s\n", error.c_str());
+    if (!host.launch(error)) return fail(kBadHost, error);
+    const int status = host.run(script, error);
+    if (status != 0) fail(status, error);
     return status;
 }

@@ -1,10 +1,9 @@
 #include "runtime/host/HostCore.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <unordered_set>
 
+#include "runtime/qa/Script.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/ParticleSystem.h"
 #include "runtime/scene/ProgressTimer.h"
@@ -48,12 +47,9 @@ bool HostCore::applyPreset(KeyValueStore& store, const std::string& key, const s
         store.setBool(key, value == "true");
         return true;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || end == nullptr || *end != '\0' || errno == ERANGE || v < INT_MIN ||
-        v > INT_MAX)
-        return false;
+    // The whole text, in range: strtol would also take " 3", "+3" or "3x" for 3.
+    long long v = 0;
+    if (!qa::parseWholeNumber(value, INT_MIN, INT_MAX, v)) return false;
     store.setInt(key, static_cast<int>(v));
     return true;
 }

@@ -89,7 +89,8 @@ public:
     KeyValueStore& store() { return *m_eventStore; }
     KeyValueStore& rawStore() { return *m_store; }
 
-    // Parses "true", "false" or an integer; false when the text is none of these.
+    // Parses "true", "false" or a whole number in the range of int; false when the text is none of
+    // these.
     static bool applyPreset(KeyValueStore& store, const std::string& key, const std::string& value);
 
 private:

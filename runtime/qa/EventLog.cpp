@@ -65,8 +65,10 @@ void EventLog::closeOwned() {
 
 bool EventLog::open(const std::string& target, std::string& error) {
     closeOwned();
+    m_writeError.clear();
     if (target == "-") {
         m_out = stdout;
+        m_target = "standard output";
         return true;
     }
     std::FILE* file = std::fopen(target.c_str(), "w");
@@ -76,12 +78,15 @@ bool EventLog::open(const std::string& target, std::string& error) {
     }
     m_out = file;
     m_ownsOut = true;
+    m_target = target;
     return true;
 }
 
 void EventLog::setOutput(std::FILE* out) {
     closeOwned();
+    m_writeError.clear();
     m_out = out;
+    m_target = "the event stream";
 }
 
 std::string EventLog::quote(const std::string& text) {
@@ -89,10 +94,13 @@ std::string EventLog::quote(const std::string& text) {
 }
 
 void EventLog::emit(const std::string& line) {
-    if (m_out != nullptr) {
-        std::fwrite(line.data(), 1, line.size(), m_out);
-        std::fputc('\n', m_out);
-        std::fflush(m_out);
+    if (m_out != nullptr && m_writeError.empty()) {
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), m_out) != line.size() ||
+            std::fputc('\n', m_out) == EOF || std::fflush(m_out) != 0) {
+            m_writeError = "cannot write events to " + m_target + ": " +
+                           (errno != 0 ? std::strerror(errno) : "write failed");
+        }
     }
     if (m_keepLines) m_lines.push_back(line);
     if (m_lineHandler) m_lineHandler(line);

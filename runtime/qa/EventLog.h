@@ -30,6 +30,10 @@ public:
     bool open(const std::string& target, std::string& error);
     // Writes to a stream the caller keeps open (nullptr: write nowhere).
     void setOutput(std::FILE* out);
+    // The first write that failed (a full disk, a closed pipe), with its reason; empty while every
+    // line has gone out. The log writes nothing more after one fails: a log with a hole in it
+    // would tell a reader that events never happened.
+    const std::string& writeError() const { return m_writeError; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // Also keep every line (without its newline) in memory, for tests.
     void keepLines(bool keep) { m_keepLines = keep; }
@@ -66,6 +70,8 @@ private:
 
     std::FILE* m_out = nullptr;
     bool m_ownsOut = false;
+    std::string m_target;  // what the messages call the output
+    std::string m_writeError;
     Clock m_clock;
     bool m_keepLines = false;
     std::function<void(const std::string&)> m_lineHandler;

@@ -25,47 +25,89 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-// Plain decimal numbers only ("12", "-3.5", "1e2"): no hex, no "inf", no "nan", no locale.
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
 bool parseNumber(const std::string& word, double& value) {
     std::size_t i = 0;
     if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++digits;
+    while (i < word.size() && isDigit(word[i])) ++i, ++digits;
     if (i < word.size() && word[i] == '.') {
         ++i;
-        while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++digits;
+        while (i < word.size() && isDigit(word[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
         ++i;
         if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
         std::size_t exponentDigits = 0;
-        while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++exponentDigits;
+        while (i < word.size() && isDigit(word[i])) ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     if (i != word.size()) return false;
     std::istringstream in(word);
     in.imbue(std::locale::classic());
-    in >> value;
+    double read = 0.0;
+    in >> read;
     // Out-of-range values fail the stream; either way only finite numbers get through.
-    return !in.fail() && std::isfinite(value);
-}
-
-bool parseFloat(const std::string& word, float& value) {
-    double d = 0.0;
-    if (!parseNumber(word, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
-    value = static_cast<float>(d);
+    if (in.fail() || !std::isfinite(read)) return false;
+    value = read;
     return true;
 }
 
-bool parseTouchId(const std::string& word, int& id) {
-    if (word.empty() || word.size() > 9) return false;
-    int value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+bool parseSeconds(const std::string& word, double& value) {
+    double read = 0.0;
+    if (!parseNumber(word, read) || !(read >= 0.0 && read <= kMaxSeconds)) return false;
+    value = read;
+    return true;
+}
+
+bool parseWholeNumber(const std::string& word, long long lo, long long hi, long long& value) {
+    std::size_t i = word.empty() || word[0] != '-' ? 0 : 1;
+    if (i == word.size()) return false;
+    // Digits past what any range needs only add zeros or overflow, so the count stops there.
+    constexpr unsigned long long kCap = 1000000000000000000ULL;
+    unsigned long long magnitude = 0;
+    for (; i < word.size(); ++i) {
+        if (!isDigit(word[i])) return false;
+        magnitude = magnitude * 10 + static_cast<unsigned long long>(word[i] - '0');
+        if (magnitude > kCap) return false;
     }
-    id = value;
+    const long long read =
+        word[0] == '-' ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (read < lo || read > hi) return false;
+    value = read;
+    return true;
+}
+
+namespace {
+
+enum class Word { Ok, NotANumber, OutOfRange };
+
+Word readCoordinate(const std::string& word, float& value) {
+    double d = 0.0;
+    if (!parseNumber(word, d)) return Word::NotANumber;
+    if (std::fabs(d) > kMaxCoordinate) return Word::OutOfRange;
+    value = static_cast<float>(d);
+    return Word::Ok;
+}
+
+Word readSeconds(const std::string& word, double& value) {
+    double d = 0.0;
+    if (!parseNumber(word, d)) return Word::NotANumber;
+    if (!(d >= 0.0 && d <= kMaxSeconds)) return Word::OutOfRange;
+    value = d;
+    return Word::Ok;
+}
+
+bool parseTouchId(const std::string& word, int& id) {
+    long long value = 0;
+    if (!parseWholeNumber(word, 0, std::numeric_limits<int>::max(), value)) return false;
+    id = static_cast<int>(value);
     return true;
 }
 
@@ -88,32 +130,59 @@ struct LineParser {
         return false;
     }
 
+    // Words that are no number get the command's usage; numbers out of range say what the range
+    // is, so a typo in a long script is found at once.
+    bool coordinate(std::size_t at, float& value, const std::string& usage) {
+        switch (readCoordinate(words[at], value)) {
+            case Word::Ok:
+                return true;
+            case Word::NotANumber:
+                return fail(usage);
+            case Word::OutOfRange:
+                break;
+        }
+        return fail("'" + words[0] + "' coordinates must lie within " +
+                    std::to_string(static_cast<long long>(kMaxCoordinate)) +
+                    " of the origin, not '" + words[at] + "'");
+    }
+
+    bool seconds(std::size_t at, double& value, const std::string& usage) {
+        switch (readSeconds(words[at], value)) {
+            case Word::Ok:
+                return true;
+            case Word::NotANumber:
+                return fail(usage);
+            case Word::OutOfRange:
+                break;
+        }
+        return fail("'" + words[0] + "' needs a time from 0 to " +
+                    std::to_string(static_cast<long long>(kMaxSeconds)) + " seconds, not '" +
+                    words[at] + "'");
+    }
+
     bool parse(Command& command) {
         const std::string& verb = words[0];
         const std::size_t args = words.size() - 1;
         command.line = line;
         if (verb == "wait") {
             command.kind = Command::Kind::Wait;
-            if (args != 1 || !parseNumber(words[1], command.seconds)) {
-                return fail("'wait' needs one number");
-            }
-            if (command.seconds < 0.0) return fail("'wait' needs a time that is not negative");
-            return true;
+            const std::string usage = "'wait' needs one number";
+            return (args == 1 || fail(usage)) && seconds(1, command.seconds, usage);
         }
         if (verb == "tap") {
             command.kind = Command::Kind::Tap;
-            if (args != 2 || !parseFloat(words[1], command.x) || !parseFloat(words[2], command.y)) {
-                return fail("'tap' needs two numbers");
-            }
-            return true;
+            const std::string usage = "'tap' needs two numbers";
+            return (args == 2 || fail(usage)) && coordinate(1, command.x, usage) &&
+                   coordinate(2, command.y, usage);
         }
         if (verb == "down" || verb == "move" || verb == "up") {
             command.kind = verb == "down"   ? Command::Kind::Down
                            : verb == "move" ? Command::Kind::Move
                                             : Command::Kind::Up;
-            if ((args != 2 && args != 3) || !parseFloat(words[1], command.x) ||
-                !parseFloat(words[2], command.y)) {
-                return fail("'" + verb + "' needs two numbers and an optional touch id");
+            const std::string usage = "'" + verb + "' needs two numbers and an optional touch id";
+            if (!(args == 2 || args == 3 || fail(usage)) || !coordinate(1, command.x, usage) ||
+                !coordinate(2, command.y, usage)) {
+                return false;
             }
             if (args == 3 && !parseTouchId(words[3], command.id)) {
                 return fail("'" + verb + "' touch id must be a whole number 0 or more, not '" +
@@ -123,13 +192,10 @@ struct LineParser {
         }
         if (verb == "drag") {
             command.kind = Command::Kind::Drag;
-            if (args != 5 || !parseFloat(words[1], command.x) || !parseFloat(words[2], command.y) ||
-                !parseFloat(words[3], command.x2) || !parseFloat(words[4], command.y2) ||
-                !parseNumber(words[5], command.seconds)) {
-                return fail("'drag' needs five numbers: X1 Y1 X2 Y2 SECONDS");
-            }
-            if (command.seconds < 0.0) return fail("'drag' needs a time that is not negative");
-            return true;
+            const std::string usage = "'drag' needs five numbers: X1 Y1 X2 Y2 SECONDS";
+            return (args == 5 || fail(usage)) && coordinate(1, command.x, usage) &&
+                   coordinate(2, command.y, usage) && coordinate(3, command.x2, usage) &&
+                   coordinate(4, command.y2, usage) && seconds(5, command.seconds, usage);
         }
         if (verb == "back" || verb == "background" || verb == "foreground" || verb == "quit") {
             command.kind = verb == "back"         ? Command::Kind::Back

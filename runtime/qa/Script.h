@@ -32,6 +32,22 @@ struct Command {
     int line = 0;  // 1-based line of the script it came from
 };
 
+// The longest time a script or a host's command line may ask for, in seconds: about 32 years of
+// game time, far past any run, while its count of frames stays exact.
+constexpr double kMaxSeconds = 1e9;
+// The farthest a touch may lie from the origin on either axis, in design units: well off the
+// screen, yet a drag between two such points stays finite at every step.
+constexpr double kMaxCoordinate = 1e6;
+
+// Strict readers of one word, shared by the script and the hosts' option values: the whole word,
+// plain decimal ("12", "-3.5", "1e2"; no spaces, hex, "inf" or "nan"), finite and in range. On
+// failure `value` is left as it was.
+bool parseNumber(const std::string& word, double& value);
+// A time in seconds, from 0 to kMaxSeconds.
+bool parseSeconds(const std::string& word, double& value);
+// A whole number from lo to hi: digits with an optional leading '-', nothing else.
+bool parseWholeNumber(const std::string& word, long long lo, long long hi, long long& value);
+
 // Parses a whole script. On failure returns false, leaves `out` empty and sets `error` to one
 // message naming the first bad line, e.g. "script line 7: unknown command 'tapp'".
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);

@@ -127,6 +127,7 @@ TEST(EventLogFileTest, WritesFlushedLinesToAFileAndReportsBadTargets) {
         ASSERT_TRUE(std::getline(in, line));
         EXPECT_EQ(line, R"({"t":0.000,"frame":0,"event":"scene","name":"MainMenuScene"})");
         events.end();
+        EXPECT_EQ(events.writeError(), "");
     }
     std::ifstream in(path);
     std::stringstream all;
@@ -141,6 +142,25 @@ TEST(EventLogFileTest, WritesFlushedLinesToAFileAndReportsBadTargets) {
     EXPECT_FALSE(events.open("/nonexistent-folder/x/events.jsonl", error));
     EXPECT_NE(error.find("/nonexistent-folder/x/events.jsonl"), std::string::npos) << error;
     events.end();  // writes nowhere, does not crash
+}
+
+// A log that cannot take its lines must say so: a run whose events were lost is no evidence.
+TEST(EventLogFileTest, AWriteThatFailsIsReportedAndEndsTheOutput) {
+    rt::qa::EventLog events;
+    events.keepLines(true);
+    std::string error;
+    ASSERT_TRUE(events.open("/dev/full", error)) << error;
+    events.scene("MainMenuScene");
+    EXPECT_NE(events.writeError().find("cannot write events to /dev/full"), std::string::npos)
+        << events.writeError();
+    const std::string first = events.writeError();
+    events.end();
+    EXPECT_EQ(events.writeError(), first) << "the first failure is the one reported";
+    EXPECT_EQ(events.lines().size(), 2u) << "lines kept in memory do not depend on the file";
+    // A fresh target starts with a clean record.
+    ASSERT_TRUE(events.open("/dev/null", error)) << error;
+    events.end();
+    EXPECT_EQ(events.writeError(), "");
 }
 
 TEST_F(EventLogTest, ServicesForwardAndReport) {

@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,6 +60,49 @@ ScriptRun runScript(const std::string& script, headless::HostOptions options = {
     if (!rt::qa::parseScript(script, commands, r.error)) return r;
     r.status = host.run(commands, r.error);
     r.events = host.events().lines();
+    return r;
+}
+
+// Runs the fixture's headless program with `args` ("@dir" stands for `dir`), its script (when
+// given) written to dir/script.txt, and its events written to dir/events.jsonl.
+struct ProgramRun {
+    int status = -1;
+    std::string error;
+    std::vector<std::string> events;
+};
+
+ProgramRun runProgram(const fs::path& dir, std::vector<std::string> args,
+                      const char* script = nullptr) {
+    const auto quote = [](const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string command = quote(FIXTURE_HEADLESS) + " --assets " + quote(FIXTURE_ASSETS);
+    bool events = false;
+    for (const std::string& a : args) events = events || a == "--events";
+    if (!events) command += " --events " + quote((dir / "events.jsonl").string());
+    if (script != nullptr) {
+        std::ofstream(dir / "script.txt") << script;
+        command += " --script " + quote((dir / "script.txt").string());
+    }
+    // Last, so an option missing its value is missing it.
+    for (std::string& a : args) {
+        const auto at = a.find("@dir");
+        if (at != std::string::npos) a.replace(at, 4, dir.string());
+        command += " " + quote(a);
+    }
+    // The guard only turns a hang, the fault some of these runs look for, into a failure.
+    command =
+        "timeout -k 5 120 " + command + " > /dev/null 2> " + quote((dir / "err.txt").string());
+    fs::remove(dir / "events.jsonl");
+    const int raw = std::system(command.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::vector<std::uint8_t> err = readFile(dir / "err.txt");
+    r.error.assign(err.begin(), err.end());
+    std::ifstream in(dir / "events.jsonl");
+    for (std::string line; std::getline(in, line);) r.events.push_back(line);
     return r;
 }
 
@@ -262,4 +308,141 @@ TEST(HeadlessHost, PicturesOfALeftSceneAreReleasedAndTheSceneLooksTheSameOnRetur
     EXPECT_EQ(cache.decodedBytes(), menuBytes);
     EXPECT_EQ(cache.peakDecodedBytes(), menuBytes);
     EXPECT_EQ(readFile(dir / "before.png"), readFile(dir / "after.png"));
+}
+
+// Every bad value on the command line exits 1, every bad script 2, with a message that names the
+// option or the line.
+TEST(HeadlessProgram, BadCommandLinesAndScriptsExitWithTheirStatusAndSayWhy) {
+    const fs::path dir = tempDir("bad-input");
+    struct Case {
+        std::vector<std::string> args;
+        const char* script;
+        int status;
+        std::string message;
+    };
+    const std::string preset =
+        "--preset level: the value must be true, false or a whole number from -2147483648 to "
+        "2147483647, not ";
+    const std::string maxSeconds = "--max-seconds wants seconds from 0 to 1000000000, got ";
+    const Case cases[] = {
+        {{"--max-seconds", "abc"}, nullptr, 1, maxSeconds + "'abc'"},
+        {{"--max-seconds", "inf"}, nullptr, 1, maxSeconds + "'inf'"},
+        {{"--max-seconds", "-1"}, nullptr, 1, maxSeconds + "'-1'"},
+        {{"--max-seconds", "1e10"}, nullptr, 1, maxSeconds + "'1e10'"},
+        {{"--max-seconds", "2s"}, nullptr, 1, maxSeconds + "'2s'"},
+        {{"--preset", "level=99999999999"}, nullptr, 1, preset + "'99999999999'"},
+        {{"--preset", "level= 3"}, nullptr, 1, preset + "' 3'"},
+        {{"--preset", "level=inf"}, nullptr, 1, preset + "'inf'"},
+        {{"--preset", "level=1e400"}, nullptr, 1, preset + "'1e400'"},
+        {{"--preset", "level=0x10"}, nullptr, 1, preset + "'0x10'"},
+        {{"--preset", "=3"}, nullptr, 1, "--preset wants KEY=VALUE, got '=3'"},
+        {{"--keep-decoded", "5MB"},
+         nullptr,
+         1,
+         "--keep-decoded wants whole megabytes from 0 to 65536, got '5MB'"},
+        {{"--start", "Nowhere"}, nullptr, 1, "--start Nowhere: no such scene"},
+        {{"--bogus"}, nullptr, 1, "unknown option '--bogus'"},
+        {{"--script"}, nullptr, 1, "--script needs a value"},
+        {{"--script", ""}, nullptr, 1, "--script needs a value, not an empty one"},
+        // Without a limit: the run must stop at the first lost line, not play on unheard.
+        {{"--events", "/dev/full"}, "wait 1e9\n", 1, "cannot write events to /dev/full: "},
+        {{"--shots", "@dir/script.txt/sub"},
+         "wait 0.1\nshot x\n",
+         1,
+         "script line 2: cannot make the shots folder "},
+        {{"--script", "@dir"}, nullptr, 2, "' is a directory"},
+        {{"--script", "@dir/none.txt"}, nullptr, 2, "cannot read script '"},
+        {{},
+         "wait 1\nwait 2e17\n",
+         2,
+         "script line 2: 'wait' needs a time from 0 to 1000000000 seconds, not '2e17'"},
+        {{},
+         "drag 1 2 3 4 1e18\n",
+         2,
+         "script line 1: 'drag' needs a time from 0 to 1000000000 seconds, not '1e18'"},
+        {{}, "tap 320 300 x\n", 2, "script line 1: 'tap' needs two numbers"},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args) label += "[" + a + "] ";
+        SCOPED_TRACE(label + (c.script ? c.script : ""));
+        const ProgramRun r = runProgram(dir, c.args, c.script);
+        EXPECT_EQ(r.status, c.status) << r.error;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    }
+}
+
+// Whatever a script asks for, the run ends at the time limit or when the application ends, and
+// without a script the limit is how long the run lasts.
+TEST(HeadlessProgram, EveryRunEndsAtTheLimitOrAtTheApplicationsEnd) {
+    const fs::path dir = tempDir("ends");
+    const std::string limit =
+        R"({"t":2.000,"frame":120,"event":"log","level":"info","text":"the time limit of 2 s is reached"})";
+    // The fixture's menu ends the application on the back key, handled in the first frame.
+    const std::string end = R"({"t":0.017,"frame":1,"event":"end"})";
+    struct Case {
+        std::vector<std::string> args;
+        const char* script;
+        const std::string& last;
+    };
+    const Case cases[] = {
+        {{"--max-seconds", "2"}, "drag 1 1 2 2 1e9\n", limit},
+        {{"--max-seconds", "2"}, "wait 1.99\ntap 320 300\ntap 320 300\nwait 1\n", limit},
+        {{"--max-seconds", "2"}, "wait 1e9\nshot never\n", limit},
+        {{"--max-seconds", "2"}, nullptr, limit},
+        {{}, "back\ndrag 1 1 2 2 1e9\n", end},
+        {{}, "back\ntap 1 1\nwait 1e9\n", end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script ? c.script : "no script");
+        const ProgramRun r = runProgram(dir, c.args, c.script);
+        EXPECT_EQ(r.status, 0) << r.error;
+        ASSERT_FALSE(r.events.empty());
+        EXPECT_EQ(r.events.back(), c.last);
+    }
+}
+
+// The host's own driving calls obey the same stops as the script, whatever they are handed.
+TEST(HeadlessHost, SteppingCallsStopAtTheLimitAndAfterTheEnd) {
+    using Step = std::function<void(headless::HeadlessHost&)>;
+    const std::pair<const char*, Step> steps[] = {
+        {"advance", [](headless::HeadlessHost& h) { h.advance(1e9); }},
+        {"advance past any count", [](headless::HeadlessHost& h) { h.advance(1e300); }},
+        {"stepFrames", [](headless::HeadlessHost& h) { h.stepFrames(LONG_MAX); }},
+        {"tap", [](headless::HeadlessHost& h) { h.tap(320, 300); }},
+        {"drag", [](headless::HeadlessHost& h) { h.drag(0, 0, 640, 960, 1e9); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        headless::HostOptions options;
+        options.assetsDir = FIXTURE_ASSETS;
+        options.maxSeconds = 2;
+        headless::HeadlessHost host(options);
+        std::string error;
+        ASSERT_TRUE(host.launch(error)) << error;
+        host.stepFrames(119);
+        step(host);
+        EXPECT_EQ(host.frame(), 120);
+        EXPECT_TRUE(host.overTime());
+        step(host);
+        EXPECT_EQ(host.frame(), 120);
+
+        options.maxSeconds = std::numeric_limits<double>::infinity();
+        headless::HeadlessHost ending(options);
+        ASSERT_TRUE(ending.launch(error)) << error;
+        ending.back();
+        ending.stepFrames(1);
+        ASSERT_TRUE(ending.ended());
+        step(ending);
+        EXPECT_EQ(ending.frame(), 1);
+    }
+    // Nonsense times from a direct caller step nothing rather than overflow.
+    headless::HostOptions options;
+    options.assetsDir = FIXTURE_ASSETS;
+    headless::HeadlessHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.launch(error)) << error;
+    host.advance(std::nan(""));
+    host.advance(-5);
+    EXPECT_EQ(host.frame(), 0);
 }

@@ -86,7 +86,14 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
         {"wait", "'wait' needs one number"},
         {"wait 1 2", "'wait' needs one number"},
         {"wait soon", "'wait' needs one number"},
-        {"wait -1", "'wait' needs a time that is not negative"},
+        {"wait -1", "'wait' needs a time from 0 to 1000000000 seconds, not '-1'"},
+        // Past this the count of frames overflowed and the wait silently did nothing.
+        {"wait 2e17", "'wait' needs a time from 0 to 1000000000 seconds, not '2e17'"},
+        {"wait 1000000000.5",
+         "'wait' needs a time from 0 to 1000000000 seconds, not '1000000000.5'"},
+        {"wait 1.5s", "'wait' needs one number"},
+        {"wait 1e", "'wait' needs one number"},
+        {"wait -nan", "'wait' needs one number"},
         {"wait nan", "'wait' needs one number"},
         {"wait inf", "'wait' needs one number"},
         {"wait 1e999", "'wait' needs one number"},
@@ -95,14 +102,28 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
         {"tap 1", "'tap' needs two numbers"},
         {"tap 1 2 3", "'tap' needs two numbers"},
         {"tap 1 y", "'tap' needs two numbers"},
-        {"tap 1e39 0", "'tap' needs two numbers"},
+        {"tap 2x 0", "'tap' needs two numbers"},
+        {"tap 1e39 0", "'tap' coordinates must lie within 1000000 of the origin, not '1e39'"},
+        {"tap 0 -1000001",
+         "'tap' coordinates must lie within 1000000 of the origin, not '-1000001'"},
+        {"down 1e7 0", "'down' coordinates must lie within 1000000 of the origin, not '1e7'"},
         {"down 1", "'down' needs two numbers and an optional touch id"},
         {"move 1 2 3 4", "'move' needs two numbers and an optional touch id"},
         {"up 1 2 -1", "'up' touch id must be a whole number 0 or more, not '-1'"},
         {"up 1 2 1.5", "'up' touch id must be a whole number 0 or more, not '1.5'"},
+        {"up 1 2 +1", "'up' touch id must be a whole number 0 or more, not '+1'"},
+        {"down 1 2 2147483648",
+         "'down' touch id must be a whole number 0 or more, not '2147483648'"},
+        {"move 1 2 99999999999999999999999",
+         "'move' touch id must be a whole number 0 or more, not '99999999999999999999999'"},
         {"drag 1 2 3 4", "'drag' needs five numbers: X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 5 6", "'drag' needs five numbers: X1 Y1 X2 Y2 SECONDS"},
-        {"drag 1 2 3 4 -0.5", "'drag' needs a time that is not negative"},
+        {"drag 1 2 3 4 -0.5", "'drag' needs a time from 0 to 1000000000 seconds, not '-0.5'"},
+        {"drag 1 2 3 4 2e17", "'drag' needs a time from 0 to 1000000000 seconds, not '2e17'"},
+        {"drag 1 2 3 4 nan", "'drag' needs five numbers: X1 Y1 X2 Y2 SECONDS"},
+        // Between two such points a drag's steps would run off to infinity.
+        {"drag -3e38 0 3e38 0 1",
+         "'drag' coordinates must lie within 1000000 of the origin, not '-3e38'"},
         {"back now", "'back' takes no arguments"},
         {"background 1", "'background' takes no arguments"},
         {"foreground x", "'foreground' takes no arguments"},
@@ -127,6 +148,73 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
         EXPECT_FALSE(rt::qa::parseScript(script, commands, error)) << c.line;
         EXPECT_EQ(error, std::string("script line 3: ") + c.message) << c.line;
         EXPECT_TRUE(commands.empty()) << c.line;
+    }
+}
+
+TEST(ScriptTest, TheLimitsThemselvesAreAccepted) {
+    const auto c = parseOk(
+        "wait 1e9\n"
+        "drag -1e6 1e6 1000000 -1000000 1000000000\n"
+        "up 0 0 2147483647\n"
+        "wait -0\n");
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_DOUBLE_EQ(c[0].seconds, 1e9);
+    EXPECT_FLOAT_EQ(c[1].x, -1e6f);
+    EXPECT_FLOAT_EQ(c[1].y2, -1e6f);
+    EXPECT_DOUBLE_EQ(c[1].seconds, 1e9);
+    EXPECT_EQ(c[2].id, 2147483647);
+    EXPECT_DOUBLE_EQ(c[3].seconds, 0.0);
+}
+
+// The same readers check the hosts' option values (a preset's integer, --max-seconds), where a
+// lenient reader turned " 3" into 3 and 99999999999 into a wrapped int.
+TEST(ScriptTest, WholeNumbersAndSecondsAreReadWholeAndInRange) {
+    struct Whole {
+        const char* word;
+        bool ok;
+        long long value;
+    };
+    const Whole wholes[] = {
+        {"0", true, 0},
+        {"007", true, 7},
+        {"-2147483648", true, -2147483648LL},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"99999999999", false, 0},
+        {"99999999999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+3", false, 0},
+        {" 3", false, 0},
+        {"3 ", false, 0},
+        {"3x", false, 0},
+        {"0x10", false, 0},
+        {"1e3", false, 0},
+        {"inf", false, 0},
+        {"1.0", false, 0},
+    };
+    for (const Whole& w : wholes) {
+        long long value = 42;
+        EXPECT_EQ(rt::qa::parseWholeNumber(w.word, -2147483648LL, 2147483647, value), w.ok)
+            << "'" << w.word << "'";
+        EXPECT_EQ(value, w.ok ? w.value : 42) << "'" << w.word << "'";
+    }
+
+    struct Seconds {
+        const char* word;
+        bool ok;
+        double value;
+    };
+    const Seconds seconds[] = {
+        {"0", true, 0.0},           {"2", true, 2.0},     {".5", true, 0.5}, {"1e9", true, 1e9},
+        {"1000000000.5", false, 0}, {"-0.001", false, 0}, {"inf", false, 0}, {"nan", false, 0},
+        {"1e400", false, 0},        {"0x10", false, 0},   {" 2", false, 0},  {"2 ", false, 0},
+        {"2,5", false, 0},          {"", false, 0},
+    };
+    for (const Seconds& c : seconds) {
+        double value = 42.0;
+        EXPECT_EQ(rt::qa::parseSeconds(c.word, value), c.ok) << "'" << c.word << "'";
+        EXPECT_DOUBLE_EQ(value, c.ok ? c.value : 42.0) << "'" << c.word << "'";
     }
 }
 

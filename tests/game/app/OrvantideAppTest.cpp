@@ -80,4 +80,29 @@ TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack)
     EXPECT_NE(alarm->bellStep, step);
 }
 
+// QA opens screens by name (--start); the consent screen, which leads on to the main menu, is one
+// of them.
+TEST(OrvantideAppTest, EveryRegisteredScreenOpensByNameTheConsentScreenToo) {
+    shelltest::resetShellStatics();
+    GameTestHost probe;
+    ASSERT_TRUE(probe.launched()) << probe.error();
+    const std::vector<std::string> names = probe.host().director().scenes().names();
+    for (const char* expected : {"GDPRScene", "MainScene", "SelectionScene", "AlarmScene"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        shelltest::resetShellStatics();
+        GameTestHost t({{"UserConsent", "true"}}, name);
+        ASSERT_TRUE(t.launched()) << t.error();
+        EXPECT_EQ(t.host().runningSceneName(), name);
+    }
+
+    shelltest::resetShellStatics();
+    GameTestHost consent({}, "GDPRScene");
+    ASSERT_TRUE(consent.launched()) << consent.error();
+    consent.host().advance(0.7);  // the popup has slid in
+    consent.host().tap(432, 270);
+    EXPECT_EQ(consent.host().runningSceneName(), "MainScene");
+}
+
 }  // namespace
