@@ -28,15 +28,6 @@ int bannerStripHeight(int gameWidth) {
     return gameWidth * 5 / 32;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
@@ -57,12 +48,27 @@ DesktopHost::~DesktopHost() {
 }
 
 int DesktopHost::run() {
-    int status = openWindow();
+    int status = readScript();
+    if (status == kOk) status = openWindow();
     if (status == kOk) status = launch();
     if (status != kOk) return status;
     loop();
     m_recorder.finish(m_core.frame());
     return m_status;
+}
+
+// Before any window opens, so a bad script is reported the same with or without a display.
+int DesktopHost::readScript() {
+    if (m_options.scriptFile.empty()) return kOk;
+    std::string text, error;
+    std::vector<rt::qa::Command> commands;
+    if (!rt::qa::readScriptFile(m_options.scriptFile, text, error) ||
+        !rt::qa::parseScript(text, commands, error)) {
+        std::fprintf(stderr, "orvantide: %s\n", error.c_str());
+        return kBadInput;
+    }
+    m_script = ScriptInput(std::move(commands));
+    return kOk;
 }
 
 int DesktopHost::openWindow() {
@@ -127,20 +133,6 @@ int DesktopHost::launch() {
     if (!m_options.eventsTarget.empty() && !m_core.events().open(m_options.eventsTarget, error)) {
         std::fprintf(stderr, "orvantide: %s\n", error.c_str());
         return kBadInput;
-    }
-    if (!m_options.scriptFile.empty()) {
-        std::string text;
-        std::vector<rt::qa::Command> commands;
-        if (!readFile(m_options.scriptFile, text)) {
-            std::fprintf(stderr, "orvantide: cannot read script '%s'\n",
-                         m_options.scriptFile.c_str());
-            return kBadInput;
-        }
-        if (!rt::qa::parseScript(text, commands, error)) {
-            std::fprintf(stderr, "orvantide: %s\n", error.c_str());
-            return kBadInput;
-        }
-        m_script = ScriptInput::schedule(commands);
     }
     if (m_options.screenshotAfter >= 0) m_shotFrame = std::lround(m_options.screenshotAfter * 60.0);
     if (!m_options.recordFile.empty()) {
@@ -270,8 +262,8 @@ void DesktopHost::tick() {
 // Hands over the script's input due before the next frame. False when the script has ended the
 // session (quit, or an expectation that failed).
 bool DesktopHost::feedScript() {
-    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_core.frame()) {
-        const TimedInput& in = m_script[m_scriptNext++];
+    TimedInput in;
+    while (m_script.next(m_core.frame(), in)) {
         using K = TimedInput::Kind;
         SDL_Event e{};
         switch (in.kind) {

@@ -55,6 +55,7 @@ private:
         rt::Vec2 last;       // view pixels
     };
 
+    int readScript();
     int openWindow();
     int launch();
     void loop();
@@ -97,8 +98,7 @@ private:
     rt::HostCore m_core;
 
     InputRecorder m_recorder;
-    std::vector<TimedInput> m_script;
-    std::size_t m_scriptNext = 0;
+    ScriptInput m_script;
     long m_shotFrame = -1;
     int m_drawnSinceReport = 0;
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/qa/Script.h"
+
 namespace desktop {
 
 const char* DesktopOptions::usage() {
@@ -52,9 +54,7 @@ bool DesktopOptions::parse(int argc, char** argv, DesktopOptions& out, std::stri
                 error = "--screenshot-after needs SECONDS and FILE";
                 return false;
             }
-            char* end = nullptr;
-            out.screenshotAfter = std::strtod(seconds.c_str(), &end);
-            if (seconds.empty() || *end != '\0' || !(out.screenshotAfter >= 0)) {
+            if (!rt::qa::parseSeconds(seconds, out.screenshotAfter)) {
                 error = "--screenshot-after wants a number of seconds, got '" + seconds + "'";
                 return false;
             }

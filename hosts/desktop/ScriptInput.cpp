@@ -6,81 +6,94 @@
 namespace desktop {
 
 namespace {
-long framesFor(double seconds) {
-    return std::lround(seconds * 60.0);
+std::int64_t framesFor(double seconds) {
+    return static_cast<std::int64_t>(std::llround(seconds * 60.0));
 }
 }  // namespace
 
-std::vector<TimedInput> ScriptInput::schedule(const std::vector<rt::qa::Command>& script) {
+void ScriptInput::finishCommand() {
+    ++m_index;
+    m_step = 0;
+}
+
+bool ScriptInput::next(std::int64_t frame, TimedInput& out) {
     using K = rt::qa::Command::Kind;
     using T = TimedInput::Kind;
-    std::vector<TimedInput> out;
-    long frame = 0;
-    auto at = [&](T kind, const rt::qa::Command& c, float x, float y) {
-        TimedInput t;
-        t.frame = frame;
-        t.kind = kind;
-        t.x = x;
-        t.y = y;
-        t.id = c.id;
-        t.name = c.name;
-        t.line = c.line;
-        out.push_back(t);
-    };
-    for (const rt::qa::Command& c : script) {
+    while (m_index < m_script.size()) {
+        const rt::qa::Command& c = m_script[m_index];
+        if (c.kind == K::Wait) {
+            m_frame += framesFor(c.seconds);
+            finishCommand();
+            continue;
+        }
+        if (m_frame > frame) return false;
+        out = TimedInput{};
+        out.frame = m_frame;
+        out.id = c.id;
+        out.name = c.name;
+        out.line = c.line;
+        out.x = c.x;
+        out.y = c.y;
         switch (c.kind) {
-            case K::Wait:
-                frame += framesFor(c.seconds);
-                break;
             case K::Tap:
-                at(T::Down, c, c.x, c.y);
-                ++frame;
-                at(T::Up, c, c.x, c.y);
-                ++frame;
-                break;
+                out.kind = m_step == 0 ? T::Down : T::Up;
+                ++m_frame;
+                if (++m_step == 2) finishCommand();
+                return true;
+            case K::Drag: {
+                // Down, one move a frame along the line, then up at the far end a frame later.
+                const std::int64_t frames = std::max<std::int64_t>(1, framesFor(c.seconds));
+                if (m_step == 0) {
+                    out.kind = T::Down;
+                } else if (m_step <= frames) {
+                    // In floats, as the headless host computes it, so both land on the same points.
+                    const float k = static_cast<float>(m_step) / static_cast<float>(frames);
+                    out.kind = T::Move;
+                    out.x = c.x + (c.x2 - c.x) * k;
+                    out.y = c.y + (c.y2 - c.y) * k;
+                } else {
+                    out.kind = T::Up;
+                    out.x = c.x2;
+                    out.y = c.y2;
+                }
+                ++m_frame;
+                if (++m_step > frames + 1) finishCommand();
+                return true;
+            }
             case K::Down:
-                at(T::Down, c, c.x, c.y);
+                out.kind = T::Down;
                 break;
             case K::Move:
-                at(T::Move, c, c.x, c.y);
+                out.kind = T::Move;
                 break;
             case K::Up:
-                at(T::Up, c, c.x, c.y);
+                out.kind = T::Up;
                 break;
-            case K::Drag: {
-                const long frames = std::max(1L, framesFor(c.seconds));
-                at(T::Down, c, c.x, c.y);
-                for (long i = 1; i <= frames; ++i) {
-                    ++frame;
-                    const float k = static_cast<float>(i) / static_cast<float>(frames);
-                    at(T::Move, c, c.x + (c.x2 - c.x) * k, c.y + (c.y2 - c.y) * k);
-                }
-                ++frame;
-                at(T::Up, c, c.x2, c.y2);
-                ++frame;
-                break;
-            }
             case K::Back:
-                at(T::Back, c, 0, 0);
+                out.kind = T::Back;
                 break;
             case K::Background:
-                at(T::Background, c, 0, 0);
+                out.kind = T::Background;
                 break;
             case K::Foreground:
-                at(T::Foreground, c, 0, 0);
+                out.kind = T::Foreground;
                 break;
             case K::Shot:
-                at(T::Shot, c, 0, 0);
+                out.kind = T::Shot;
                 break;
             case K::ExpectScene:
-                at(T::ExpectScene, c, 0, 0);
+                out.kind = T::ExpectScene;
                 break;
             case K::Quit:
-                at(T::Quit, c, 0, 0);
+                out.kind = T::Quit;
+                break;
+            case K::Wait:
                 break;
         }
+        finishCommand();
+        return true;
     }
-    return out;
+    return false;
 }
 
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HeadlessHost.h"
+#include "runtime/qa/Script.h"
 #include "runtime/services/MemoryStore.h"
 
 namespace {
@@ -25,10 +26,6 @@ const char* kUsage =
 constexpr int kBadHost = 1;
 constexpr int kBadScript = 2;
 
-// Far beyond any script a person or the recorder writes; a larger "script" is some other file
-// (or a device such as /dev/zero) and would only exhaust memory.
-constexpr std::streamsize kMaxScriptBytes = 64LL << 20;
-
 std::string defaultAssets(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -38,40 +35,6 @@ std::string defaultAssets(const char* argv0) {
         if (fs::is_directory(beside, ec)) return beside.string();
     }
     return "build/assets";
-}
-
-bool readStream(std::istream& in, const std::string& name, std::string& out, std::string& error) {
-    out.clear();
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        out.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<std::streamsize>(out.size()) > kMaxScriptBytes) {
-            error = "script " + name + " is larger than 64 MB";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = "cannot read script " + name;
-        return false;
-    }
-    return true;
-}
-
-bool readScript(const std::string& path, std::string& out, std::string& error) {
-    if (path == "-") return readStream(std::cin, "from standard input", out, error);
-    std::error_code ec;
-    // A directory opens and reads as empty: it would pass for a script with nothing to do.
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "script '" + path + "' is a directory";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script '" + path + "'";
-        return false;
-    }
-    return readStream(in, "'" + path + "'", out, error);
 }
 
 int fail(int status, const std::string& message, bool withUsage = false) {
@@ -153,7 +116,7 @@ int main(int argc, char** argv) {
     std::vector<rt::qa::Command> script;
     if (scriptGiven) {
         std::string text, error;
-        if (!readScript(scriptPath, text, error)) return fail(kBadScript, error);
+        if (!rt::qa::readScriptFile(scriptPath, text, error)) return fail(kBadScript, error);
         if (!rt::qa::parseScript(text, script, error)) return fail(kBadScript, error);
     } else {
         // With nothing to do, show the first ten seconds, or as long as the limit says.

@@ -47,7 +47,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
             scriptDone(2, error);
             return false;
         }
-        m_script = desktop::ScriptInput::schedule(commands);
+        m_script = desktop::ScriptInput(std::move(commands));
         m_scripted = true;
     }
     EmscriptenWebGLContextAttributes attrs;
@@ -155,7 +155,7 @@ void WebHost::frame(double nowMs) {
 
 void WebHost::scriptDone(int status, const std::string& message) {
     m_scripted = false;
-    m_script.clear();
+    m_script = desktop::ScriptInput();
     orvScriptDone(status, message.c_str());
 }
 
@@ -163,8 +163,8 @@ void WebHost::scriptDone(int status, const std::string& message) {
 // session (quit, or an expectation that failed).
 bool WebHost::feedScript() {
     if (!m_scripted) return true;
-    while (m_scriptNext < m_script.size() && m_script[m_scriptNext].frame <= m_core.frame()) {
-        const desktop::TimedInput& in = m_script[m_scriptNext++];
+    desktop::TimedInput in;
+    while (m_script.next(m_core.frame(), in)) {
         using K = desktop::TimedInput::Kind;
         // Multiplied first, so a view of the design area's own size gives the script's points
         // exactly, as the headless host sees them.
@@ -211,7 +211,7 @@ bool WebHost::feedScript() {
                 return false;
         }
     }
-    if (m_scriptNext >= m_script.size()) {
+    if (m_script.done()) {
         // Input posted by the last lines still reaches the game in this frame.
         scriptDone(0, "the script ended");
     }

@@ -80,8 +80,7 @@ private:
     std::map<long, int> m_fingers;
     std::vector<desktop::OverlayRect> m_overlayRects;
     std::vector<gles::ViewRect> m_rects;
-    std::vector<desktop::TimedInput> m_script;
-    std::size_t m_scriptNext = 0;
+    desktop::ScriptInput m_script;
     bool m_scripted = false;
 };
 

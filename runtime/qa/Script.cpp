@@ -1,6 +1,9 @@
 #include "runtime/qa/Script.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -254,6 +257,43 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     out = std::move(commands);
     error.clear();
     return true;
+}
+
+namespace {
+
+bool readStream(std::istream& in, const std::string& name, std::string& out, std::string& error) {
+    out.clear();
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        out.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (static_cast<long long>(out.size()) > kMaxScriptBytes) {
+            error = "script " + name + " is larger than 64 MB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read script " + name;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    if (path == "-") return readStream(std::cin, "from standard input", text, error);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "script '" + path + "' is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    return readStream(in, "'" + path + "'", text, error);
 }
 
 }  // namespace rt::qa

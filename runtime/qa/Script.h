@@ -52,4 +52,10 @@ bool parseWholeNumber(const std::string& word, long long lo, long long hi, long 
 // message naming the first bad line, e.g. "script line 7: unknown command 'tapp'".
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
 
+// Reads a script's text from `path` ("-" is standard input). Refuses a directory (it would read
+// as an empty script) and anything over kMaxScriptBytes (a device such as /dev/zero, or some
+// other file given by mistake); `error` then names the file and the reason.
+constexpr long long kMaxScriptBytes = 64LL << 20;
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
+
 }  // namespace rt::qa

@@ -297,6 +297,12 @@ TEST_F(DesktopRunTest, MissingAssetsOrBadOptionsStopBeforeAnyWindow) {
     const Outcome bad = runProcess({FIXTURE_DESKTOP, "--frobnicate"}, {{"DISPLAY", ""}}, 20, dir);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("unknown option"), std::string::npos) << bad.err;
+    // A folder named as the script would read as an empty one and play nothing.
+    const Outcome folder =
+        runProcess({FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS, "--script", dir.string()},
+                   {{"DISPLAY", ""}}, 20, dir);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find("is a directory"), std::string::npos) << folder.err;
 }
 
 #ifdef GAME_DESKTOP

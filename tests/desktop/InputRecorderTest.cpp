@@ -17,6 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 using rt::qa::Command;
 
+// Every input of a short script, in the order a host stepping frame by frame receives them.
+std::vector<desktop::TimedInput> playOut(std::vector<Command> script) {
+    desktop::ScriptInput input(std::move(script));
+    std::vector<desktop::TimedInput> out;
+    desktop::TimedInput in;
+    for (std::int64_t frame = 0; !input.done() && frame < 100000; ++frame)
+        while (input.next(frame, in)) out.push_back(in);
+    return out;
+}
+
 TEST(InputRecorderTest, WaitLinesGiveTheirFramesBack) {
     for (long frames : {1L, 2L, 7L, 59L, 60L, 61L, 3599L, 216000L, 5184000L}) {
         std::vector<Command> script;
@@ -56,7 +66,7 @@ TEST(InputRecorderTest, ASessionBecomesAScriptThatPlaysOnTheSameFrames) {
     std::string error;
     ASSERT_TRUE(rt::qa::parseScript(text.str(), script, error)) << error << "\n" << text.str();
     // Laid out on the frame clock, each input lands on the frame it was recorded at.
-    const std::vector<desktop::TimedInput> timed = desktop::ScriptInput::schedule(script);
+    const std::vector<desktop::TimedInput> timed = playOut(script);
     using K = desktop::TimedInput::Kind;
     const std::vector<std::pair<K, long>> expected = {
         {K::Down, 30},       {K::Move, 31},        {K::Down, 31},  {K::Up, 33},   {K::Up, 33},
@@ -77,7 +87,7 @@ TEST(ScriptInputTest, TapsAndDragsTakeTheFramesTheHeadlessHostGivesThem) {
     ASSERT_TRUE(
         rt::qa::parseScript("wait 0.5\ntap 10 20\ndrag 0 0 30 60 0.05\nback\n", script, error))
         << error;
-    const std::vector<desktop::TimedInput> timed = desktop::ScriptInput::schedule(script);
+    const std::vector<desktop::TimedInput> timed = playOut(script);
     using K = desktop::TimedInput::Kind;
     // tap: down at 30, up at 31; drag of 3 frames from 32: down, three moves, up; back after it.
     const std::vector<std::pair<K, long>> expected = {{K::Down, 30}, {K::Up, 31},   {K::Down, 32},
@@ -91,6 +101,38 @@ TEST(ScriptInputTest, TapsAndDragsTakeTheFramesTheHeadlessHostGivesThem) {
     EXPECT_FLOAT_EQ(timed[4].x, 20);
     EXPECT_FLOAT_EQ(timed[4].y, 40);
     EXPECT_FLOAT_EQ(timed[6].x, 30);
+}
+
+TEST(ScriptInputTest, LongDragsAndWaitsAreMadeAsTheyFallDue) {
+    std::vector<Command> script;
+    std::string error;
+    ASSERT_TRUE(rt::qa::parseScript("drag 0 0 600 0 1e9\n", script, error)) << error;
+    desktop::ScriptInput drag(script);
+    desktop::TimedInput in;
+    // Years of frames of moves: each comes when its frame does, none is laid out ahead.
+    ASSERT_TRUE(drag.next(0, in));
+    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Down);
+    EXPECT_FALSE(drag.next(0, in));
+    for (std::int64_t frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(drag.next(frame, in));
+        EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Move);
+        EXPECT_EQ(in.frame, frame);
+        EXPECT_GT(in.x, 0.0f);
+        EXPECT_LT(in.x, 1e-3f);
+    }
+    EXPECT_FALSE(drag.done());
+
+    // Frames past what a 32-bit count holds, as on the web build.
+    ASSERT_TRUE(rt::qa::parseScript("wait 1e9\ntap 1 1\n", script, error)) << error;
+    desktop::ScriptInput late(script);
+    const std::int64_t due = 60'000'000'000;
+    EXPECT_FALSE(late.next(due - 1, in));
+    ASSERT_TRUE(late.next(due, in));
+    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Down);
+    EXPECT_EQ(in.frame, due);
+    ASSERT_TRUE(late.next(due + 1, in));
+    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Up);
+    EXPECT_TRUE(late.done());
 }
 
 TEST(DesktopOptionsTest, StoreGoesToTheUsersDataFolder) {
@@ -141,6 +183,9 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--store"},
                                          {"--bogus"},
                                          {"--screenshot-after", "soon", "x.png"},
+                                         {"--screenshot-after", "inf", "x.png"},
+                                         {"--screenshot-after", "0x10", "x.png"},
+                                         {"--screenshot-after", "-1", "x.png"},
                                          {"--screenshot-after", "1"}}) {
         desktop::DesktopOptions b;
         error.clear();
