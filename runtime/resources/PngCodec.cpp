@@ -20,6 +20,8 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/resources/PngDecoder.h"
+
 namespace rt {
 
 namespace {
@@ -83,6 +85,10 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     out.height = static_cast<int>(png.height);
     out.rgba = std::move(pixels);
     png_image_free(&png);
+    if (!readPngPlacement(data, size, out, error)) {
+        out = Image{};
+        return false;
+    }
     return true;
 }
 

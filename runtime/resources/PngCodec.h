@@ -11,7 +11,8 @@ namespace rt {
 
 // Decodes a PNG of any colour type and bit depth into 8-bit RGBA with straight alpha. Truncated,
 // corrupt or absurdly large pictures give false and a readable reason in `error`; `out` is then
-// left empty.
+// left empty. A picture trimmed at build time also gives its place in the whole picture (see
+// readPngPlacement and Image).
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
 
 }  // namespace rt

@@ -146,7 +146,86 @@ void putPixels(const std::uint8_t* rows, std::uint32_t w, std::uint32_t h, const
     }
 }
 
+// "{w,h}" with whole numbers from 1 to kMaxSide, spaces allowed round them.
+bool parseSourceSize(const std::uint8_t* text, std::size_t length, std::uint32_t& w,
+                     std::uint32_t& h) {
+    std::size_t i = 0;
+    auto skipSpaces = [&] {
+        while (i < length && text[i] == ' ') ++i;
+    };
+    auto expect = [&](char c) {
+        skipSpaces();
+        if (i >= length || text[i] != c) return false;
+        ++i;
+        return true;
+    };
+    auto number = [&](std::uint32_t& out) {
+        skipSpaces();
+        std::uint32_t v = 0;
+        const std::size_t start = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9' && i - start < 6)
+            v = v * 10 + static_cast<std::uint32_t>(text[i++] - '0');
+        out = v;
+        return i > start && v >= 1 && v <= kMaxSide;
+    };
+    if (!expect('{') || !number(w) || !expect(',') || !number(h) || !expect('}')) return false;
+    skipSpaces();
+    return i == length;
+}
+
 }  // namespace
+
+bool readPngPlacement(const std::uint8_t* data, std::size_t size, Image& image,
+                      std::string& error) {
+    static const char kKey[] = "sourceSize";
+    constexpr std::size_t kKeyLength = sizeof(kKey) - 1;
+    bool haveSize = false, haveOffset = false;
+    std::uint32_t sourceW = 0, sourceH = 0;
+    std::int64_t offX = 0, offY = 0;
+    int unit = 0;
+    for (std::size_t pos = 8; data != nullptr && pos + 12 <= size;) {
+        const std::uint32_t len = be32(data + pos);
+        if (len > size - pos - 12) break;  // the decoder has judged the file; read what is whole
+        const std::uint8_t* type = data + pos + 4;
+        const std::uint8_t* body = data + pos + 8;
+        if (std::memcmp(type, "tEXt", 4) == 0 && len > kKeyLength &&
+            std::memcmp(body, kKey, kKeyLength) == 0 && body[kKeyLength] == 0) {
+            if (!parseSourceSize(body + kKeyLength + 1, len - kKeyLength - 1, sourceW, sourceH)) {
+                error = "corrupt PNG: its sourceSize text is not \"{width,height}\"";
+                return false;
+            }
+            haveSize = true;
+        } else if (std::memcmp(type, "oFFs", 4) == 0 && len == 9) {
+            // Signed 32-bit offsets, as the chunk defines them.
+            offX = static_cast<std::int32_t>(be32(body));
+            offY = static_cast<std::int32_t>(be32(body + 4));
+            unit = body[8];
+            haveOffset = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        pos += 12 + len;
+    }
+    image.offsetX = image.offsetY = image.sourceWidth = image.sourceHeight = 0;
+    if (!haveSize) return true;
+    if (haveOffset && unit != 0) {
+        error = "corrupt PNG: a trimmed picture's offset is not in pixels";
+        return false;
+    }
+    if (offX < 0 || offY < 0 || offX + image.width > static_cast<std::int64_t>(sourceW) ||
+        offY + image.height > static_cast<std::int64_t>(sourceH)) {
+        error = "corrupt PNG: its " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " pixels at (" + std::to_string(offX) + ", " +
+                std::to_string(offY) + ") do not fit in its source size " +
+                std::to_string(sourceW) + " x " + std::to_string(sourceH);
+        return false;
+    }
+    image.offsetX = static_cast<int>(offX);
+    image.offsetY = static_cast<int>(offY);
+    image.sourceWidth = static_cast<int>(sourceW);
+    image.sourceHeight = static_cast<int>(sourceH);
+    return true;
+}
 
 bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
     out = Image{};
@@ -263,6 +342,10 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
         }
         putPixels(rows, w, h, hd, pal, out, p.x0, p.y0, p.dx, p.dy);
         offset += (hd.rowBytes(w) + 1) * h;
+    }
+    if (!readPngPlacement(data, size, out, error)) {
+        out = Image{};
+        return false;
     }
     return true;
 }

@@ -14,4 +14,11 @@ namespace rt {
 // gamma-encodes them): the pictures the game ships are 8-bit.
 bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
 
+// Where a picture trimmed at build time sits in the whole one, read into `image` (whose width and
+// height are known): the whole size from the text chunk "sourceSize" ("{w,h}") and the offset of
+// the kept pixels from the whole picture's top left from the oFFs chunk (0, 0 without one). A
+// picture without that text is whole: an oFFs chunk alone is some art tool's page position. False,
+// with the reason, when the text is malformed or the kept pixels do not fit in the whole picture.
+bool readPngPlacement(const std::uint8_t* data, std::size_t size, Image& image, std::string& error);
+
 }  // namespace rt

@@ -201,15 +201,18 @@ void ResourceCache::releaseUnused(const std::unordered_set<const Texture*>& inUs
 void ResourceCache::reload(Texture& texture) {
     Image image;
     std::string error;
-    if (!decode(texture.path, image, error) || image.width != texture.image.width ||
-        image.height != texture.image.height) {
+    const Image& was = texture.image;
+    if (!decode(texture.path, image, error) || image.width != was.width ||
+        image.height != was.height || image.offsetX != was.offsetX ||
+        image.offsetY != was.offsetY || image.sourceWidth != was.sourceWidth ||
+        image.sourceHeight != was.sourceHeight) {
         // The file changed or vanished under the running game: keep the picture's size and show
         // the placeholder's colours rather than draw from nothing.
-        reportMissing(texture.path, error.empty()
-                                        ? std::string("its size changed since it was first loaded")
-                                        : error);
-        image.width = texture.image.width;
-        image.height = texture.image.height;
+        reportMissing(texture.path,
+                      error.empty()
+                          ? std::string("its size or trim changed since it was first loaded")
+                          : error);
+        image = was;  // its pixels were released, so this copies only its size and placement
         image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
         for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
             image.rgba[i] = image.rgba[i + 2] = image.rgba[i + 3] = 255;

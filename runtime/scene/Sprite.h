@@ -10,7 +10,9 @@
 namespace rt {
 
 // A picture: a whole image, a frame of an atlas, or no picture at all (a solid rectangle of
-// its colour, or an invisible hit area when hidden). Its content size is the picture's size.
+// its colour, or an invisible hit area when hidden). Its content size is the picture's size; a
+// picture trimmed at build time has its whole size and draws only the pixels it kept, like a
+// trimmed atlas frame.
 class Sprite : public Node {
 public:
     // Loads `path` through the resource cache; a missing file gives the placeholder picture.
@@ -26,6 +28,7 @@ public:
     const SpriteFrame& spriteFrame() const { return m_frame; }
     void setTexture(const Texture* texture);
     const Texture* texture() const { return m_frame.texture; }
+    // In the pixels of the sheet for an atlas frame, of the whole picture for a picture file.
     void setTextureRect(const Rect& rect);
 
     void setFlippedX(bool f) { m_flipX = f; }

@@ -1,13 +1,16 @@
-"""The build tool on a small source tree: atlas packing, the font, sounds, incremental
+"""The build tool on a small source tree: trimming, atlas packing, the font, sounds, incremental
 builds and error reports."""
 
 import os
+import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 import checks
 
@@ -16,7 +19,7 @@ TOOL = os.path.join(SRC, "tool", "build_assets.py")
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "src")
 
 sys.path.insert(0, os.path.join(SRC, "tool"))
-from assettool import png  # noqa: E402
+from assettool import png, trim  # noqa: E402
 
 
 def run_tool(src, out, *extra):
@@ -25,8 +28,21 @@ def run_tool(src, out, *extra):
 
 
 def rect(text):
-    numbers = [int(n) for n in text.replace("{", " ").replace("}", " ").replace(",", " ").split()]
-    return numbers
+    numbers = [float(n) for n in text.replace("{", " ").replace("}", " ").replace(",", " ").split()]
+    return [int(n) if n == int(n) else n for n in numbers]
+
+
+def render_whole(svg_path, workdir):
+    """The picture as rsvg-convert draws it, untrimmed."""
+    out = os.path.join(workdir, "whole.png")
+    subprocess.run(["rsvg-convert", "--format", "png", "-o", out, svg_path], check=True)
+    return png.read(out)
+
+
+def transparent_outside(image, x0, y0, x1, y1):
+    return all(image.pixels[(y * image.width + x) * 4 + 3] == 0
+               for y in range(image.height) for x in range(image.width)
+               if not (x0 <= x < x1 and y0 <= y < y1))
 
 
 class ToolOnFixture(unittest.TestCase):
@@ -57,7 +73,7 @@ class ToolOnFixture(unittest.TestCase):
         self.assertEqual(rect(meta["size"]), [sheet.width, sheet.height])
         expected = {"a.png": ((20, 30), (255, 0, 0)), "b.png": ((40, 10), (0, 255, 0)),
                     "c.png": ((16, 16), (0, 0, 255))}
-        self.assertEqual(sorted(atlas["frames"]), sorted(expected))
+        self.assertEqual(sorted(atlas["frames"]), sorted(expected) + ["d.png"])
         boxes = []
         for name, ((w, h), colour) in expected.items():
             frame = atlas["frames"][name]
@@ -77,6 +93,54 @@ class ToolOnFixture(unittest.TestCase):
                 # Padded boxes may touch but the frames themselves keep two pixels apart.
                 apart = a[2] - 2 <= b[0] or b[2] - 2 <= a[0] or a[3] - 2 <= b[1] or b[3] - 2 <= a[1]
                 self.assertTrue(apart, "%s overlaps %s" % (a[4], b[4]))
+
+    def test_pictures_keep_their_visible_box_and_a_margin_and_say_where_it_sat(self):
+        cases = [
+            # picture, whole size, kept box (x0, y0, x1, y1): the 8 x 6 spot at (10, 5) and
+            # two pixels round it; the corner's box cannot grow past the left and bottom edges.
+            ("spot", (40, 30), (8, 3, 20, 13)),
+            ("corner", (20, 10), (0, 2, 7, 10)),
+        ]
+        workdir = tempfile.mkdtemp(prefix="orvantide-trim-test-")
+        self.addCleanup(shutil.rmtree, workdir)
+        for name, whole_size, (x0, y0, x1, y1) in cases:
+            with self.subTest(name):
+                with open(os.path.join(self.out, "demo", name + ".png"), "rb") as f:
+                    data = f.read()
+                self.assertEqual(checks.check_png(data), (x1 - x0, y1 - y0))
+                self.assertEqual(trim.read_placement(data), ((x0, y0), whole_size))
+                kinds = [kind for kind, _ in png.chunks(data)]
+                self.assertLess(kinds.index(b"oFFs"), kinds.index(b"IDAT"))
+                whole = render_whole(os.path.join(self.src, "art", "demo", name + ".svg"), workdir)
+                self.assertEqual((whole.width, whole.height), whole_size)
+                # Nothing visible is lost, and what is kept is the rendered pixels themselves.
+                self.assertTrue(transparent_outside(whole, x0, y0, x1, y1))
+                self.assertEqual(png.decode(data).pixels, whole.crop(x0, y0, x1, y1).pixels)
+
+    def test_opaque_and_particle_pictures_stay_whole(self):
+        for rel, size in (("demo/box.png", (12, 8)), ("particles/dot.png", (16, 16))):
+            with self.subTest(rel):
+                with open(os.path.join(self.out, rel), "rb") as f:
+                    data = f.read()
+                self.assertEqual(checks.check_png(data), size)
+                self.assertIsNone(trim.read_placement(data))
+
+    def test_atlas_frame_is_packed_trimmed_with_its_offset(self):
+        with open(os.path.join(self.out, "demo", "pack.plist"), "rb") as f:
+            frame = checks.check_plist(f.read())["frames"]["d.png"]
+        # The 4 x 5 square at (12, 2) of a 20 x 20 frame, two pixels round it, clipped at the top.
+        self.assertEqual(rect(frame["sourceSize"]), [20, 20])
+        self.assertEqual(rect(frame["sourceColorRect"]), [10, 0, 8, 9])
+        x, y, w, h = rect(frame["frame"])
+        self.assertEqual((w, h), (8, 9))
+        # Centre of the kept box (14, 4.5) from the frame's centre (10, 10), y up.
+        self.assertEqual(rect(frame["offset"]), [4, 5.5])
+        sheet = png.read(os.path.join(self.out, "demo", "pack.png"))
+        workdir = tempfile.mkdtemp(prefix="orvantide-trim-test-")
+        self.addCleanup(shutil.rmtree, workdir)
+        whole = render_whole(os.path.join(self.src, "atlas", "demo", "pack.plist", "d.svg"), workdir)
+        self.assertTrue(transparent_outside(whole, 10, 0, 18, 9))
+        self.assertEqual(sheet.crop(x, y, x + w, y + h).pixels, whole.crop(10, 0, 18, 9).pixels)
 
     def test_font_glyphs_sit_on_one_baseline(self):
         chars = checks.check_fnt(os.path.join(self.out, "demo", "digits.fnt"))
@@ -111,6 +175,60 @@ class ToolOnFixture(unittest.TestCase):
         self.assertIn("built atlas demo/pack.plist", changed.stdout)
         self.assertIn(" 1 built", changed.stdout)
         self.assertTrue(os.path.exists(foreign))
+
+
+def filtered_png(width, height, pixels, kinds, channels=4):
+    """A PNG whose row y is written with row filter kinds[y % len(kinds)], filtered the plain way."""
+    bpp, stride = channels, width * channels
+    raw, prev = bytearray(), bytes(stride)
+    for y in range(height):
+        line = pixels[y * stride:(y + 1) * stride]
+        kind = kinds[y % len(kinds)]
+        out = bytearray()
+        for i, v in enumerate(line):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+            else:
+                pred = (0, a, b, (a + b) // 2)[kind]
+            out.append((v - pred) & 0xFF)
+        raw += bytes([kind]) + out
+        prev = line
+    colour = {3: 2, 4: 6}[channels]
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)
+    return png.SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b"")
+
+
+class PngReading(unittest.TestCase):
+    def test_every_row_filter_decodes_to_the_pixels(self):
+        width, height = 32, 40
+        rng = random.Random(5)
+        rgba = bytes(rng.randrange(256) for _ in range(width * height * 4))
+        image = png.decode(filtered_png(width, height, rgba, [0, 1, 2, 3, 4, 4]))
+        self.assertEqual(bytes(image.pixels), rgba)
+        rgb = bytes(rng.randrange(256) for _ in range(width * height * 3))
+        data = filtered_png(width, height, rgb, [4, 3, 1, 2, 0], channels=3)
+        self.assertTrue(png.is_opaque_kind(data))
+        expected = b"".join(rgb[i:i + 3] + b"\xff" for i in range(0, len(rgb), 3))
+        self.assertEqual(bytes(png.decode(data).pixels), expected)
+
+    def test_visible_box_counts_any_alpha_above_zero(self):
+        image = png.Image(6, 5)
+        self.assertIsNone(image.alpha_box())
+        for x, y in ((1, 3), (4, 1)):
+            image.pixels[(y * 6 + x) * 4 + 3] = 1
+        self.assertEqual(image.alpha_box(), (1, 1, 5, 4))
+        # Nothing to gain once the margin reaches every edge.
+        self.assertIsNone(trim.crop_box(image))
+        self.assertEqual(trim.crop_box(image, margin=0), (1, 1, 5, 4))
 
 
 class ToolErrors(unittest.TestCase):

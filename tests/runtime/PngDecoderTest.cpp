@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
+#include <zlib.h>
+
+#include "runtime/render/PngWriter.h"
 #include "runtime/resources/Inflate.h"
 #include "runtime/resources/PngCodec.h"
 #include "runtime/resources/PngDecoder.h"
@@ -106,6 +110,117 @@ TEST(PngDecoder, RoundTripsOurWriterAndRejectsDamage) {
     huge[16] = 0x7f;  // width far beyond any picture
     EXPECT_FALSE(rt::decodePngBuiltIn(huge.data(), huge.size(), back, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// A 2 x 3 picture with `extra` chunks (type then body) between its header and its data.
+std::vector<std::uint8_t> pictureWith(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra) {
+    rt::Image image;
+    image.width = 2;
+    image.height = 3;
+    image.rgba.assign(2 * 3 * 4, 200);
+    std::vector<std::uint8_t> png;
+    EXPECT_TRUE(rt::encodePng(image, png));
+    std::vector<std::uint8_t> chunks;
+    for (const auto& [type, body] : extra) {
+        const std::uint32_t n = static_cast<std::uint32_t>(body.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunks.push_back(static_cast<std::uint8_t>(n >> shift));
+        const std::size_t start = chunks.size();
+        chunks.insert(chunks.end(), type.begin(), type.end());
+        chunks.insert(chunks.end(), body.begin(), body.end());
+        const uLong crc = ::crc32(0, chunks.data() + start, static_cast<uInt>(4 + body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunks.push_back(static_cast<std::uint8_t>(crc >> shift));
+    }
+    png.insert(png.begin() + 33, chunks.begin(), chunks.end());  // after the signature and IHDR
+    return png;
+}
+
+std::vector<std::uint8_t> offsets(std::int32_t x, std::int32_t y, std::uint8_t unit = 0) {
+    std::vector<std::uint8_t> body;
+    for (std::int32_t v : {x, y}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            body.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> shift));
+    }
+    body.push_back(unit);
+    return body;
+}
+
+std::vector<std::uint8_t> text(const std::string& key, const std::string& value) {
+    std::vector<std::uint8_t> body(key.begin(), key.end());
+    body.push_back(0);
+    body.insert(body.end(), value.begin(), value.end());
+    return body;
+}
+
+// Both readers give a trimmed picture's place in the whole one, or refuse a place that cannot be.
+TEST(PngPlacement, BothReadersGiveWhereATrimmedPictureSits) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+        bool ok;
+        int offsetX, offsetY, sourceWidth, sourceHeight;
+    };
+    const Case cases[] = {
+        {"trimmed",
+         {{"oFFs", offsets(5, 7)}, {"tEXt", text("sourceSize", "{640,960}")}},
+         true,
+         5,
+         7,
+         640,
+         960},
+        {"spaces in the size", {{"tEXt", text("sourceSize", " { 2 , 3 } ")}}, true, 0, 0, 2, 3},
+        {"another tool's page offset alone", {{"oFFs", offsets(30, 40)}}, true, 0, 0, 0, 0},
+        {"other text", {{"tEXt", text("Software", "{9,9}")}}, true, 0, 0, 0, 0},
+        {"pixels past the whole picture",
+         {{"oFFs", offsets(639, 0)}, {"tEXt", text("sourceSize", "{640,960}")}},
+         false,
+         0,
+         0,
+         0,
+         0},
+        {"a negative offset",
+         {{"oFFs", offsets(-1, 0)}, {"tEXt", text("sourceSize", "{640,960}")}},
+         false,
+         0,
+         0,
+         0,
+         0},
+        {"an offset in micrometres",
+         {{"oFFs", offsets(1, 1, 1)}, {"tEXt", text("sourceSize", "{640,960}")}},
+         false,
+         0,
+         0,
+         0,
+         0},
+        {"a size that is not one", {{"tEXt", text("sourceSize", "{640;960}")}}, false, 0, 0, 0, 0},
+        {"a zero size", {{"tEXt", text("sourceSize", "{0,960}")}}, false, 0, 0, 0, 0},
+        {"an absurd size", {{"tEXt", text("sourceSize", "{99999999,960}")}}, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> png = pictureWith(c.chunks);
+        rt::Image libpng, ours;
+        std::string e1, e2;
+        EXPECT_EQ(rt::decodePng(png.data(), png.size(), libpng, e1), c.ok) << e1;
+        EXPECT_EQ(rt::decodePngBuiltIn(png.data(), png.size(), ours, e2), c.ok) << e2;
+        for (const rt::Image* image : {&libpng, &ours}) {
+            if (!c.ok) {
+                EXPECT_TRUE(image->empty());
+                continue;
+            }
+            EXPECT_EQ(image->width, 2);
+            EXPECT_EQ(image->offsetX, c.offsetX);
+            EXPECT_EQ(image->offsetY, c.offsetY);
+            EXPECT_EQ(image->sourceWidth, c.sourceWidth);
+            EXPECT_EQ(image->sourceHeight, c.sourceHeight);
+            EXPECT_EQ(image->wholeWidth(), c.sourceWidth > 0 ? c.sourceWidth : 2);
+        }
+        if (!c.ok) {
+            EXPECT_NE(e1.find("corrupt PNG"), std::string::npos) << e1;
+        }
+    }
 }
 
 TEST(Inflate, ReadsStoredFixedAndDynamicBlocksAndStopsAtItsLimit) {

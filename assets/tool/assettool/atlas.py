@@ -4,9 +4,14 @@ import os
 import plistlib
 import tempfile
 
-from . import png, svg
+from . import png, svg, trim
 
 PADDING = 2
+
+
+def _number(value):
+    """A half-pixel offset as "1.5", a whole one as "2"."""
+    return "%d" % value if value == int(value) else "%.1f" % value
 
 
 def shelf_pack(sizes, padding=PADDING):
@@ -40,18 +45,27 @@ def build(frame_sources, plist_output):
             rendered = os.path.join(workdir, "frame.png")
             svg.render(frame_sources[name], rendered)
             images[name] = png.read(rendered)
-    (width, height), places = shelf_pack([(images[n].width, images[n].height) for n in names])
+    # Each frame keeps the box round what it shows (see trim.py), placed back by its offset.
+    kept = {}
+    for name in names:
+        image = images[name]
+        box = trim.crop_box(image) or (0, 0, image.width, image.height)
+        kept[name] = (box, image.crop(*box))
+    (width, height), places = shelf_pack([(kept[n][1].width, kept[n][1].height) for n in names])
     sheet = png.Image(width, height)
     frames = {}
     for name, (x, y) in zip(names, places):
-        image = images[name]
+        whole = images[name]
+        (x0, y0, x1, y1), image = kept[name]
         sheet.paste(image, x, y)
+        # The kept box's centre from the whole frame's centre, y up.
+        offset = ((x0 + x1 - whole.width) / 2, (whole.height - y0 - y1) / 2)
         frames[name] = {
             "frame": "{{%d,%d},{%d,%d}}" % (x, y, image.width, image.height),
-            "offset": "{0,0}",
+            "offset": "{%s,%s}" % tuple(_number(v) for v in offset),
             "rotated": False,
-            "sourceColorRect": "{{0,0},{%d,%d}}" % (image.width, image.height),
-            "sourceSize": "{%d,%d}" % (image.width, image.height),
+            "sourceColorRect": "{{%d,%d},{%d,%d}}" % (x0, y0, image.width, image.height),
+            "sourceSize": "{%d,%d}" % (whole.width, whole.height),
         }
     sheet_path = plist_output[:-len(".plist")] + ".png"
     os.makedirs(os.path.dirname(plist_output) or ".", exist_ok=True)

@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 from . import atlas, font, particles, sounds, svg
+from . import trim as trimming
 
 TOOL_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STATE_DIR = ".assettool"
@@ -65,12 +66,46 @@ def atlas_frames(folder):
             for name in sorted(os.listdir(folder)) if name.endswith(".svg")}
 
 
+def _particle_textures(src, out):
+    """For each particle description (by source path): its output's relative and full path, the
+    picture name it holds and that picture's built path."""
+    textures = {}
+    particle_root = os.path.join(src, "particles")
+    for path in _walk(particle_root, ".plist"):
+        rel = _rel(path, particle_root)
+        # The confetti of the finale lives with the other common/ files.
+        if not rel.startswith("common/"):
+            rel = "particles/" + rel
+        target = os.path.join(out, rel)
+        try:
+            texture = particles.check(path)
+        except particles.ParticleError as e:
+            raise BuildError(str(e)) from None
+        textures[path] = (rel, target, texture,
+                          os.path.normpath(os.path.join(os.path.dirname(target), texture)))
+    return textures
+
+
+def _build_picture(source, target, trim):
+    if not trim:
+        svg.render(source, target)
+        return
+    whole = target + ".whole.tmp"
+    svg.render(source, whole)
+    trimming.trim_file(whole, target)
+
+
 def collect_jobs(src, out):
     jobs = []
+    particle_textures = _particle_textures(src, out)
+    # A particle is drawn as its whole picture stretched over a square, so its picture stays whole.
+    whole = {built for _rel_path, _target, _name, built in particle_textures.values()}
     for rel, path in art_pictures(src):
         target = os.path.join(out, rel)
+        trim = os.path.normpath(target) not in whole
         jobs.append(Job("picture", rel, [path], [target],
-                        lambda path=path, target=target: svg.render(path, target)))
+                        lambda path=path, target=target, trim=trim: _build_picture(path, target, trim),
+                        "trimmed" if trim else "whole"))
     for rel, folder in atlas_folders(src):
         frames = atlas_frames(folder)
         target = os.path.join(out, rel)
@@ -79,13 +114,7 @@ def collect_jobs(src, out):
         jobs.append(Job("atlas", rel, [folder] + list(frames.values()),
                         [target, target[:-len(".plist")] + ".png"],
                         lambda frames=frames, target=target: atlas.build(frames, target)))
-    particle_root = os.path.join(src, "particles")
-    for path in _walk(particle_root, ".plist"):
-        rel = _rel(path, particle_root)
-        # The confetti of the finale lives with the other common/ files.
-        if not rel.startswith("common/"):
-            rel = "particles/" + rel
-        target = os.path.join(out, rel)
+    for path, (rel, target, _name, _built) in particle_textures.items():
         jobs.append(Job("particles", rel, [path], [target],
                         lambda path=path, target=target: particles.build(path, target)))
     font_root = os.path.join(src, "fonts")
@@ -112,17 +141,10 @@ def collect_jobs(src, out):
             if output in names:
                 raise BuildError("%s is made twice (by %s and %s)" % (output, names[output], job.name))
             names[output] = job.name
-    for job in jobs:
-        if job.kind != "particles":
-            continue
-        try:
-            texture = particles.check(job.sources[0])
-        except particles.ParticleError as e:
-            raise BuildError(str(e)) from None
-        target = os.path.normpath(os.path.join(os.path.dirname(job.outputs[0]), texture))
-        if target not in names and not os.path.isfile(target):
+    for path, (_rel_path, _target, name, built) in particle_textures.items():
+        if built not in names and not os.path.isfile(built):
             raise BuildError("%s: its texture %s is made by no source (add art/%s.svg)"
-                             % (job.sources[0], texture, _rel(target, out)[:-len(".png")]))
+                             % (path, name, _rel(built, out)[:-len(".png")]))
     return jobs
 
 

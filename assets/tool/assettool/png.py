@@ -1,5 +1,6 @@
 """Just enough PNG to crop and pack the pictures rsvg-convert writes (8-bit RGBA/RGB/grey)."""
 
+import itertools
 import struct
 import zlib
 
@@ -19,24 +20,26 @@ class Image:
         self.height = height
         self.pixels = bytearray(pixels) if pixels is not None else bytearray(width * height * 4)
 
-    def alpha_box(self, threshold=0):
-        """The smallest box (x0, y0, x1, y1), exclusive ends, holding every pixel whose
-        alpha exceeds `threshold`; None when the image is empty."""
-        x0, y0, x1, y1 = self.width, self.height, -1, -1
-        stride = self.width * 4
-        for y in range(self.height):
-            row = self.pixels[y * stride:(y + 1) * stride]
-            alphas = row[3::4]
-            left = next((i for i, a in enumerate(alphas) if a > threshold), None)
-            if left is None:
-                continue
-            right = len(alphas) - 1 - next(i for i, a in enumerate(reversed(alphas)) if a > threshold)
-            x0, x1 = min(x0, left), max(x1, right)
-            y0 = min(y0, y)
-            y1 = y
-        if y1 < 0:
+    def alpha_box(self):
+        """The smallest box (x0, y0, x1, y1), exclusive ends, holding every pixel that is not
+        fully transparent; None when the image is empty."""
+        # Alpha bytes mapped to 0 (transparent) or 1, so that find/rfind do the scanning in C.
+        seen = bytes([0] + [1] * 255)
+        alphas = self.pixels[3::4].translate(seen)
+        first = alphas.find(1)
+        if first < 0:
             return None
-        return x0, y0, x1 + 1, y1 + 1
+        last = alphas.rfind(1)
+        y0, y1 = first // self.width, last // self.width + 1
+        x0, x1 = self.width, 0
+        for y in range(y0, y1):
+            row = alphas[y * self.width:(y + 1) * self.width]
+            left = row.find(1)
+            if left < 0:
+                continue
+            x0 = min(x0, left)
+            x1 = max(x1, row.rfind(1) + 1)
+        return x0, y0, x1, y1
 
     def crop(self, x0, y0, x1, y1):
         out = Image(x1 - x0, y1 - y0)
@@ -67,12 +70,69 @@ def _chunks(data):
         pos += 12 + length
 
 
-def _paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+def _unfilter(raw, height, stride, bpp):
+    """The rows of a PNG's inflated image data with their filters undone. Written for speed in
+    plain Python: whole-row integer arithmetic for "up", and one tight loop per channel for the
+    filters that depend on the byte to the left."""
+    low = int.from_bytes(b"\x7f" * stride, "little")
+    high = int.from_bytes(b"\x80" * stride, "little")
+    rows = []
+    prev = bytes(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        line = raw[start + 1:start + 1 + stride]
+        if kind == 0:
+            cur = bytes(line)
+        elif kind == 2:
+            # Bytewise sums without carries between the bytes.
+            a, b = int.from_bytes(line, "little"), int.from_bytes(prev, "little")
+            cur = (((a & low) + (b & low)) ^ ((a ^ b) & high)).to_bytes(stride, "little")
+        elif kind == 1:
+            cur = bytearray(stride)
+            for ch in range(bpp):
+                cur[ch::bpp] = bytes(v & 0xFF for v in itertools.accumulate(line[ch::bpp]))
+        elif kind == 3:
+            cur = bytearray(stride)
+            for ch in range(bpp):
+                left = 0
+                out = []
+                push = out.append
+                for x, up in zip(line[ch::bpp], prev[ch::bpp]):
+                    left = (x + ((left + up) >> 1)) & 0xFF
+                    push(left)
+                cur[ch::bpp] = bytes(out)
+        elif kind == 4:
+            cur = bytearray(stride)
+            for ch in range(bpp):
+                left = upleft = 0
+                out = []
+                push = out.append
+                for x, up in zip(line[ch::bpp], prev[ch::bpp]):
+                    # Paeth: the neighbour nearest to left + up - upleft.
+                    pa = up - upleft
+                    pb = left - upleft
+                    pc = pa + pb
+                    if pa < 0:
+                        pa = -pa
+                    if pb < 0:
+                        pb = -pb
+                    if pc < 0:
+                        pc = -pc
+                    if pa <= pb and pa <= pc:
+                        left = (x + left) & 0xFF
+                    elif pb <= pc:
+                        left = (x + up) & 0xFF
+                    else:
+                        left = (x + upleft) & 0xFF
+                    push(left)
+                    upleft = up
+                cur[ch::bpp] = bytes(out)
+        else:
+            raise PngError("unknown row filter %d" % kind)
+        rows.append(cur)
+        prev = cur
+    return rows
 
 
 def read_header(data):
@@ -96,30 +156,7 @@ def decode(data):
     stride = width * bpp
     if len(raw) != height * (stride + 1):
         raise PngError("image data has %d bytes, expected %d" % (len(raw), height * (stride + 1)))
-    rows = []
-    prev = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind == 1:
-            for i in range(bpp, stride):
-                line[i] = (line[i] + line[i - bpp]) & 0xFF
-        elif kind == 2:
-            for i in range(stride):
-                line[i] = (line[i] + prev[i]) & 0xFF
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                left = line[i - bpp] if i >= bpp else 0
-                upleft = prev[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + _paeth(left, prev[i], upleft)) & 0xFF
-        elif kind != 0:
-            raise PngError("unknown row filter %d" % kind)
-        rows.append(line)
-        prev = line
+    rows = _unfilter(raw, height, stride, bpp)
     image = Image(width, height)
     out = image.pixels
     for y, line in enumerate(rows):
@@ -127,17 +164,29 @@ def decode(data):
         if colour == 6:
             out[base:base + width * 4] = line
             continue
-        for x in range(width):
-            if colour == 2:
-                r, g, b, a = line[x * 3], line[x * 3 + 1], line[x * 3 + 2], 255
-            elif colour == 0:
-                r = g = b = line[x]
-                a = 255
-            else:
-                r = g = b = line[x * 2]
-                a = line[x * 2 + 1]
-            out[base + x * 4:base + x * 4 + 4] = bytes((r, g, b, a))
+        # Whole rows at a time: each output channel is one strided slice of the input.
+        pixel = bytearray(width * 4)
+        if colour == 2:
+            for ch in range(3):
+                pixel[ch::4] = line[ch::3]
+            pixel[3::4] = b"\xff" * width
+        elif colour == 0:
+            for ch in range(3):
+                pixel[ch::4] = line
+            pixel[3::4] = b"\xff" * width
+        else:
+            for ch in range(3):
+                pixel[ch::4] = line[0::2]
+            pixel[3::4] = line[1::2]
+        out[base:base + width * 4] = pixel
     return image
+
+
+def is_opaque_kind(data):
+    """True for a picture whose colour type holds no transparency at all (grey or RGB without a
+    transparent colour): it needs no decoding to know that every pixel shows."""
+    colour = read_header(data)[3]
+    return colour in (0, 2) and all(kind != b"tRNS" for kind, _body in _chunks(data))
 
 
 def read(path):
@@ -145,7 +194,8 @@ def read(path):
         return decode(f.read())
 
 
-def encode(image):
+def encode(image, chunks=()):
+    """A PNG of `image`, with the (type, body) pairs of `chunks` between its header and its data."""
     stride = image.width * 4
     raw = bytearray()
     for y in range(image.height):
@@ -156,9 +206,16 @@ def encode(image):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
     header = struct.pack(">IIBBBBB", image.width, image.height, 8, 6, 0, 0, 0)
-    return SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    extra = b"".join(chunk(kind, body) for kind, body in chunks)
+    return (SIGNATURE + chunk(b"IHDR", header) + extra + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
 
 
-def write(path, image):
+def chunks(data):
+    """Every (type, body) of a PNG, in file order."""
+    return list(_chunks(data))
+
+
+def write(path, image, chunks=()):
     with open(path, "wb") as f:
-        f.write(encode(image))
+        f.write(encode(image, chunks))
