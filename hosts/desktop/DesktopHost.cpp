@@ -161,6 +161,7 @@ int DesktopHost::launch() {
     m_overlay = std::make_unique<Overlay>(
         m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
         static_cast<unsigned>(SDL_GetPerformanceCounter()));
+    m_overlay->loadStyle(*setup.assets);
     m_overlay->setViewSize(m_outW, m_outH);
     m_overlay->setBannerStrip(m_outH - m_gameH);
     m_host = std::make_unique<DesktopHostMethods>(*m_overlay, m_stderr);
@@ -401,6 +402,7 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
         }
         case SDL_KEYDOWN:
             if (e.key.repeat != 0) break;
+            if (gateKey(e.key.keysym.sym)) break;
             if (isBackKey(e.key.keysym.sym)) {
                 backKey();
             } else if (e.key.keysym.sym == SDLK_F11) {
@@ -491,6 +493,26 @@ void DesktopHost::endGameTouches() {
     }
 }
 
+// While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
+// one back, Enter for OK; Escape still cancels.
+bool DesktopHost::gateKey(int key) {
+    if (!m_overlay->gateOpen()) return false;
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        m_overlay->typeDigit(key - SDLK_0);
+    } else if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        m_overlay->typeDigit(1 + key - SDLK_KP_1);
+    } else if (key == SDLK_KP_0) {
+        m_overlay->typeDigit(0);
+    } else if (key == SDLK_BACKSPACE || key == SDLK_KP_BACKSPACE) {
+        m_overlay->eraseDigit();
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        m_overlay->confirm();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void DesktopHost::backKey() {
     if (m_overlay->gateOpen()) {
         m_overlay->cancelGate();
@@ -516,9 +538,9 @@ void DesktopHost::updateLifecycle() {
 
 void DesktopHost::render(bool present) {
     m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_gameH);
-    m_overlayRects.clear();
-    m_overlay->draw(m_overlayRects);
-    m_renderer->drawRects(m_overlayRects);
+    m_overlayQuads.clear();
+    m_overlay->draw(m_overlayQuads);
+    m_renderer->drawOverlay(m_overlayQuads);
     if (present) SDL_RenderPresent(m_sdlRenderer);
 }
 

@@ -71,6 +71,7 @@ private:
     void pointerMove(int id, rt::Vec2 view);
     void pointerUp(int id, rt::Vec2 view);
     void backKey();
+    bool gateKey(int key);
     void updateLifecycle();
     void endGameTouches();
     int fingerId(long long sdlFinger, bool create);
@@ -105,7 +106,7 @@ private:
     std::array<TouchState, 16> m_touches{};
     std::map<long long, int> m_fingers;  // SDL finger -> our touch id (1 and up)
     bool m_gateWasOpen = false;
-    std::vector<OverlayRect> m_overlayRects;
+    std::vector<OverlayQuad> m_overlayQuads;
 };
 
 }  // namespace desktop

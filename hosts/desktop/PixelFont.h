@@ -5,9 +5,10 @@
 
 namespace desktop {
 
-// A tiny built-in 5 x 7 pixel font for the host's own labels (advertisement placeholders, the
-// parental gate), so the host needs no font file. Upper case letters, digits and a little
-// punctuation; lower case prints as upper case, anything else as a blank.
+// A tiny built-in 5 x 7 pixel font for the host's own labels (advertisement placeholders, and the
+// parental gate when the game's fonts cannot be read), so the host can always write. Upper case
+// letters, digits and a little punctuation; lower case prints as upper case, anything else as a
+// blank.
 class PixelFont {
 public:
     static constexpr int kGlyphW = 5;

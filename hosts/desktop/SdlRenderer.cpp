@@ -206,13 +206,30 @@ void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad*
     SDL_RenderCopy(m_renderer, target, &src, &dst);
 }
 
-void SdlRenderer::drawRects(const std::vector<OverlayRect>& rects) {
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    for (const OverlayRect& r : rects) {
-        SDL_SetRenderDrawColor(m_renderer, r.color.r, r.color.g, r.color.b, r.color.a);
-        const SDL_Rect rect{r.x, r.y, r.w, r.h};
-        SDL_RenderFillRect(m_renderer, &rect);
+void SdlRenderer::drawOverlay(const std::vector<OverlayQuad>& quads) {
+    SDL_Texture* batchTexture = nullptr;
+    for (const OverlayQuad& q : quads) {
+        SDL_Texture* t = textureFor(q.texture);
+        if (t != batchTexture) {
+            flush(batchTexture, rt::BlendMode::Normal);
+            batchTexture = t;
+        }
+        const int base = static_cast<int>(m_vertices.size());
+        const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
+        const float xs[4] = {q.x, q.x + q.w, q.x + q.w, q.x};
+        const float ys[4] = {q.y, q.y, q.y + q.h, q.y + q.h};
+        const float us[4] = {q.u0, q.u1, q.u1, q.u0};
+        const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
+        for (int i = 0; i < 4; ++i) {
+            SDL_Vertex v;
+            v.position = {xs[i], ys[i]};
+            v.color = color;
+            v.tex_coord = {us[i], vs[i]};
+            m_vertices.push_back(v);
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     }
+    flush(batchTexture, rt::BlendMode::Normal);
 }
 
 bool SdlRenderer::readPixels(rt::Image& out) {

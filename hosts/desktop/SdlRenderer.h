@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Overlay.h"
+#include "OverlayStyle.h"
 #include "runtime/base/Geometry.h"
 #include "runtime/render/Image.h"
 #include "runtime/render/RenderList.h"
@@ -39,8 +39,8 @@ public:
     // Clears to the list's clear colour and draws it; `design` is the design area's size, stretched
     // over the output's top `areaHeight` pixels (the banner strip below stays the host's).
     void draw(const rt::RenderList& list, rt::Size design, int areaHeight);
-    // Solid rectangles in output pixels over whatever is drawn.
-    void drawRects(const std::vector<OverlayRect>& rects);
+    // The host's overlay in output pixels over whatever is drawn, batched like the game's quads.
+    void drawOverlay(const std::vector<OverlayQuad>& quads);
     // The output as it stands now (call before presenting); false when SDL cannot read it.
     bool readPixels(rt::Image& out);
 

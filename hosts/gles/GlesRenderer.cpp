@@ -220,26 +220,31 @@ void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWid
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlesRenderer::drawRects(const std::vector<ViewRect>& rects, int viewWidth, int viewHeight) {
-    if (!ok() || rects.empty() || viewWidth <= 0 || viewHeight <= 0) return;
+void GlesRenderer::drawOverlay(const std::vector<ViewQuad>& quads, int viewWidth, int viewHeight) {
+    if (!ok() || quads.empty() || viewWidth <= 0 || viewHeight <= 0) return;
     glViewport(0, 0, viewWidth, viewHeight);
     glUseProgram(m_program);
     // View pixels, y down, to clip space.
     glUniform4f(m_scaleLoc, 2.0f / static_cast<float>(viewWidth),
                 -2.0f / static_cast<float>(viewHeight), -1.0f, 1.0f);
     glEnable(GL_BLEND);
-    for (const ViewRect& r : rects) {
-        const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
-        const float x1 = x0 + static_cast<float>(r.w), y1 = y0 + static_cast<float>(r.h);
-        const std::uint8_t a = r.color.a;
-        const std::uint8_t cr = premultiply(r.color.r, a), cg = premultiply(r.color.g, a),
-                           cb = premultiply(r.color.b, a);
-        m_vertices.push_back({x0, y1, 0, 0, cr, cg, cb, a});
-        m_vertices.push_back({x1, y1, 0, 0, cr, cg, cb, a});
-        m_vertices.push_back({x1, y0, 0, 0, cr, cg, cb, a});
-        m_vertices.push_back({x0, y0, 0, 0, cr, cg, cb, a});
+    unsigned batchTexture = 0;
+    for (const ViewQuad& q : quads) {
+        const unsigned t = textureFor(q.texture);
+        if ((t != batchTexture || m_vertices.size() >= kMaxQuads * 4) && !m_vertices.empty())
+            flush(batchTexture, rt::BlendMode::Normal);
+        batchTexture = t;
+        const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
+        const std::uint8_t a = q.color.a;
+        const std::uint8_t cr = premultiply(q.color.r, a), cg = premultiply(q.color.g, a),
+                           cb = premultiply(q.color.b, a);
+        // Corners in the order the game's quads use, so the same indices draw them.
+        m_vertices.push_back({x0, y1, q.u0, q.v1, cr, cg, cb, a});
+        m_vertices.push_back({x1, y1, q.u1, q.v1, cr, cg, cb, a});
+        m_vertices.push_back({x1, y0, q.u1, q.v0, cr, cg, cb, a});
+        m_vertices.push_back({x0, y0, q.u0, q.v0, cr, cg, cb, a});
     }
-    flush(m_white, rt::BlendMode::Normal);
+    flush(batchTexture, rt::BlendMode::Normal);
 }
 
 }  // namespace gles

@@ -10,11 +10,13 @@
 
 namespace gles {
 
-// A solid rectangle in view pixels (origin top-left), drawn over the game: the host's own
-// stand-ins and dialogs.
-struct ViewRect {
-    int x = 0, y = 0, w = 0, h = 0;
+// A quad in view pixels (origin top-left), drawn over the game: the host's own stand-ins and
+// dialogs. A solid colour, or the part (u0, v0)-(u1, v1) of a texture tinted by the colour.
+struct ViewQuad {
+    float x = 0, y = 0, w = 0, h = 0;
     rt::Color4B color;
+    const rt::Texture* texture = nullptr;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
 // Draws a render list with OpenGL ES 2 (WebGL 1 in the browser, GLES on Android, Mesa's
@@ -37,8 +39,8 @@ public:
     // of a `viewWidth` x `viewHeight` view (the rest is the host's strip).
     void draw(const rt::RenderList& list, rt::Size design, int viewWidth, int viewHeight,
               int areaHeight);
-    // Solid rectangles over everything, in view pixels.
-    void drawRects(const std::vector<ViewRect>& rects, int viewWidth, int viewHeight);
+    // Quads over everything, in view pixels, with normal blending.
+    void drawOverlay(const std::vector<ViewQuad>& quads, int viewWidth, int viewHeight);
     void forget(std::uint64_t textureId);
     // After a lost context every GL name is gone: upload again from the pixels.
     void contextRestored();

@@ -78,12 +78,13 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     m_overlay = std::make_unique<desktop::Overlay>(
         m_log, [](const std::string& url) { return orvOpenUrl(url.c_str()) != 0; },
         static_cast<unsigned>(emscripten_get_now()));
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(kAssetRoot);
+    m_overlay->loadStyle(*setup.assets);
     m_overlay->setViewSize(m_outW, m_outH);
     m_overlay->setBannerStrip(m_outH - m_gameH);
     m_host = std::make_unique<desktop::DesktopHostMethods>(*m_overlay, m_log);
 
-    rt::HostSetup setup;
-    setup.assets = std::make_shared<rt::AssetFiles>(kAssetRoot);
     setup.audio = &m_audio;
     setup.hostMethods = m_host.get();
     setup.store = std::make_unique<LocalStorageStore>(m_core.log());
@@ -221,12 +222,12 @@ bool WebHost::feedScript() {
 void WebHost::render() {
     m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_outW, m_outH,
                      m_gameH);
-    m_overlayRects.clear();
-    m_overlay->draw(m_overlayRects);
-    m_rects.clear();
-    for (const desktop::OverlayRect& r : m_overlayRects)
-        m_rects.push_back({r.x, r.y, r.w, r.h, r.color});
-    m_renderer->drawRects(m_rects, m_outW, m_outH);
+    m_overlayQuads.clear();
+    m_overlay->draw(m_overlayQuads);
+    m_viewQuads.clear();
+    for (const desktop::OverlayQuad& q : m_overlayQuads)
+        m_viewQuads.push_back({q.x, q.y, q.w, q.h, q.color, q.texture, q.u0, q.v0, q.u1, q.v1});
+    m_renderer->drawOverlay(m_viewQuads, m_outW, m_outH);
 }
 
 rt::Vec2 WebHost::toPixels(float cssX, float cssY) const {
@@ -298,6 +299,21 @@ void WebHost::endGameTouches() {
         m_core.director().postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
         t.taken = true;
     }
+}
+
+// While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
+// one back, Enter for OK; Escape still cancels.
+bool WebHost::gateKey(const std::string& key) {
+    if (!m_core.launched() || m_scripted || !m_overlay->gateOpen()) return false;
+    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9')
+        m_overlay->typeDigit(key[0] - '0');
+    else if (key == "Backspace")
+        m_overlay->eraseDigit();
+    else if (key == "Enter")
+        m_overlay->confirm();
+    else
+        return false;
+    return true;
 }
 
 void WebHost::backKey() {

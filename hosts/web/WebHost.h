@@ -43,6 +43,8 @@ public:
     int touchId(long browserId, bool create);
     void releaseTouchId(long browserId);
     void backKey();
+    // A key while the parental gate is open; false when the gate does not take it.
+    bool gateKey(const std::string& key);
     void setHidden(bool hidden);
     void resize();
 
@@ -78,8 +80,8 @@ private:
     bool m_gateWasOpen = false;
     std::array<TouchState, 16> m_touches{};
     std::map<long, int> m_fingers;
-    std::vector<desktop::OverlayRect> m_overlayRects;
-    std::vector<gles::ViewRect> m_rects;
+    std::vector<desktop::OverlayQuad> m_overlayQuads;
+    std::vector<gles::ViewQuad> m_viewQuads;
     desktop::ScriptInput m_script;
     bool m_scripted = false;
 };

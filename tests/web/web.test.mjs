@@ -19,6 +19,7 @@ const assets = process.env.ORVANTIDE_ASSETS || path.join(root, 'build/assets');
 
 let server, browser, base;
 const consoleErrors = [];
+const consoleLines = [];
 
 before(async () => {
   server = await serve(webDir, 0, '127.0.0.1', { '/level1.txt': path.join(here, 'level1.txt') });
@@ -32,11 +33,15 @@ after(async () => {
 });
 
 // A fresh profile (no saved progress) at a window size, collecting console errors.
-async function open(viewport, { store, touch = false, query = '', scale = 1 } = {}) {
+async function open(viewport, { store, touch = false, query = '', scale = 1, init } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, deviceScaleFactor: scale });
   if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  page.on('console', (m) => {
+    consoleLines.push(m.text());
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
   page.on('pageerror', (e) => consoleErrors.push(e.message));
   page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${r.status()} ${r.url()}`); });
   await page.goto(base + '?events=1' + query);
@@ -144,6 +149,75 @@ test('a touch on Play at a narrow window size on a high-density screen opens the
   const p = toPage(viewport, 99, 197);
   await page.touchscreen.tap(p.x, p.y);
   await waitForEvent(page, { event: 'scene', name: 'AlarmScene' });
+  await context.close();
+});
+
+// The parental gate's card and pad in page pixels, laid out as the overlay lays them out: a
+// 560 x 830 card scaled to fit the page with a margin, keys 140 x 78 on a 156 x 92 grid.
+function gateKey(viewport, key) {
+  const s = Math.min(viewport.width * 0.94 / 560, viewport.height * 0.96 / 830);
+  const left = Math.floor((viewport.width - Math.round(560 * s)) / 2);
+  const top = Math.floor((viewport.height - Math.round(830 * s)) / 2);
+  const at = ['1', '2', '3', '4', '5', '6', '7', '8', '9', 'erase', '0', 'OK'].indexOf(key);
+  return { x: left + (54 + (at % 3) * 156 + 70) * s, y: top + (366 + Math.floor(at / 3) * 92 + 39) * s };
+}
+
+async function pagePixel(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const c = document.getElementById('canvas');
+    const probe = document.createElement('canvas');
+    probe.width = probe.height = 1;
+    const g = probe.getContext('2d');
+    g.drawImage(c, px, py, 1, 1, 0, 0, 1, 1);
+    return Array.from(g.getImageData(0, 0, 1, 1).data.slice(0, 3));
+  }, [x, y]);
+}
+
+test('the parental gate opens over the menu, and a wrong answer or Escape opens no page', async () => {
+  const viewport = { width: 480, height: 860 };
+  const { context, page } = await open(viewport, {
+    store: kConsentGiven,
+    init: () => { window.openedPages = []; window.open = (url) => { window.openedPages.push(url); return null; }; },
+  });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  await page.waitForTimeout(12000);  // the menu's opening brings its buttons to their places
+  const corner = await pagePixel(page, 4, 4);
+  const dimmed = async () => {
+    const p = await pagePixel(page, 4, 4);
+    return p[0] + p[1] + p[2] < (corner[0] + corner[1] + corner[2]) * 0.6;
+  };
+  const gateOpens = async () => {
+    const before = (await events(page)).filter((e) => e.method === 'openURL').length;
+    await tap(page, viewport, 54, 67);  // more games
+    await page.waitForFunction((n) => window.orvantideEvents.filter((e) => e.method === 'openURL').length > n,
+                               before, { timeout: 5000 });
+    await page.waitForTimeout(100);
+    assert.ok(await dimmed(), 'the game is dimmed behind the gate');
+    // The card is white beside the pad, where the game never is.
+    const k = gateKey(viewport, '4');
+    assert.deepEqual(await pagePixel(page, Math.round(k.x - 80), Math.round(k.y)), [255, 255, 255]);
+  };
+
+  // No product of two numbers from 3 to 9 is 1.
+  await gateOpens();
+  for (const key of ['1', 'OK']) {
+    const k = gateKey(viewport, key);
+    await page.mouse.click(k.x, k.y);
+  }
+  await page.waitForTimeout(100);
+  assert.ok(consoleLines.some((l) => /parental gate: wrong answer; not opening https:/.test(l)), consoleLines.join('\n'));
+  await page.waitForTimeout(3000);  // the notice after a wrong answer goes by itself
+  assert.ok(!(await dimmed()), 'the gate closed');
+
+  // The keyboard types on the pad, and Escape closes the gate, not the game.
+  await gateOpens();
+  await page.keyboard.press('2');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(100);
+  assert.ok(consoleLines.some((l) => /parental gate cancelled; not opening https:/.test(l)));
+  assert.ok(!(await dimmed()), 'the gate closed');
+  assert.ok(!(await events(page)).some((e) => e.method === 'showChartBoostInterstital' && e.arg === 'quit'));
+  assert.deepEqual(await page.evaluate(() => window.openedPages), []);
   await context.close();
 });
 
