@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/resources/AssetFiles.h"
 #include "runtime/services/StderrLog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -142,6 +143,80 @@ TEST_F(SdlRendererTest, PuffsDrawnSmallerLookLikePuffsDrawnInFull) {
     const std::uint8_t* column = reduced.pixel(150, kH - 200);
     const std::uint8_t* backdrop = reduced.pixel(300, kH - 200);
     EXPECT_NE(column[2], backdrop[2]);
+}
+
+// Four colours in the quarters of a picture: red, green / blue, yellow.
+rt::Texture quartersTexture() {
+    rt::Texture t;
+    t.id = 9002;
+    t.path = "<test quarters>";
+    t.image.width = t.image.height = 8;
+    t.image.rgba.resize(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool right = x >= 4, bottom = y >= 4;
+            std::uint8_t* p = t.image.pixel(x, y);
+            p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            p[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
+            p[2] = bottom && !right ? 255 : 0;
+            p[3] = 255;
+        }
+    return t;
+}
+
+TEST_F(SdlRendererTest, TheOverlayIsDrawnInWindowPixelsWithItsPicturesTheRightWayUp) {
+    const rt::Texture quarters = quartersTexture();
+    desktop::OverlayStyle style;
+    style.load(rt::AssetFiles(ORVANTIDE_ASSETS_DIR), m_log);
+    ASSERT_TRUE(style.gameLook());
+    SdlRenderer renderer(m_sdl, m_log);
+    rt::RenderList black;
+    black.clearColor = {0, 0, 0, 255};
+    renderer.draw(black, {kW, kH}, kH);
+    std::vector<desktop::OverlayQuad> quads;
+    desktop::OverlayQuad whole;
+    whole.x = 40;
+    whole.y = 40;
+    whole.w = whole.h = 80;
+    whole.color = {255, 255, 255, 255};
+    whole.texture = &quarters;
+    quads.push_back(whole);
+    desktop::OverlayQuad corner = whole;  // only the yellow quarter, stretched
+    corner.x = 160;
+    corner.u0 = corner.v0 = 0.5f;
+    quads.push_back(corner);
+    quads.push_back(desktop::OverlayQuad::solid(40, 160, 80, 80, {255, 255, 255, 128}));
+    style.box(quads, 40, 300, 200, 100, 40, {255, 255, 255, 255});
+    renderer.drawOverlay(quads);
+    rt::Image out;
+    ASSERT_TRUE(renderer.readPixels(out));
+    const struct {
+        int x, y;
+        std::uint8_t r, g, b;
+    } samples[] = {{60, 60, 255, 0, 0},
+                   {100, 60, 0, 255, 0},
+                   {60, 100, 0, 0, 255},
+                   {100, 100, 255, 255, 0},
+                   {180, 60, 255, 255, 0},
+                   {220, 100, 255, 255, 0},
+                   {30, 30, 0, 0, 0},
+                   {125, 125, 0, 0, 0},
+                   // The box: round at its corners, straight and full along its edges.
+                   {43, 303, 0, 0, 0},
+                   {236, 396, 0, 0, 0},
+                   {140, 350, 255, 255, 255},
+                   {140, 301, 255, 255, 255},
+                   {41, 350, 255, 255, 255},
+                   {238, 350, 255, 255, 255},
+                   {140, 398, 255, 255, 255}};
+    for (const auto& c : samples) {
+        const std::uint8_t* p = out.pixel(c.x, c.y);
+        EXPECT_NEAR(p[0], c.r, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p[1], c.g, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p[2], c.b, 8) << c.x << "," << c.y;
+    }
+    // Half-transparent white over black.
+    EXPECT_NEAR(out.pixel(80, 200)[0], 128, 8);
 }
 
 TEST(SdlRendererDivisorTest, SmallPuffsStayFullSizeBigOnesShrinkUpToTheLimit) {

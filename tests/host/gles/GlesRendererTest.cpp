@@ -195,4 +195,55 @@ TEST_F(GlesRendererTest, BlendsOpacityTintAndAdditiveLightAsTheRasterizerDoes) {
     EXPECT_GT(d.within, 0.999) << "worst difference " << d.worst;
 }
 
+// The host's overlay in view pixels (y down) over the game: the picture's top at the quad's
+// top, a part of it stretched over a whole quad, and half-transparent colour blended over.
+TEST_F(GlesRendererTest, DrawsTheOverlayInViewPixelsWithItsPicturesTheRightWayUp) {
+    // Red, green / blue, yellow in the picture's quarters.
+    rt::Texture quarters;
+    quarters.id = 9102;
+    quarters.path = "<test quarters>";
+    quarters.image.width = quarters.image.height = 8;
+    quarters.image.rgba.resize(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool right = x >= 4, bottom = y >= 4;
+            std::uint8_t* p = quarters.image.pixel(x, y);
+            p[0] = right == bottom ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom && !right ? 255 : 0;
+            p[3] = 255;
+        }
+    rt::RenderList black;
+    black.clearColor = {0, 0, 0, 255};
+    m_gl->draw(black, {640, 960}, kW, kH, kH);
+    gles::ViewQuad whole;
+    whole.x = whole.y = 40;
+    whole.w = whole.h = 80;
+    whole.color = {255, 255, 255, 255};
+    whole.texture = &quarters;
+    gles::ViewQuad part = whole;  // only the yellow quarter
+    part.x = 160;
+    part.u0 = part.v0 = 0.5f;
+    gles::ViewQuad veil;
+    veil.x = 40;
+    veil.y = 160;
+    veil.w = veil.h = 80;
+    veil.color = {255, 255, 255, 128};
+    m_gl->drawOverlay({whole, part, veil}, kW, kH);
+    glFinish();
+    const rt::Image out = m_target.read();
+    const struct {
+        int x, y;
+        int r, g, b;
+    } samples[] = {{60, 60, 255, 0, 0},     {100, 60, 0, 255, 0},    {60, 100, 0, 0, 255},
+                   {100, 100, 255, 255, 0}, {180, 60, 255, 255, 0},  {220, 100, 255, 255, 0},
+                   {30, 30, 0, 0, 0},       {80, 200, 128, 128, 128}};
+    for (const auto& c : samples) {
+        const std::uint8_t* p = out.pixel(c.x, c.y);
+        EXPECT_NEAR(p[0], c.r, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p[1], c.g, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p[2], c.b, 8) << c.x << "," << c.y;
+    }
+}
+
 }  // namespace
