@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "Overlay.h"
 #include "runtime/render/Image.h"
 #include "runtime/resources/PngCodec.h"
+#include "runtime/services/RecordingLog.h"
 
 namespace {
 
@@ -322,6 +324,52 @@ TEST_F(DesktopRunTest, TheGameOpensAndDraws) {
             colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
         }
     EXPECT_GE(colours.size(), 8u) << "the game's window looks blank";
+}
+
+TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
+    requireDisplay();
+    std::ofstream(dir / "store.json") << "{\"UserConsent\": true}\n";
+    // The menu's buttons are in place some nine seconds after it opens.
+    writeScript(dir / "input.txt", "wait 10\ntap 54 67\nwait 1\n");
+    const Outcome run =
+        runProcess({GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store",
+                    (dir / "store.json").string(), "--script", (dir / "input.txt").string(),
+                    "--screenshot-after", "10.5", (dir / "gate.png").string()},
+                   displayEnv(), 60, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("after the parental gate"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("drawn plainly"), std::string::npos) << run.err;
+    rt::Image image;
+    ASSERT_TRUE(loadPng(dir / "gate.png", image));
+
+    // Where the gate's parts are in a window of this size.
+    rt::RecordingLog log;
+    desktop::Overlay overlay(
+        log, [](const std::string&) { return true; }, 1);
+    overlay.setViewSize(image.width, image.height);
+    overlay.askToOpen("https://example.org");
+    const desktop::Overlay::GateLayout l = overlay.gateLayout();
+    const auto expectColour = [&](int x, int y, std::vector<int> want, const char* what) {
+        const std::uint8_t* p = image.pixel(x, y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], want[c], 12) << what;
+    };
+    // The sky behind the card is dimmed.
+    const std::uint8_t* sky = image.pixel(3, 3);
+    EXPECT_LT(sky[0] + sky[1] + sky[2], 330);
+    // A white card beside the pad; blue digit keys, a yellow key to take a digit back, a green
+    // OK and a red Cancel, each sampled beside its label.
+    const auto beside = [](const desktop::OverlayRect& r) {
+        return std::pair<int, int>{r.x + r.w / 6, r.y + r.h * 2 / 3};
+    };
+    expectColour((l.card.x + l.keys[1].x) / 2, l.keys[4].y, {255, 255, 255}, "card");
+    auto [x, y] = beside(l.keys[7]);
+    expectColour(x, y, {46, 111, 216}, "digit key");
+    std::tie(x, y) = beside(l.keys[desktop::Overlay::kEraseKey]);
+    expectColour(x, y, {255, 211, 78}, "erase key");
+    std::tie(x, y) = beside(l.keys[desktop::Overlay::kOkKey]);
+    expectColour(x, y, {124, 198, 107}, "OK key");
+    std::tie(x, y) = beside(l.cancel);
+    expectColour(x, y, {232, 72, 63}, "Cancel");
 }
 #endif
 
