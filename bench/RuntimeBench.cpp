@@ -142,3 +142,132 @@ void BM_BurningCarFrameRasterized(benchmark::State& state) {
 BENCHMARK(BM_BurningCarFrameRasterized)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A thousand particles in gravity mode, the mode of every emitter in the game, alive for the
+// whole run (nothing dies or is born, so only the per-frame maths is timed). Steered ones feel a
+// pull from their source as the shower's do, which costs a square root each.
+rt::ParticleDescription steadyCloud(bool steered) {
+    rt::ParticleDescription d;
+    d.maxParticles = 1000;
+    d.particleLifespan = 1e6f;
+    d.duration = -1;
+    d.speed = 80;
+    d.speedVariance = 40;
+    d.angleVariance = 180;
+    d.gravityX = 10;
+    d.gravityY = -100;
+    d.sourcePositionVarianceX = d.sourcePositionVarianceY = 30;
+    d.startParticleSize = 20;
+    d.finishParticleSize = 5;
+    d.finishColorVariance = {0.2f, 0.2f, 0.2f, 0.2f};
+    d.rotationEnd = 90;
+    if (steered) {
+        d.radialAcceleration = 50;
+        d.tangentialAcceleration = 10;
+    }
+    return d;
+}
+
+std::unique_ptr<rt::ParticleSystem> fullCloud(bool steered) {
+    auto ps = std::make_unique<rt::ParticleSystem>(steadyCloud(steered));
+    ps->setPosition(320, 480);
+    ps->setEmissionRate(1e7f);
+    ps->update(1.0f / 60);
+    ps->stopSystem();
+    return ps;
+}
+
+void BM_ParticleUpdate(benchmark::State& state) {
+    auto ps = fullCloud(state.range(0) != 0);
+    for (auto _ : state) ps->update(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ps->particleCount()));
+}
+BENCHMARK(BM_ParticleUpdate)->ArgName("steered")->Arg(0)->Arg(1);
+
+// The same maths as a plain structure-of-arrays loop over the same particles, the yardstick for
+// the system's own update: one array a field, one loop, nothing else.
+struct ReferenceCloud {
+    std::vector<float> px, py, dx, dy, ox, oy, ra, ta, life;
+    std::vector<float> r, g, b, a, dr, dg, db, da, size, dsize, rot, drot;
+
+    explicit ReferenceCloud(std::size_t n) {
+        for (std::vector<float>* v : {&px, &py, &dx, &dy, &ox, &oy, &ra,   &ta,    &life, &r,   &g,
+                                      &b,  &a,  &dr, &dg, &db, &da, &size, &dsize, &rot,  &drot})
+            v->resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float k = static_cast<float>(i);
+            px[i] = 320 + 0.03f * k;
+            py[i] = 480 - 0.02f * k;
+            dx[i] = 40 - 0.07f * k;
+            dy[i] = -40 + 0.09f * k;
+            ox[i] = 320;
+            oy[i] = 480;
+            ra[i] = 50;
+            ta[i] = 10;
+            life[i] = 1e6f;
+            r[i] = g[i] = b[i] = a[i] = 1;
+            dr[i] = dg[i] = db[i] = da[i] = -1e-7f * k;
+            size[i] = 20;
+            dsize[i] = -1e-6f;
+            drot[i] = 1e-4f;
+        }
+    }
+
+    void update(float dt, float gx, float gy, bool steered) {
+        const std::size_t n = px.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            life[i] -= dt;
+            float ax = gx, ay = gy;
+            if (steered) {
+                float rx = px[i] - ox[i], ry = py[i] - oy[i];
+                const float len = std::sqrt(rx * rx + ry * ry);
+                if (len > 0) {
+                    rx /= len;
+                    ry /= len;
+                }
+                ax += rx * ra[i] - ry * ta[i];
+                ay += ry * ra[i] + rx * ta[i];
+            }
+            dx[i] += ax * dt;
+            dy[i] += ay * dt;
+            px[i] += dx[i] * dt;
+            py[i] += dy[i] * dt;
+            r[i] += dr[i] * dt;
+            g[i] += dg[i] * dt;
+            b[i] += db[i] * dt;
+            a[i] += da[i] * dt;
+            const float s = size[i] + dsize[i] * dt;
+            size[i] = s > 0 ? s : 0;
+            rot[i] += drot[i] * dt;
+        }
+    }
+};
+
+void BM_ParticleUpdateReference(benchmark::State& state) {
+    ReferenceCloud cloud(1000);
+    const bool steered = state.range(0) != 0;
+    for (auto _ : state) {
+        cloud.update(1.0f / 60, 10, -100, steered);
+        benchmark::DoNotOptimize(cloud.px.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ParticleUpdateReference)->ArgName("steered")->Arg(0)->Arg(1);
+
+// The same thousand turned and coloured into the render list.
+void BM_ParticleDraw(benchmark::State& state) {
+    auto ps = fullCloud(false);
+    rt::RenderList list;
+    for (auto _ : state) {
+        list.clear();
+        ps->visit(list, rt::AffineTransform::identity());
+        benchmark::DoNotOptimize(list.quads().data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ps->particleCount()));
+}
+BENCHMARK(BM_ParticleDraw);
+
+}  // namespace

@@ -3,13 +3,17 @@
 // it (logic only, nothing drawn) and once with every frame drawn by the software rasterizer into
 // a picture that is never written. Prints the game time, the wall time and how many times faster
 // than real time each run went. Each run is a process of its own, as the game keeps its state
-// across scenes in statics that only a fresh process starts from.
-//   ./build/bin/whole_game_run [--logic | --draw] [script]
+// across scenes in statics that only a fresh process starts from. With --digest the drawn run
+// also prints one hash of every frame's pixels, to show that a change to the rasterizer or to
+// what the game draws leaves every frame as it was (hashing costs time: leave it out to measure).
+//   ./build/bin/whole_game_run [--logic | --draw [--digest]] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,11 +30,12 @@ struct Result {
     double wallSeconds = 0;
     long frames = 0;
     bool ok = false;
+    std::uint64_t digest = 0;
 };
 
 class Run {
 public:
-    Run(bool draw) : m_draw(draw), m_host(options()) {
+    Run(bool draw, bool digest) : m_draw(draw), m_digest(digest), m_host(options()) {
         m_image.width = 640;
         m_image.height = 960;
         m_image.rgba.assign(640u * 960u * 4u, 0);
@@ -106,6 +111,7 @@ public:
         r.frames = m_host.frame();
         r.gameSeconds = m_host.time();
         r.ok = r.ok && m_host.runningSceneName() == "SelectionScene";
+        r.digest = m_hash;
         return r;
     }
 
@@ -121,10 +127,23 @@ private:
             if (!m_draw) continue;
             m_host.core().render();
             m_rasterizer.draw(m_host.director().renderList(), m_image, m_host.director().winSize());
+            if (m_digest) hashFrame();
+        }
+    }
+    // FNV-1a over 64-bit words: fast enough for every frame, and any changed byte changes it.
+    void hashFrame() {
+        const std::uint8_t* p = m_image.rgba.data();
+        const std::size_t words = m_image.rgba.size() / 8;
+        for (std::size_t i = 0; i < words; ++i) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i * 8, 8);
+            m_hash = (m_hash ^ w) * 0x100000001b3ull;
         }
     }
 
     bool m_draw;
+    bool m_digest;
+    std::uint64_t m_hash = 0xcbf29ce484222325ull;
     headless::HeadlessHost m_host;
     rt::Rasterizer m_rasterizer;
     rt::Image m_image;
@@ -135,10 +154,13 @@ private:
 int main(int argc, char** argv) {
     std::string mode;
     std::string path = ORVANTIDE_WHOLE_GAME_SCRIPT;
+    bool digest = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--logic" || arg == "--draw")
             mode = arg;
+        else if (arg == "--digest")
+            digest = true;
         else
             path = arg;
     }
@@ -161,10 +183,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool draw = mode == "--draw";
-    const Result r = Run(draw).play(script);
+    const Result r = Run(draw, draw && digest).play(script);
     std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
                 draw ? "every frame rasterised:" : "logic only:", r.frames, r.gameSeconds,
                 r.wallSeconds, r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
                 r.ok ? "" : "  (did not end on the map)");
+    if (draw && digest)
+        std::printf("digest of every frame: %016llx\n", static_cast<unsigned long long>(r.digest));
     return r.ok ? 0 : 1;
 }

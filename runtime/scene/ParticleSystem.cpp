@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/app/Director.h"
 #include "runtime/base/DetMath.h"
@@ -20,9 +25,30 @@ Vec2 applyLinear(const AffineTransform& t, Vec2 v) {
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
-// Rounds half away from zero like lround, for the 0..255 range, without a library call.
-std::uint8_t toByte(float v) {
-    return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
+// A particle's colour as the four bytes of its quad: each channel clamped to 0..1, scaled (by
+// 255, alpha by the opacity) and rounded half up, all four in one conversion where the machine has
+// vectors. Both ways give the same bytes: max and min clamp finite values exactly as comparisons
+// do, and a NaN channel ends as 0 in both.
+Color4B toBytes(float r, float g, float b, float a, float alphaScale) {
+#if defined(__SSE2__)
+    __m128 v = _mm_setr_ps(r, g, b, a);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_setr_ps(255.0f, 255.0f, 255.0f, alphaScale)),
+                   _mm_set1_ps(0.5f));
+    const __m128i i32 = _mm_cvttps_epi32(v);
+    const __m128i i16 = _mm_packs_epi32(i32, i32);
+    const std::uint32_t packed =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+    return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+            static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+#else
+    auto byte = [](float v) {
+        const int i = static_cast<int>(v + 0.5f);
+        return static_cast<std::uint8_t>(i);
+    };
+    return {byte(clamp01(r) * 255), byte(clamp01(g) * 255), byte(clamp01(b) * 255),
+            byte(clamp01(a) * alphaScale)};
+#endif
 }
 
 const Texture* defaultTexture() {
@@ -34,7 +60,7 @@ const Texture* defaultTexture() {
 ParticleSystem::ParticleSystem(const ParticleDescription& description) : m_settings(description) {
     if (m_settings.texture == nullptr) m_settings.texture = defaultTexture();
     m_emissionRate = m_settings.emissionRate();
-    m_particles.reserve(static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles)));
+    reserveParticles(static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles)));
     setAnchorPoint({0, 0});
 }
 
@@ -55,11 +81,26 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createSmoke() {
     return std::make_unique<ParticleSystem>(smokeDescription());
 }
 
+void ParticleSystem::reserveParticles(std::size_t capacity) {
+    if (capacity <= m_capacity) return;
+    std::vector<float> columns(kFieldCount * capacity);
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        if (m_count > 0)
+            std::memcpy(columns.data() + f * capacity, m_columns.data() + f * m_capacity,
+                        m_count * sizeof(float));
+    }
+    m_columns = std::move(columns);
+    m_capacity = capacity;
+    // Survivors form at most one run more than half of the particles.
+    m_runs.reserve(capacity + 2);
+}
+
 void ParticleSystem::setTotalParticles(int n) {
-    m_settings.maxParticles = static_cast<float>(std::max(0, n));
-    m_particles.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
-    if (m_particles.size() > static_cast<std::size_t>(std::max(0, n)))
-        m_particles.resize(static_cast<std::size_t>(std::max(0, n)));
+    const std::size_t total = static_cast<std::size_t>(std::max(0, n));
+    m_settings.maxParticles = static_cast<float>(total);
+    reserveParticles(total);
+    // The newest go first.
+    if (m_count > total) m_count = total;
 }
 
 void ParticleSystem::setAdditive(bool additive) {
@@ -71,7 +112,7 @@ void ParticleSystem::resetSystem() {
     m_active = true;
     m_elapsed = 0;
     m_emitCounter = 0;
-    m_particles.clear();
+    m_count = 0;
 }
 
 void ParticleSystem::stopSystem() {
@@ -91,118 +132,209 @@ float ParticleSystem::random11() {
 
 void ParticleSystem::emit(const AffineTransform& world) {
     const ParticleDescription& s = m_settings;
-    Particle p;
+    float p[kFieldCount] = {};
     const Vec2 local{s.sourcePositionVarianceX * random11(),
                      s.sourcePositionVarianceY * random11()};
-    p.origin = world.apply({0, 0});
-    p.pos = world.apply(local);
+    const Vec2 origin = world.apply({0, 0});
+    const Vec2 pos = world.apply(local);
+    p[OriginX] = origin.x;
+    p[OriginY] = origin.y;
+    p[PosX] = pos.x;
+    p[PosY] = pos.y;
     const float worldScale = std::sqrt(std::fabs(world.determinant()));
 
-    p.life = std::max(0.0f, s.particleLifespan + s.particleLifespanVariance * random11());
+    p[Life] = std::max(0.0f, s.particleLifespan + s.particleLifespanVariance * random11());
     auto colour = [&](const Color4F& base, const Color4F& var) {
         return Color4F{clamp01(base.r + var.r * random11()), clamp01(base.g + var.g * random11()),
                        clamp01(base.b + var.b * random11()), clamp01(base.a + var.a * random11())};
     };
     const Color4F start = colour(s.startColor, s.startColorVariance);
     const Color4F end = colour(s.finishColor, s.finishColorVariance);
-    p.color = start;
-    const float life = std::max(p.life, 1e-4f);
-    p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
-                    (end.a - start.a) / life};
+    p[ColorR] = start.r;
+    p[ColorG] = start.g;
+    p[ColorB] = start.b;
+    p[ColorA] = start.a;
+    const float life = std::max(p[Life], 1e-4f);
+    p[DeltaR] = (end.r - start.r) / life;
+    p[DeltaG] = (end.g - start.g) / life;
+    p[DeltaB] = (end.b - start.b) / life;
+    p[DeltaA] = (end.a - start.a) / life;
 
     const float startSize =
         std::max(0.0f, s.startParticleSize + s.startParticleSizeVariance * random11());
-    p.size = startSize * worldScale;
+    p[ParticleSize] = startSize * worldScale;
     if (s.finishParticleSize >= 0) {
         const float endSize =
             std::max(0.0f, s.finishParticleSize + s.finishParticleSizeVariance * random11());
-        p.deltaSize = (endSize - startSize) * worldScale / life;
+        p[DeltaSize] = (endSize - startSize) * worldScale / life;
     }
     const float rotStart = s.rotationStart + s.rotationStartVariance * random11();
     const float rotEnd = s.rotationEnd + s.rotationEndVariance * random11();
-    p.rotation = rotStart;
-    p.deltaRotation = (rotEnd - rotStart) / life;
+    p[Rotation] = rotStart;
+    p[DeltaRotation] = (rotEnd - rotStart) / life;
 
     const float degrees = s.angle + s.angleVariance * random11();
     if (s.emitterType == ParticleDescription::Gravity) {
         const float speed = s.speed + s.speedVariance * random11();
         float sn, cs;
         dmath::sinCosDegrees(degrees, sn, cs);
-        p.dir = applyLinear(world, {cs * speed, sn * speed});
-        p.radialAccel = (s.radialAcceleration + s.radialAccelVariance * random11()) * worldScale;
-        p.tangentialAccel =
+        const Vec2 dir = applyLinear(world, {cs * speed, sn * speed});
+        p[DirX] = dir.x;
+        p[DirY] = dir.y;
+        p[RadialAccel] = (s.radialAcceleration + s.radialAccelVariance * random11()) * worldScale;
+        p[TangentialAccel] =
             (s.tangentialAcceleration + s.tangentialAccelVariance * random11()) * worldScale;
-        if (s.rotationIsDir) p.rotation = -dmath::atan2(p.dir.y, p.dir.x) * 180 / kPi;
+        if (s.rotationIsDir) p[Rotation] = -dmath::atan2(dir.y, dir.x) * 180 / kPi;
     } else {
         const float startRadius = s.maxRadius + s.maxRadiusVariance * random11();
         const float endRadius = s.minRadius + s.minRadiusVariance * random11();
-        p.radius = startRadius * worldScale;
-        p.deltaRadius = (endRadius - startRadius) * worldScale / life;
-        p.angle = toRadians(degrees);
-        p.degreesPerSecond = toRadians(s.rotatePerSecond + s.rotatePerSecondVariance * random11());
+        p[Radius] = startRadius * worldScale;
+        p[DeltaRadius] = (endRadius - startRadius) * worldScale / life;
+        p[Angle] = toRadians(degrees);
+        p[DegreesPerSecond] = toRadians(s.rotatePerSecond + s.rotatePerSecondVariance * random11());
     }
-    m_particles.push_back(p);
+    for (std::size_t f = 0; f < kFieldCount; ++f) column(static_cast<Field>(f))[m_count] = p[f];
+    ++m_count;
 }
 
 void ParticleSystem::update(float dt) {
     const AffineTransform world = nodeToWorldTransform();
-    const std::size_t capacity = static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles));
     // A count raised through settings() grows the storage once, here, not while emitting.
-    if (m_particles.capacity() < capacity) m_particles.reserve(capacity);
+    reserveParticles(static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles)));
+    const std::size_t capacity = static_cast<std::size_t>(std::max(0.0f, m_settings.maxParticles));
     if (m_active && m_emissionRate > 0) {
         const float rate = 1.0f / m_emissionRate;
-        if (m_particles.size() < capacity) m_emitCounter += dt;
-        while (m_particles.size() < capacity && m_emitCounter > rate) {
+        if (m_count < capacity) m_emitCounter += dt;
+        while (m_count < capacity && m_emitCounter > rate) {
             emit(world);
             m_emitCounter -= rate;
         }
         m_elapsed += dt;
         if (m_settings.duration >= 0 && m_elapsed > m_settings.duration) stopSystem();
     }
+    if (m_count == 0) return;
 
-    // One pass over the packed array per frame; the dead are squeezed out in the same pass, so
-    // the survivors keep their order (and the picture its layering).
-    Particle* const data = m_particles.data();
-    const std::size_t count = m_particles.size();
-    std::size_t alive = 0;
-    if (m_settings.emitterType == ParticleDescription::Gravity) {
-        const Vec2 gravity = applyLinear(world, {m_settings.gravityX, m_settings.gravityY});
-        const ParticleDescription& s = m_settings;
-        // Most flames and puffs have no pull towards or around their source: skip the square
-        // root for all of them.
-        const bool steered = s.radialAcceleration != 0 || s.radialAccelVariance != 0 ||
-                             s.tangentialAcceleration != 0 || s.tangentialAccelVariance != 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            Particle p = data[i];
-            p.life -= dt;
-            if (p.life <= 0) continue;
-            Vec2 accel = gravity;
-            if (steered) {
-                Vec2 radial = p.pos - p.origin;
-                const float len = radial.length();
-                radial = len > 0 ? radial / len : Vec2{};
-                const Vec2 tangential{-radial.y, radial.x};
-                accel += radial * p.radialAccel + tangential * p.tangentialAccel;
+    // Every column is advanced for every particle in its own branch-free loop; those whose life
+    // ran out are squeezed out afterwards, so the maths of a survivor is what it would be alone.
+    float* life = column(Life);
+    for (std::size_t i = 0; i < m_count; ++i) life[i] -= dt;
+    if (m_settings.emitterType == ParticleDescription::Gravity)
+        updateGravity(dt, world);
+    else
+        updateRadius(dt);
+    advanceLooks(dt);
+    squeezeOutDead();
+}
+
+void ParticleSystem::updateGravity(float dt, const AffineTransform& world) {
+    const ParticleDescription& s = m_settings;
+    const Vec2 gravity = applyLinear(world, {s.gravityX, s.gravityY});
+    const std::size_t n = m_count;
+    float* __restrict px = column(PosX);
+    float* __restrict py = column(PosY);
+    float* __restrict dx = column(DirX);
+    float* __restrict dy = column(DirY);
+    // Most flames and puffs have no pull towards or around their source: skip the square root
+    // for all of them.
+    const bool steered = s.radialAcceleration != 0 || s.radialAccelVariance != 0 ||
+                         s.tangentialAcceleration != 0 || s.tangentialAccelVariance != 0;
+    if (steered) {
+        const float* __restrict ox = column(OriginX);
+        const float* __restrict oy = column(OriginY);
+        const float* __restrict ra = column(RadialAccel);
+        const float* __restrict ta = column(TangentialAccel);
+        for (std::size_t i = 0; i < n; ++i) {
+            float rx = px[i] - ox[i], ry = py[i] - oy[i];
+            const float len = std::sqrt(rx * rx + ry * ry);
+            if (len > 0) {
+                rx = rx / len;
+                ry = ry / len;
+            } else {
+                rx = ry = 0;
             }
-            p.dir += accel * dt;
-            p.pos += p.dir * dt;
-            advanceLooks(p, dt);
-            data[alive++] = p;
+            // The tangent is the radial direction turned a quarter: (-ry, rx).
+            const float ax = gravity.x + (rx * ra[i] + -ry * ta[i]);
+            const float ay = gravity.y + (ry * ra[i] + rx * ta[i]);
+            dx[i] += ax * dt;
+            dy[i] += ay * dt;
+            px[i] += dx[i] * dt;
+            py[i] += dy[i] * dt;
         }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            Particle p = data[i];
-            p.life -= dt;
-            if (p.life <= 0) continue;
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.deltaRadius * dt;
-            p.pos =
-                p.origin + Vec2{-dmath::cos(p.angle) * p.radius, -dmath::sin(p.angle) * p.radius};
-            advanceLooks(p, dt);
-            data[alive++] = p;
+        return;
+    }
+    const float gx = gravity.x * dt, gy = gravity.y * dt;
+    for (std::size_t i = 0; i < n; ++i) {
+        dx[i] += gx;
+        dy[i] += gy;
+        px[i] += dx[i] * dt;
+        py[i] += dy[i] * dt;
+    }
+}
+
+void ParticleSystem::updateRadius(float dt) {
+    const std::size_t n = m_count;
+    float* __restrict px = column(PosX);
+    float* __restrict py = column(PosY);
+    const float* __restrict ox = column(OriginX);
+    const float* __restrict oy = column(OriginY);
+    float* __restrict angle = column(Angle);
+    float* __restrict radius = column(Radius);
+    const float* __restrict dps = column(DegreesPerSecond);
+    const float* __restrict dr = column(DeltaRadius);
+    for (std::size_t i = 0; i < n; ++i) {
+        angle[i] += dps[i] * dt;
+        radius[i] += dr[i] * dt;
+        px[i] = ox[i] + -dmath::cos(angle[i]) * radius[i];
+        py[i] = oy[i] + -dmath::sin(angle[i]) * radius[i];
+    }
+}
+
+// Colour, size and spin: the same in both emitter modes.
+void ParticleSystem::advanceLooks(float dt) {
+    const std::size_t n = m_count;
+    for (Field f : {ColorR, ColorG, ColorB, ColorA, Rotation}) {
+        float* __restrict v = column(f);
+        const float* __restrict dv = column(static_cast<Field>(
+            f == Rotation ? DeltaRotation : static_cast<std::size_t>(f) + (DeltaR - ColorR)));
+        for (std::size_t i = 0; i < n; ++i) v[i] += dv[i] * dt;
+    }
+    float* __restrict size = column(ParticleSize);
+    const float* __restrict ds = column(DeltaSize);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = size[i] + ds[i] * dt;
+        size[i] = v > 0 ? v : 0;
+    }
+}
+
+// The survivors keep their order (and the picture its layering): each column closes up over
+// the dead in the same runs.
+void ParticleSystem::squeezeOutDead() {
+    const float* life = column(Life);
+    const std::size_t n = m_count;
+    std::size_t firstDead = 0;
+    while (firstDead < n && !(life[firstDead] <= 0)) ++firstDead;
+    if (firstDead == n) return;
+    m_runs.clear();
+    std::size_t alive = firstDead;
+    for (std::size_t i = firstDead; i < n;) {
+        while (i < n && life[i] <= 0) ++i;
+        const std::size_t start = i;
+        while (i < n && !(life[i] <= 0)) ++i;
+        if (i > start) {
+            m_runs.push_back(start);
+            m_runs.push_back(i - start);
+            alive += i - start;
         }
     }
-    m_particles.resize(alive);
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        float* v = column(static_cast<Field>(f));
+        std::size_t to = firstDead;
+        for (std::size_t r = 0; r < m_runs.size(); r += 2) {
+            std::memmove(v + to, v + m_runs[r], m_runs[r + 1] * sizeof(float));
+            to += m_runs[r + 1];
+        }
+    }
+    m_count = alive;
 }
 
 // Every particle of a system goes out as one run of quads with the same texture and blend, which
@@ -212,30 +344,38 @@ void ParticleSystem::draw(RenderList& list, const AffineTransform&) {
     const BlendMode blend = m_settings.additive() ? BlendMode::Additive : BlendMode::Normal;
     const float alphaScale = static_cast<float>(opacity());
     const std::size_t base = list.size();
-    RenderQuad* out = list.append(m_particles.size());
+    RenderQuad* out = list.append(m_count);
     std::size_t written = 0;
-    for (const Particle& p : m_particles) {
-        const float half = p.size / 2;
+    const float* px = column(PosX);
+    const float* py = column(PosY);
+    const float* size = column(ParticleSize);
+    const float* rotation = column(Rotation);
+    const float* cr = column(ColorR);
+    const float* cg = column(ColorG);
+    const float* cb = column(ColorB);
+    const float* ca = column(ColorA);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const float half = size[i] / 2;
         if (half <= 0) continue;
         float cs = half, sn = 0;
-        if (p.rotation != 0) {
-            dmath::sinCosDegrees(-p.rotation, sn, cs);
+        if (rotation[i] != 0) {
+            dmath::sinCosDegrees(-rotation[i], sn, cs);
             cs *= half;
             sn *= half;
         }
+        const float x = px[i], y = py[i];
         RenderQuad& q = out[written++];
         q.texture = tex;
         // Corners of a square turned by the particle's rotation (clockwise for positive).
-        q.pos[0] = {p.pos.x - cs + sn, p.pos.y - sn - cs};
-        q.pos[1] = {p.pos.x + cs + sn, p.pos.y + sn - cs};
-        q.pos[2] = {p.pos.x + cs - sn, p.pos.y + sn + cs};
-        q.pos[3] = {p.pos.x - cs - sn, p.pos.y - sn + cs};
+        q.pos[0] = {x - cs + sn, y - sn - cs};
+        q.pos[1] = {x + cs + sn, y + sn - cs};
+        q.pos[2] = {x + cs - sn, y + sn + cs};
+        q.pos[3] = {x - cs - sn, y - sn + cs};
         q.uv[0] = {0, 1};
         q.uv[1] = {1, 1};
         q.uv[2] = {1, 0};
         q.uv[3] = {0, 0};
-        q.color = {toByte(clamp01(p.color.r) * 255), toByte(clamp01(p.color.g) * 255),
-                   toByte(clamp01(p.color.b) * 255), toByte(clamp01(p.color.a) * alphaScale)};
+        q.color = toBytes(cr[i], cg[i], cb[i], ca[i], alphaScale);
         q.blend = blend;
         q.soft = true;
     }

@@ -34,7 +34,7 @@ public:
     // Stops emitting; what is alive plays out.
     void stopSystem();
     bool isActive() const { return m_active; }
-    std::size_t particleCount() const { return m_particles.size(); }
+    std::size_t particleCount() const { return m_count; }
 
     void onEnter() override;
     void update(float dt) override;
@@ -43,32 +43,60 @@ protected:
     void draw(RenderList& list, const AffineTransform& world) override;
 
 private:
-    struct Particle {
-        Vec2 pos, dir, origin;
-        float radialAccel = 0, tangentialAccel = 0;
-        Color4F color, deltaColor;
-        float size = 0, deltaSize = 0;
-        float rotation = 0, deltaRotation = 0;
-        float life = 0;
-        float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+    // A particle's fields, each a column of the system's storage. Both emitter modes keep their
+    // own columns, so a mode changed through settings() finds the other mode's fields as a new
+    // particle has them (zero).
+    enum Field : std::size_t {
+        PosX,
+        PosY,
+        Life,
+        ColorR,
+        ColorG,
+        ColorB,
+        ColorA,
+        DeltaR,
+        DeltaG,
+        DeltaB,
+        DeltaA,
+        ParticleSize,
+        DeltaSize,
+        Rotation,
+        DeltaRotation,
+        OriginX,
+        OriginY,
+        // gravity mode
+        DirX,
+        DirY,
+        RadialAccel,
+        TangentialAccel,
+        // radius mode
+        Angle,
+        DegreesPerSecond,
+        Radius,
+        DeltaRadius,
+        kFieldCount
     };
 
     float random11();
     void emit(const AffineTransform& world);
-    // Colour, size and spin: the same in both emitter modes.
-    static void advanceLooks(Particle& p, float dt) {
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        const float size = p.size + p.deltaSize * dt;
-        p.size = size > 0 ? size : 0;
-        p.rotation += p.deltaRotation * dt;
-    }
+    // Room for `capacity` particles without allocating while emitting; what is alive stays.
+    void reserveParticles(std::size_t capacity);
+    float* column(Field f) { return m_columns.data() + f * m_capacity; }
+    const float* column(Field f) const { return m_columns.data() + f * m_capacity; }
+    void updateGravity(float dt, const AffineTransform& world);
+    void updateRadius(float dt);
+    void advanceLooks(float dt);
+    void squeezeOutDead();
 
     ParticleDescription m_settings;
     float m_emissionRate = 0;
-    std::vector<Particle> m_particles;
+    // kFieldCount columns of m_capacity floats each; the first m_count of each are alive, in the
+    // order they were emitted.
+    std::vector<float> m_columns;
+    std::size_t m_capacity = 0;
+    std::size_t m_count = 0;
+    // Runs of survivors (start, length) found while squeezing out the dead, kept between frames.
+    std::vector<std::size_t> m_runs;
     Random m_random;
     float m_emitCounter = 0;
     float m_elapsed = 0;

@@ -171,3 +171,62 @@ TEST(ParticleSystem, FireAndSmokePresetsTurnedAQuarterStandUpright) {
         EXPECT_LT(sp.maxX, 400);
     }
 }
+
+// Particles with lifespans of their own die out of emission order; each survivor must keep its
+// own place in the draw order, its position and its own rate of shrinking while others drop out
+// around it.
+TEST(ParticleSystem, SurvivorsKeepTheirOrderAndTheirOwnLooksAsOthersDie) {
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    ParticleDescription d = stillDots();
+    d.maxParticles = 200;
+    d.particleLifespan = 1;
+    d.particleLifespanVariance = 0.6f;
+    d.sourcePositionVarianceX = d.sourcePositionVarianceY = 200;
+    d.startParticleSize = 40;
+    d.finishParticleSize = 10;
+    d.finishParticleSizeVariance = 8;
+    auto* ps = scene->addChild(std::make_unique<ParticleSystem>(d));
+    ps->setPosition(320, 480);
+    ps->setEmissionRate(120);
+    td.frames(100);
+
+    struct Seen {
+        Vec2 at;
+        float size;
+    };
+    auto snapshot = [&] {
+        td.director.render();
+        std::vector<Seen> out;
+        for (const RenderQuad& q : td.director.renderList().quads())
+            out.push_back({centre(q), q.pos[1].x - q.pos[0].x});
+        return out;
+    };
+    std::vector<Seen> before = snapshot();
+    td.frames(1);
+    std::vector<Seen> middle = snapshot();
+    td.frames(1);
+    std::vector<Seen> after = snapshot();
+
+    int tracked = 0;
+    std::size_t searchFrom = 0, searchFromAfter = 0;
+    for (const Seen& m : middle) {
+        auto find = [&](const std::vector<Seen>& in, std::size_t& from) -> const Seen* {
+            for (std::size_t i = from; i < in.size(); ++i) {
+                if (in[i].at == m.at) {
+                    from = i + 1;
+                    return &in[i];
+                }
+            }
+            return nullptr;
+        };
+        const Seen* b = find(before, searchFrom);
+        const Seen* a = find(after, searchFromAfter);
+        if (b == nullptr || a == nullptr) continue;  // born in between or died since
+        ++tracked;
+        EXPECT_NEAR(b->size - m.size, m.size - a->size, 1e-3f) << "at " << m.at.x << "," << m.at.y;
+    }
+    // In order, a particle found further on than the last one matched: most survive two frames.
+    EXPECT_GT(tracked, static_cast<int>(middle.size()) - 10);
+    EXPECT_GT(middle.size(), 80u);
+}
