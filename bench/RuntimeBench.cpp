@@ -61,6 +61,33 @@ void BM_RasterizeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterizeFrame)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// A screen that stands still: `count` pictures, each turned and scaled, in nested groups of ten
+// under turned parents, drawn into the render list frame after frame without moving.
+void BM_VisitStillTree(benchmark::State& state) {
+    BusyScene busy(0);
+    rt::Node* root = busy.director.runningScene();
+    const int count = static_cast<int>(state.range(0));
+    rt::Node* group = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 == 0) {
+            group = root->addChild(rt::Node::create());
+            group->setPosition(static_cast<float>(20 * (i / 10)), 100);
+            group->setRotation(static_cast<float>(i));
+        }
+        rt::Sprite* s = group->addChild(rt::Sprite::create("fixture/ball.png"));
+        s->setPosition(static_cast<float>(10 * (i % 10)), static_cast<float>(i % 7));
+        s->setRotation(static_cast<float>(5 + i % 40));
+        s->setScale(0.75f);
+    }
+    busy.director.stepFrame();
+    for (auto _ : state) {
+        busy.director.render();
+        benchmark::DoNotOptimize(busy.director.renderList().quads().data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_VisitStillTree)->Arg(300);
+
 // The heaviest screen of the game: two fires and their smoke on a burning car, turned upright and
 // emitting 1500 a second for half a second each (about 750 alive apiece), and a steam jet.
 struct BurningCar {

@@ -158,7 +158,7 @@ void Node::removeAllChildren() {
     while (!m_children.empty()) removeChild(m_children.back().get());
 }
 
-AffineTransform Node::nodeToParentTransform() const {
+void Node::computeTransform() const {
     float sn, cs;
     dmath::sinCosDegrees(-m_rotation, sn, cs);
     const Vec2 anchorPx{m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height};
@@ -172,7 +172,8 @@ AffineTransform Node::nodeToParentTransform() const {
     t.d = cs * m_scaleY;
     t.tx = pivotInParent.x - (t.a * anchorPx.x + t.c * anchorPx.y);
     t.ty = pivotInParent.y - (t.b * anchorPx.x + t.d * anchorPx.y);
-    return t;
+    m_transform = t;
+    m_transformDirty = false;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {

@@ -56,22 +56,43 @@ public:
     Node* childByTag(int tag) const;
 
     // ---- properties
-    void setPosition(Vec2 p) { m_position = p; }
-    void setPosition(float x, float y) { m_position = {x, y}; }
+    void setPosition(Vec2 p) {
+        m_position = p;
+        m_transformDirty = true;
+    }
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 position() const { return m_position; }
-    void setAnchorPoint(Vec2 a) { m_anchor = a; }
+    void setAnchorPoint(Vec2 a) {
+        m_anchor = a;
+        m_transformDirty = true;
+    }
     Vec2 anchorPoint() const { return m_anchor; }
-    void setContentSize(Size s) { m_contentSize = s; }
+    void setContentSize(Size s) {
+        m_contentSize = s;
+        m_transformDirty = true;
+    }
     Size contentSize() const { return m_contentSize; }
-    void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScaleX(float s) { m_scaleX = s; }
-    void setScaleY(float s) { m_scaleY = s; }
+    void setScale(float s) {
+        m_scaleX = m_scaleY = s;
+        m_transformDirty = true;
+    }
+    void setScaleX(float s) {
+        m_scaleX = s;
+        m_transformDirty = true;
+    }
+    void setScaleY(float s) {
+        m_scaleY = s;
+        m_transformDirty = true;
+    }
     // The uniform scale; when x and y differ, x.
     float scale() const { return m_scaleX; }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
     // Degrees; positive turns clockwise on screen.
-    void setRotation(float degrees) { m_rotation = degrees; }
+    void setRotation(float degrees) {
+        m_rotation = degrees;
+        m_transformDirty = true;
+    }
     float rotation() const { return m_rotation; }
     void setVisible(bool v) { m_visible = v; }
     bool isVisible() const { return m_visible; }
@@ -88,7 +109,12 @@ public:
     int localZOrder() const { return m_z; }
 
     // ---- geometry
-    AffineTransform nodeToParentTransform() const;
+    // Kept from the last call until position, anchor, content size, scale or rotation change:
+    // most nodes stand still from frame to frame.
+    const AffineTransform& nodeToParentTransform() const {
+        if (m_transformDirty) computeTransform();
+        return m_transform;
+    }
     AffineTransform nodeToWorldTransform() const;
     // The content rectangle mapped into the parent's space, as an axis-aligned box.
     Rect boundingBox() const;
@@ -143,7 +169,10 @@ protected:
     virtual void draw(RenderList& /*list*/, const AffineTransform& /*world*/) {}
     // Layers and scenes are placed by their bottom-left corner but scale and rotate about
     // their anchor.
-    void setIgnoreAnchorForPosition(bool ignore) { m_ignoreAnchorForPosition = ignore; }
+    void setIgnoreAnchorForPosition(bool ignore) {
+        m_ignoreAnchorForPosition = ignore;
+        m_transformDirty = true;
+    }
 
 private:
     struct Schedule {
@@ -158,6 +187,7 @@ private:
         std::uint64_t addedInFrame;
     };
 
+    void computeTransform() const;
     void insertChild(std::unique_ptr<Node> child, int z);
     void sortChildrenIfNeeded() const;
     std::unique_ptr<Node> detachChild(Node* child);
@@ -180,6 +210,8 @@ private:
     std::uint64_t m_arrival = 0;
     std::string m_name;
     bool m_ignoreAnchorForPosition = false;
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_transform;
 
     bool m_running = false;
     bool m_paused = false;

@@ -104,6 +104,65 @@ TEST(NodeGeometry, BoundingBoxesOfScaledAnchoredRotatedAndNestedNodes) {
     expectRect(child->boundingBox(), 0, 0, 10, 10);
 }
 
+// A node keeps its transform between frames: every property that moves it must be seen at
+// once, on a node whose transform was already asked for, as on a fresh one.
+TEST(NodeGeometry, EveryPlacingPropertyChangesAKeptTransform) {
+    struct Case {
+        const char* what;
+        void (*change)(Node&);
+    };
+    const Case cases[] = {
+        {"position", [](Node& n) { n.setPosition(7, -3); }},
+        {"anchor",
+         [](Node& n) {
+             n.setAnchorPoint({0.25f, 1});
+         }},
+        {"content size",
+         [](Node& n) {
+             n.setContentSize({30, 12});
+         }},
+        {"scale", [](Node& n) { n.setScale(2.5f); }},
+        {"scale x", [](Node& n) { n.setScaleX(-1); }},
+        {"scale y", [](Node& n) { n.setScaleY(0.5f); }},
+        {"rotation", [](Node& n) { n.setRotation(33); }},
+    };
+    auto place = [](Node& n) {
+        n.setPosition(100, 50);
+        n.setContentSize({40, 20});
+        n.setAnchorPoint({0.5f, 0.5f});
+        n.setRotation(10);
+        n.setScale(1.5f);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto kept = Node::create();
+        place(*kept);
+        const AffineTransform first = kept->nodeToParentTransform();
+        c.change(*kept);
+        auto fresh = Node::create();
+        place(*fresh);
+        c.change(*fresh);
+        const AffineTransform want = fresh->nodeToParentTransform();
+        const AffineTransform got = kept->nodeToParentTransform();
+        EXPECT_FALSE(first.a == want.a && first.b == want.b && first.c == want.c &&
+                     first.d == want.d && first.tx == want.tx && first.ty == want.ty)
+            << "the change moves the node";
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.b, want.b);
+        EXPECT_EQ(got.c, want.c);
+        EXPECT_EQ(got.d, want.d);
+        EXPECT_EQ(got.tx, want.tx);
+        EXPECT_EQ(got.ty, want.ty);
+    }
+    // A layer's corner placing changes the same kept transform.
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    Layer* layer = scene->addChild(Layer::create());
+    const Vec2 before = layer->convertToWorldSpace({0, 0});
+    layer->setScale(0.5f);
+    EXPECT_NE(layer->convertToWorldSpace({0, 0}), before);
+}
+
 TEST(NodeGeometry, NothingInsideANodeAtScaleZeroCanBeHit) {
     rttest::TestDirector td;
     Scene* scene = td.runEmpty();
