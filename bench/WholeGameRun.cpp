@@ -3,10 +3,12 @@
 // it (logic only, nothing drawn) and once with every frame drawn by the software rasterizer into
 // a picture that is never written. Prints the game time, the wall time and how many times faster
 // than real time each run went. Each run is a process of its own, as the game keeps its state
-// across scenes in statics that only a fresh process starts from. With --digest the drawn run
+// across scenes in statics that only a fresh process starts from. The drawn run redraws only
+// what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
+// every frame from nothing, to compare. With --digest a drawn run
 // also prints one hash of every frame's pixels, to show that a change to the rasterizer or to
 // what the game draws leaves every frame as it was (hashing costs time: leave it out to measure).
-//   ./build/bin/whole_game_run [--logic | --draw [--digest]] [script]
+//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,7 +37,8 @@ struct Result {
 
 class Run {
 public:
-    Run(bool draw, bool digest) : m_draw(draw), m_digest(digest), m_host(options()) {
+    Run(bool draw, bool whole, bool digest)
+        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options()) {
         m_image.width = 640;
         m_image.height = 960;
         m_image.rgba.assign(640u * 960u * 4u, 0);
@@ -126,7 +129,12 @@ private:
             m_host.stepFrames(1);
             if (!m_draw) continue;
             m_host.core().render();
-            m_rasterizer.draw(m_host.director().renderList(), m_image, m_host.director().winSize());
+            if (m_whole)
+                m_rasterizer.draw(m_host.director().renderList(), m_image,
+                                  m_host.director().winSize());
+            else
+                m_rasterizer.drawChanges(m_host.director().renderList(), m_image,
+                                         m_host.director().winSize());
             if (m_digest) hashFrame();
         }
     }
@@ -142,6 +150,7 @@ private:
     }
 
     bool m_draw;
+    bool m_whole;
     bool m_digest;
     std::uint64_t m_hash = 0xcbf29ce484222325ull;
     headless::HeadlessHost m_host;
@@ -157,7 +166,7 @@ int main(int argc, char** argv) {
     bool digest = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--logic" || arg == "--draw")
+        if (arg == "--logic" || arg == "--draw" || arg == "--draw-whole")
             mode = arg;
         else if (arg == "--digest")
             digest = true;
@@ -182,11 +191,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), in ? error.c_str() : "cannot read");
         return 1;
     }
-    const bool draw = mode == "--draw";
-    const Result r = Run(draw, draw && digest).play(script);
+    const bool whole = mode == "--draw-whole";
+    const bool draw = mode == "--draw" || whole;
+    const Result r = Run(draw, whole, draw && digest).play(script);
     std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
-                draw ? "every frame rasterised:" : "logic only:", r.frames, r.gameSeconds,
-                r.wallSeconds, r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
+                whole  ? "every frame drawn whole:"
+                : draw ? "every frame rasterised:"
+                       : "logic only:",
+                r.frames, r.gameSeconds, r.wallSeconds,
+                r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
                 r.ok ? "" : "  (did not end on the map)");
     if (draw && digest)
         std::printf("digest of every frame: %016llx\n", static_cast<unsigned long long>(r.digest));

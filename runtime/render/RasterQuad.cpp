@@ -201,7 +201,8 @@ void clear(Image& target, Color4B c) {
     }
 }
 
-void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target) {
+void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target, int clipX0,
+                      int clipY0, int clipX1, int clipY1) {
     const Image* texture = q.texture != nullptr ? &q.texture->image : nullptr;
     // A solid quad's source is the same at every pixel.
     const std::uint32_t solidR = (255u * s.mulR + 32768u) >> 16,
@@ -209,7 +210,8 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target) {
     const std::uint32_t solidB = (255u * s.mulB + 32768u) >> 16,
                         solidA = (255u * s.mulA + 32768u) >> 16;
     const int span = s.x1 - s.x0;
-    for (int y = s.y0; y <= s.y1; ++y) {
+    const int yEnd = std::min(s.y1, clipY1);
+    for (int y = std::max(s.y0, clipY0); y <= yEnd; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.p0y;
         const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
         const float rowS = cx0 * s.dsdx + cy * s.dsdy;
@@ -217,6 +219,9 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target) {
         int first = 0, last = span;
         narrowSpan(rowS, s.dsdx, first, last);
         narrowSpan(rowT, s.dtdx, first, last);
+        first = std::max(first, clipX0 - s.x0);
+        last = std::min(last, clipX1 - s.x0);
+        if (first > last) continue;
         std::uint8_t* dst = target.pixel(s.x0, y) + static_cast<std::ptrdiff_t>(first) * 4;
         for (int i = first; i <= last; ++i, dst += 4) {
             const float sv = rowS + s.dsdx * static_cast<float>(i);

@@ -46,7 +46,9 @@ void clear(Image& target, Color4B c);
 
 // The plain per-pixel loop: the definition of what every pixel gets. Faster paths must give the
 // same bytes.
-void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target);
+// Only pixels within the inclusive clip rectangle are touched, each computed as without it.
+void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target, int clipX0 = 0,
+                      int clipY0 = 0, int clipX1 = 1 << 30, int clipY1 = 1 << 30);
 
 // A whole list drawn with the per-pixel loop only, as Rasterizer::draw would.
 void drawPerPixel(const RenderList& list, Image& target, Size designSize);

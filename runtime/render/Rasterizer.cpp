@@ -1,5 +1,6 @@
 #include "runtime/render/Rasterizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -206,23 +207,170 @@ void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* 
 }  // namespace
 
 void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
+    m_havePrevious = false;
     if (target.width <= 0 || target.height <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(target.width) * target.height * 4;
     if (target.rgba.size() != bytes) target.rgba.resize(bytes);
     raster::clear(target, list.clearColor);
     if (!(designSize.width > 0) || !(designSize.height > 0)) return;
+    const float scaleX = static_cast<float>(target.width) / designSize.width;
+    const float scaleY = static_cast<float>(target.height) / designSize.height;
+    drawQuads(list, target, scaleX, scaleY, {0, 0, target.width - 1, target.height - 1});
+}
+
+namespace {
+
+bool sameQuad(const RenderQuad& a, const RenderQuad& b) {
+    // Bits, not values: -0 and 0, or two NaNs, may land differently.
+    return a.texture == b.texture && std::memcmp(a.pos, b.pos, sizeof a.pos) == 0 &&
+           std::memcmp(a.uv, b.uv, sizeof a.uv) == 0 && a.color == b.color && a.blend == b.blend;
+}
+
+const std::uint8_t* pixelsOf(const RenderQuad& q) {
+    return q.texture != nullptr ? q.texture->image.rgba.data() : nullptr;
+}
+
+}  // namespace
+
+// The pixels a quad can touch: those the row loops visit.
+bool Rasterizer::bounds(const RenderQuad& q, const std::uint8_t* pixels, const Image& target,
+                        float scaleX, float scaleY, Box& out) const {
+    if (q.color.a == 0) return false;
+    // A quad whose texture had no pixels was not drawn, but one that now has them is.
+    if (q.texture != nullptr && pixels == nullptr && !raster::drawable(q)) return false;
+    RasterQuad s;
+    if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) return false;
+    out = {s.x0, s.y0, s.x1, s.y1};
+    return true;
+}
+
+void Rasterizer::addDamage(const Box& b) {
+    auto area = [](const Box& r) {
+        return static_cast<long long>(r.x1 - r.x0 + 1) * static_cast<long long>(r.y1 - r.y0 + 1);
+    };
+    auto unite = [](const Box& a, const Box& c) {
+        return Box{std::min(a.x0, c.x0), std::min(a.y0, c.y0), std::max(a.x1, c.x1),
+                   std::max(a.y1, c.y1)};
+    };
+    Box box = b;
+    // Overlapping or touching boxes become one, so that no pixel is drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < m_damage.size(); ++i) {
+            const Box& d = m_damage[i];
+            if (box.x0 <= d.x1 + 1 && d.x0 <= box.x1 + 1 && box.y0 <= d.y1 + 1 &&
+                d.y0 <= box.y1 + 1) {
+                box = unite(box, d);
+                m_damage.erase(m_damage.begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    // A few boxes at most: past that, the new one joins the box it grows least.
+    constexpr std::size_t kMaxBoxes = 8;
+    if (m_damage.size() >= kMaxBoxes) {
+        std::size_t best = 0;
+        long long bestGrowth = -1;
+        for (std::size_t i = 0; i < m_damage.size(); ++i) {
+            const long long growth = area(unite(box, m_damage[i])) - area(m_damage[i]);
+            if (bestGrowth < 0 || growth < bestGrowth) {
+                bestGrowth = growth;
+                best = i;
+            }
+        }
+        const Box joined = unite(box, m_damage[best]);
+        m_damage.erase(m_damage.begin() + static_cast<std::ptrdiff_t>(best));
+        addDamage(joined);
+        return;
+    }
+    m_damage.push_back(box);
+}
+
+void Rasterizer::remember(const RenderList& list, const Image& target, Size designSize) {
+    m_previous.assign(list.quads().begin(), list.quads().end());
+    m_previousPixels.resize(m_previous.size());
+    for (std::size_t i = 0; i < m_previous.size(); ++i)
+        m_previousPixels[i] = pixelsOf(m_previous[i]);
+    m_previousTarget = &target;
+    m_previousBuffer = target.rgba.data();
+    m_previousWidth = target.width;
+    m_previousHeight = target.height;
+    m_previousDesign = designSize;
+    m_previousClear = list.clearColor;
+    m_havePrevious = true;
+}
+
+void Rasterizer::drawChanges(const RenderList& list, Image& target, Size designSize) {
+    const bool comparable =
+        m_havePrevious && m_previousTarget == &target && target.width == m_previousWidth &&
+        target.height == m_previousHeight && target.rgba.data() == m_previousBuffer &&
+        target.rgba.size() == static_cast<std::size_t>(target.width) * target.height * 4 &&
+        designSize == m_previousDesign && list.clearColor == m_previousClear &&
+        designSize.width > 0 && designSize.height > 0;
+    if (!comparable) {
+        draw(list, target, designSize);
+        remember(list, target, designSize);
+        return;
+    }
+    const float scaleX = static_cast<float>(target.width) / designSize.width;
+    const float scaleY = static_cast<float>(target.height) / designSize.height;
+    const std::vector<RenderQuad>& now = list.quads();
+    const std::vector<RenderQuad>& was = m_previous;
+    auto same = [&](std::size_t iNow, std::size_t iWas) {
+        return sameQuad(now[iNow], was[iWas]) && pixelsOf(now[iNow]) == m_previousPixels[iWas];
+    };
+    // A pixel whose covering quads, in order, are the same in both lists is the same. Quads
+    // common to the start and the end of both lists are left out; in between, two runs of the
+    // same length are compared quad by quad, and anything else counts whole.
+    std::size_t head = 0;
+    while (head < now.size() && head < was.size() && same(head, head)) ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           same(now.size() - 1 - tail, was.size() - 1 - tail))
+        ++tail;
+    m_damage.clear();
+    Box box;
+    auto damage = [&](const RenderQuad& q, const std::uint8_t* pixels) {
+        if (bounds(q, pixels, target, scaleX, scaleY, box)) addDamage(box);
+    };
+    const std::size_t nowEnd = now.size() - tail, wasEnd = was.size() - tail;
+    if (nowEnd - head == wasEnd - head) {
+        for (std::size_t i = head; i < nowEnd; ++i) {
+            if (same(i, i)) continue;
+            damage(now[i], pixelsOf(now[i]));
+            damage(was[i], m_previousPixels[i]);
+        }
+    } else {
+        for (std::size_t i = head; i < nowEnd; ++i) damage(now[i], pixelsOf(now[i]));
+        for (std::size_t i = head; i < wasEnd; ++i) damage(was[i], m_previousPixels[i]);
+    }
+    for (const Box& d : m_damage) {
+        const std::uint8_t pixel[4] = {list.clearColor.r, list.clearColor.g, list.clearColor.b,
+                                       list.clearColor.a};
+        for (int y = d.y0; y <= d.y1; ++y) {
+            std::uint8_t* row = target.pixel(d.x0, y);
+            for (int x = d.x0; x <= d.x1; ++x, row += 4) std::memcpy(row, pixel, 4);
+        }
+        drawQuads(list, target, scaleX, scaleY, d);
+    }
+    remember(list, target, designSize);
+}
+
+void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, float scaleY,
+                           const Box& clip) {
     if (m_texelX.size() < static_cast<std::size_t>(target.width)) {
         m_texelX.resize(static_cast<std::size_t>(target.width));
         m_texelY.resize(static_cast<std::size_t>(target.width));
     }
-    const float scaleX = static_cast<float>(target.width) / designSize.width;
-    const float scaleY = static_cast<float>(target.height) / designSize.height;
     for (const RenderQuad& q : list.quads()) {
         if (!raster::drawable(q)) continue;
         RasterQuad s;
         if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) continue;
+        // Clipping only skips pixels: every pixel drawn is computed from the quad as it is.
+        if (s.x1 < clip.x0 || s.x0 > clip.x1 || s.y1 < clip.y0 || s.y0 > clip.y1) continue;
         if (!finite(s)) {
-            raster::drawQuadPerPixel(q, s, target);
+            raster::drawQuadPerPixel(q, s, target, clip.x0, clip.y0, clip.x1, clip.y1);
             continue;
         }
         const TextureCopy* t = q.texture != nullptr ? &m_textures.get(*q.texture) : nullptr;
@@ -232,7 +380,9 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
         const float tw = t != nullptr ? static_cast<float>(t->width) : 0.0f;
         const float th = t != nullptr ? static_cast<float>(t->height) : 0.0f;
         const int span = s.x1 - s.x0;
-        for (int y = s.y0; y <= s.y1; ++y) {
+        const int clipFirst = clip.x0 - s.x0, clipLast = clip.x1 - s.x0;
+        const int yEnd = std::min(s.y1, clip.y1);
+        for (int y = std::max(s.y0, clip.y0); y <= yEnd; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.p0y;
             const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
             const float rowS = cx0 * s.dsdx + cy * s.dsdy;
@@ -240,6 +390,8 @@ void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
             int first = 0, last = span;
             raster::narrowSpan(rowS, s.dsdx, first, last);
             raster::narrowSpan(rowT, s.dtdx, first, last);
+            first = std::max(first, clipFirst);
+            last = std::min(last, clipLast);
             while (first <= last && !covers(s, rowS, rowT, first)) ++first;
             while (last >= first && !covers(s, rowS, rowT, last)) --last;
             if (first > last) continue;

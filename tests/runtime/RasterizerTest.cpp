@@ -414,3 +414,68 @@ TEST(Rasterizer, ARasterizerKeptBetweenFramesSeesAReplacedTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames of a moving scene: a background, pictures that move, turn, fade and change texture, and
+// puffs whose number changes (so everything after them shifts in the list).
+TEST(Rasterizer, DrawingOnlyWhatChangedGivesTheBytesOfAWholeFrame) {
+    Lcg rng(777);
+    std::vector<rt::Texture> textures;
+    textures.push_back(randomTexture(rng, 160, 240, true, 11));
+    textures.push_back(randomTexture(rng, 23, 31, false, 12));
+    textures.push_back(randomTexture(rng, 9, 9, false, 13));
+    auto picture = [&](float x, float y, int texture) {
+        const rt::Texture* t = &textures[static_cast<std::size_t>(texture)];
+        return box(x, y, static_cast<float>(t->width()), static_cast<float>(t->height()), t);
+    };
+    rt::RenderList list;
+    list.add(picture(0, 0, 0));
+    for (int i = 0; i < 12; ++i) list.add(picture(rng.between(-10, 150), rng.between(-10, 230), 1));
+    std::vector<rt::RenderQuad> puffs;
+    rt::Rasterizer changes;
+    rt::Image kept = sized(173, 211);  // stretched: sample positions are never whole texels
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        std::vector<rt::RenderQuad> quads = list.quads();
+        const int kind = frame % 6;
+        if (kind == 1) {  // one picture moves by a fraction of a pixel
+            rt::RenderQuad& q = quads[1 + static_cast<std::size_t>(rng.upTo(12))];
+            const float dx = rng.between(-3, 3);
+            for (rt::Vec2& p : q.pos) p.x += dx;
+        } else if (kind == 2) {  // two far apart fade or change colour
+            quads[1].color.a = static_cast<std::uint8_t>(rng.upTo(256));
+            quads[12].color = {static_cast<std::uint8_t>(rng.upTo(256)), 255, 0, 255};
+        } else if (kind == 3) {  // puffs are born and die, additive over the rest
+            const int born = rng.upTo(5), died = std::min<int>(rng.upTo(4), puffs.size());
+            puffs.erase(puffs.begin(), puffs.begin() + died);
+            for (int i = 0; i < born; ++i) {
+                rt::RenderQuad q = picture(rng.between(0, 150), rng.between(0, 230), 2);
+                q.blend = rt::BlendMode::Additive;
+                puffs.push_back(q);
+            }
+        } else if (kind == 4) {  // a picture turns and takes another texture
+            rt::RenderQuad& q = quads[2 + static_cast<std::size_t>(rng.upTo(10))];
+            q.texture = &textures[2];
+            std::swap(q.pos[1], q.pos[3]);
+        } else if (kind == 5 && frame % 12 == 5) {
+            list.clearColor = {static_cast<std::uint8_t>(rng.upTo(256)), 0, 0, 255};
+        }  // kind 0: the same frame again
+        const rt::Color4B clearColor = list.clearColor;
+        list.clear();
+        list.clearColor = clearColor;
+        for (std::size_t i = 0; i < 7; ++i) list.add(quads[i]);
+        for (const rt::RenderQuad& q : puffs) list.add(q);
+        for (std::size_t i = 7; i < 13; ++i) list.add(quads[i]);
+        changes.drawChanges(list, kept, {160, 240});
+        rt::Image whole = sized(173, 211);
+        rt::Rasterizer().draw(list, whole, {160, 240});
+        ASSERT_EQ(kept.rgba, whole.rgba);
+        // Keep the puffs out of the quads carried to the next frame.
+        list.clear();
+        list.clearColor = clearColor;
+        for (const rt::RenderQuad& q : quads) list.add(q);
+    }
+}
+
+}  // namespace
