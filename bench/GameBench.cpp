@@ -176,6 +176,37 @@ BENCHMARK(BM_SceneChangeFrames)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// From nothing to the first frame on screen, as a player starting the game waits for it: the
+// host and the game made, the first scene built and its first frame stepped and drawn by the
+// software rasterizer, from a fresh store (the consent screen). A returning player's consent screen
+// passes through blank to the menu; the menu's entry is among the scene-change frames below.
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    rt::Image target;
+    target.width = 640;
+    target.height = 960;
+    target.rgba.assign(640u * 960u * 4u, 0);
+    std::string scene;
+    for (auto _ : state) {
+        orv::MainScene::flagfirst = true;
+        headless::HostOptions o;
+        o.assetsDir = ORVANTIDE_ASSETS_DIR;
+        headless::HeadlessHost host(o);
+        std::string error;
+        if (!host.launch(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        host.stepFrames(1);
+        host.core().render();
+        rt::Rasterizer raster;
+        raster.draw(host.director().renderList(), target, host.director().winSize());
+        benchmark::DoNotOptimize(target.rgba.data());
+        scene = host.runningSceneName();
+    }
+    state.SetLabel(scene);
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+
 #ifdef ORVANTIDE_BENCH_SDL
 // The same frame drawn by the desktop host's renderer into a 640 x 960 window and presented, with
 // the best renderer SDL offers here (the desktop host's own choice). With finished:0 the time is
