@@ -183,9 +183,115 @@ void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int c
     for (int k = 0; k < count; ++k, dst += 4) blendNormal(dst, r, g, b, a);
 }
 
+#if defined(__SSE2__)
+// Two pixels' worth of (premultiplied, bilinear, tinted) source and their blend, eight 16-bit
+// lanes, as texturedRun below computes one: the same integers by other steps.
+//  - The four-weight sum is regrouped row by row, (256 - wy) ((256 - wx) c00 + wx c10) +
+//    wy ((256 - wx) c01 + wx c11), which in integers is the same sum; each row fits 16 bits.
+//  - Tinting by 65536 gives the byte itself, as tinting by 65535 does: (c 65535 + 32768) >> 16 = c
+//    for every byte c, so the factors fit 16 bits.
+//  - A blend over anything: src + (d (255 - a) + 127) / 255, saturated, where the division is
+//    ((x + 128) 257) >> 16 (equal for every x a blend can give, 0..65025). For a = 255 it writes
+//    the source, and for a fully transparent sample the pixel as it was, as the shortcuts do.
+template <bool kAdditive, bool kUntinted>
+inline __m128i sourceAndBlend(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i wx,
+                              __m128i wy, __m128i mul, __m128i dst) {
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i ix = _mm_sub_epi16(k256, wx), iy = _mm_sub_epi16(k256, wy);
+    const __m128i h0 = _mm_add_epi16(_mm_mullo_epi16(ix, c00), _mm_mullo_epi16(wx, c10));
+    const __m128i h1 = _mm_add_epi16(_mm_mullo_epi16(ix, c01), _mm_mullo_epi16(wx, c11));
+    const __m128i lo0 = _mm_mullo_epi16(iy, h0), hi0 = _mm_mulhi_epu16(iy, h0);
+    const __m128i lo1 = _mm_mullo_epi16(wy, h1), hi1 = _mm_mulhi_epu16(wy, h1);
+    const __m128i sumA = _mm_add_epi32(_mm_unpacklo_epi16(lo0, hi0), _mm_unpacklo_epi16(lo1, hi1));
+    const __m128i sumB = _mm_add_epi32(_mm_unpackhi_epi16(lo0, hi0), _mm_unpackhi_epi16(lo1, hi1));
+    __m128i c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(sumA, half), 16),
+                                _mm_srli_epi32(_mm_add_epi32(sumB, half), 16));
+    if (!kUntinted) {
+        const __m128i lo = _mm_mullo_epi16(c, mul), hi = _mm_mulhi_epu16(c, mul);
+        c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), half), 16),
+                            _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), half), 16));
+    }
+    if (kAdditive) return _mm_add_epi16(c, dst);  // saturated when packed to bytes
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(dst, keep), _mm_set1_epi16(128));
+    return _mm_add_epi16(c, _mm_mulhi_epu16(x, _mm_set1_epi16(257)));
+}
+
+// Each of four 32-bit lanes' low byte repeated over the four 16-bit lanes of its pixel: the
+// first two pixels in `lo`, the last two in `hi`.
+inline void spread(__m128i v, __m128i& lo, __m128i& hi) {
+    const __m128i w = _mm_packs_epi32(v, v);         // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);  // w0 w0 w1 w1 w2 w2 w3 w3
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+inline std::uint16_t factor16(std::uint32_t mul) {
+    return static_cast<std::uint16_t>(mul > 65535 ? 65535 : mul);
+}
+
+// Four pixels at a time while at least four are left; returns how many it drew.
+template <bool kAdditive, bool kUntinted>
+int texturedRun4(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
+                 const std::int32_t* ys, std::uint8_t* dst, int count) {
+    const __m128i zero = _mm_setzero_si128(), low8 = _mm_set1_epi32(255);
+    const std::uint16_t mr = factor16(s.mulR), mg = factor16(s.mulG), mb = factor16(s.mulB),
+                        ma = factor16(s.mulA);
+    const __m128i mul =
+        _mm_setr_epi16(static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb),
+                       static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                       static_cast<short>(mb), static_cast<short>(ma));
+    const std::ptrdiff_t stride = t.stride;
+    int k = 0;
+    for (; k + 4 <= count; k += 4, dst += 16) {
+        alignas(16) std::uint32_t q00[4], q10[4], q01[4], q11[4];
+        for (int j = 0; j < 4; ++j) {
+            const std::uint32_t* p = t.at(xs[k + j] >> 8, ys[k + j] >> 8);
+            q00[j] = p[0];
+            q10[j] = p[1];
+            q01[j] = p[stride];
+            q11[j] = p[stride + 1];
+        }
+        const __m128i v00 = _mm_load_si128(reinterpret_cast<const __m128i*>(q00));
+        const __m128i v10 = _mm_load_si128(reinterpret_cast<const __m128i*>(q10));
+        const __m128i v01 = _mm_load_si128(reinterpret_cast<const __m128i*>(q01));
+        const __m128i v11 = _mm_load_si128(reinterpret_cast<const __m128i*>(q11));
+        // Nothing to add anywhere: the four pixels stay as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_or_si128(_mm_or_si128(v00, v10), _mm_or_si128(v01, v11)), zero)) == 0xFFFF)
+            continue;
+        __m128i wxLo, wxHi, wyLo, wyHi;
+        spread(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + k)), low8), wxLo,
+               wxHi);
+        spread(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + k)), low8), wyLo,
+               wyHi);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i a = sourceAndBlend<kAdditive, kUntinted>(
+            _mm_unpacklo_epi8(v00, zero), _mm_unpacklo_epi8(v10, zero),
+            _mm_unpacklo_epi8(v01, zero), _mm_unpacklo_epi8(v11, zero), wxLo, wyLo, mul,
+            _mm_unpacklo_epi8(d, zero));
+        const __m128i b = sourceAndBlend<kAdditive, kUntinted>(
+            _mm_unpackhi_epi8(v00, zero), _mm_unpackhi_epi8(v10, zero),
+            _mm_unpackhi_epi8(v01, zero), _mm_unpackhi_epi8(v11, zero), wxHi, wyHi, mul,
+            _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
+    }
+    return k;
+}
+#endif
+
 template <bool kAdditive, bool kUntinted>
 void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
                  const std::int32_t* ys, std::uint8_t* dst, int count) {
+#if defined(__SSE2__)
+    const int done = texturedRun4<kAdditive, kUntinted>(s, t, xs, ys, dst, count);
+    xs += done;
+    ys += done;
+    dst += static_cast<std::ptrdiff_t>(done) * 4;
+    count -= done;
+#endif
     for (int k = 0; k < count; ++k, dst += 4) {
         const std::uint32_t p = fetch(t, xs[k], ys[k]);
         if (p == 0) continue;  // a fully transparent sample changes nothing
