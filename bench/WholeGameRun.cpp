@@ -5,10 +5,12 @@
 // than real time each run went. Each run is a process of its own, as the game keeps its state
 // across scenes in statics that only a fresh process starts from. The drawn run redraws only
 // what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
-// every frame from nothing, to compare. With --digest a drawn run
+// every frame from nothing, to compare. --keep-decoded MB and --decode-threads N load pictures as
+// the desktop host does (512 and 3 there); by default as a phone does. With --digest a drawn run
 // also prints one hash of every frame's pixels, to show that a change to the rasterizer or to
 // what the game draws leaves every frame as it was (hashing costs time: leave it out to measure).
-//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]] [script]
+//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]]
+//                              [--keep-decoded MB] [--decode-threads N] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,8 +39,8 @@ struct Result {
 
 class Run {
 public:
-    Run(bool draw, bool whole, bool digest)
-        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options()) {
+    Run(bool draw, bool whole, bool digest, std::size_t keepMb, int decodeThreads)
+        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options(keepMb, decodeThreads)) {
         m_image.width = 640;
         m_image.height = 960;
         m_image.rgba.assign(640u * 960u * 4u, 0);
@@ -119,9 +121,11 @@ public:
     }
 
 private:
-    static headless::HostOptions options() {
+    static headless::HostOptions options(std::size_t keepMb, int decodeThreads) {
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
+        o.keepDecodedBytes = keepMb << 20;
+        o.decodeThreads = decodeThreads;
         return o;
     }
     void frames(long n) {
@@ -164,8 +168,18 @@ int main(int argc, char** argv) {
     std::string mode;
     std::string path = ORVANTIDE_WHOLE_GAME_SCRIPT;
     bool digest = false;
+    std::size_t keepMb = 0;
+    int decodeThreads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if ((arg == "--keep-decoded" || arg == "--decode-threads") && i + 1 < argc) {
+            const int value = std::max(0, std::atoi(argv[++i]));
+            if (arg == "--keep-decoded")
+                keepMb = static_cast<std::size_t>(value);
+            else
+                decodeThreads = value;
+            continue;
+        }
         if (arg == "--logic" || arg == "--draw" || arg == "--draw-whole")
             mode = arg;
         else if (arg == "--digest")
@@ -178,6 +192,8 @@ int main(int argc, char** argv) {
         for (const char* m : {"--logic", "--draw"}) {
             std::string command = "'";
             command.append(argv[0]).append("' ").append(m).append(" '").append(path).append("'");
+            command.append(" --keep-decoded ").append(std::to_string(keepMb));
+            command.append(" --decode-threads ").append(std::to_string(decodeThreads));
             if (std::system(command.c_str()) != 0) status = 1;
         }
         return status;
@@ -193,7 +209,7 @@ int main(int argc, char** argv) {
     }
     const bool whole = mode == "--draw-whole";
     const bool draw = mode == "--draw" || whole;
-    const Result r = Run(draw, whole, draw && digest).play(script);
+    const Result r = Run(draw, whole, draw && digest, keepMb, decodeThreads).play(script);
     std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
                 whole  ? "every frame drawn whole:"
                 : draw ? "every frame rasterised:"
