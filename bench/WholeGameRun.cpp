@@ -6,11 +6,12 @@
 // across scenes in statics that only a fresh process starts from. The drawn run redraws only
 // what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
 // every frame from nothing, to compare. --keep-decoded MB and --decode-threads N load pictures as
-// the desktop host does (512 and 3 there); by default as a phone does. With --digest a drawn run
+// the desktop host does (512 and 3 there); by default as a phone does. --by-scene prints where the
+// wall time went, scene by scene. With --digest a drawn run
 // also prints one hash of every frame's pixels, to show that a change to the rasterizer or to
 // what the game draws leaves every frame as it was (hashing costs time: leave it out to measure).
 //   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]]
-//                              [--keep-decoded MB] [--decode-threads N] [script]
+//                              [--keep-decoded MB] [--decode-threads N] [--by-scene] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,18 +132,44 @@ private:
     }
     void frames(long n) {
         for (long i = 0; i < n; ++i) {
-            m_host.stepFrames(1);
-            if (!m_draw) continue;
-            m_host.core().render();
-            if (m_whole)
-                m_rasterizer.draw(m_host.director().renderList(), m_image,
-                                  m_host.director().winSize());
-            else
-                m_rasterizer.drawChanges(m_host.director().renderList(), m_image,
-                                         m_host.director().winSize());
-            if (m_digest) hashFrame();
+            const auto start = std::chrono::steady_clock::now();
+            step();
+            Share& share = m_byScene[m_host.runningSceneName()];
+            ++share.frames;
+            share.seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
+    void step() {
+        m_host.stepFrames(1);
+        if (!m_draw) return;
+        m_host.core().render();
+        if (m_whole)
+            m_rasterizer.draw(m_host.director().renderList(), m_image, m_host.director().winSize());
+        else
+            m_rasterizer.drawChanges(m_host.director().renderList(), m_image,
+                                     m_host.director().winSize());
+        if (m_digest) hashFrame();
+    }
+
+public:
+    // Where the wall time went: frames and seconds by the scene that ran, the costliest first.
+    void printByScene() const {
+        std::vector<std::pair<std::string, Share>> shares(m_byScene.begin(), m_byScene.end());
+        std::sort(shares.begin(), shares.end(),
+                  [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
+        for (const auto& [name, share] : shares)
+            std::printf("  %-24s %6ld frames  %7.2f s wall  %7.3f ms a frame\n", name.c_str(),
+                        share.frames, share.seconds,
+                        1000.0 * share.seconds / static_cast<double>(share.frames));
+    }
+
+private:
+    struct Share {
+        long frames = 0;
+        double seconds = 0;
+    };
+    std::map<std::string, Share> m_byScene;
     // FNV-1a over 64-bit words: fast enough for every frame, and any changed byte changes it.
     void hashFrame() {
         const std::uint8_t* p = m_image.rgba.data();
@@ -168,6 +196,7 @@ int main(int argc, char** argv) {
     std::string mode;
     std::string path = ORVANTIDE_WHOLE_GAME_SCRIPT;
     bool digest = false;
+    bool byScene = false;
     std::size_t keepMb = 0;
     int decodeThreads = 0;
     for (int i = 1; i < argc; ++i) {
@@ -184,6 +213,8 @@ int main(int argc, char** argv) {
             mode = arg;
         else if (arg == "--digest")
             digest = true;
+        else if (arg == "--by-scene")
+            byScene = true;
         else
             path = arg;
     }
@@ -209,7 +240,8 @@ int main(int argc, char** argv) {
     }
     const bool whole = mode == "--draw-whole";
     const bool draw = mode == "--draw" || whole;
-    const Result r = Run(draw, whole, draw && digest, keepMb, decodeThreads).play(script);
+    Run run(draw, whole, draw && digest, keepMb, decodeThreads);
+    const Result r = run.play(script);
     std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
                 whole  ? "every frame drawn whole:"
                 : draw ? "every frame rasterised:"
@@ -217,6 +249,7 @@ int main(int argc, char** argv) {
                 r.frames, r.gameSeconds, r.wallSeconds,
                 r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
                 r.ok ? "" : "  (did not end on the map)");
+    if (byScene) run.printByScene();
     if (draw && digest)
         std::printf("digest of every frame: %016llx\n", static_cast<unsigned long long>(r.digest));
     return r.ok ? 0 : 1;
