@@ -35,7 +35,10 @@ bool isBackKey(SDL_Keycode key) {
 }  // namespace
 
 DesktopHost::DesktopHost(DesktopOptions options)
-    : m_options(std::move(options)), m_core(&m_stderr) {}
+    : m_options(std::move(options)), m_core(&m_stderr) {
+    m_touches.setObserver(
+        [this](rt::TouchPhase phase, int id, rt::Vec2 view) { recordTouch(phase, id, view); });
+}
 
 DesktopHost::~DesktopHost() {
     // The application's scenes go before the services they use, and textures before the window.
@@ -256,7 +259,7 @@ void DesktopHost::tick() {
     if (m_core.ended()) m_quit = true;
     // The gate has opened: end the game's touches now rather than leave them hanging.
     const bool gate = m_overlay->gateOpen();
-    if (gate && !m_gateWasOpen) endGameTouches();
+    if (gate && !m_gateWasOpen) m_touches.endAll(m_core.director());
     m_gateWasOpen = gate;
 }
 
@@ -374,29 +377,31 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
                 pointerDown(0, {static_cast<float>(e.button.x) * scale,
                                 static_cast<float>(e.button.y) * scale});
             else
-                pointerUp(0, {static_cast<float>(e.button.x) * scale,
+                m_touches.up(m_core.director(), 0,
+                             {static_cast<float>(e.button.x) * scale,
                               static_cast<float>(e.button.y) * scale});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0)
                 break;
-            pointerMove(0, {static_cast<float>(e.motion.x) * scale,
-                            static_cast<float>(e.motion.y) * scale});
+            m_touches.move(
+                m_core.director(), 0,
+                {static_cast<float>(e.motion.x) * scale, static_cast<float>(e.motion.y) * scale});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            const int id = m_touches.idFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) break;
             const rt::Vec2 view{e.tfinger.x * static_cast<float>(m_outW),
                                 e.tfinger.y * static_cast<float>(m_outH)};
             if (e.type == SDL_FINGERDOWN)
                 pointerDown(id, view);
             else if (e.type == SDL_FINGERMOTION)
-                pointerMove(id, view);
+                m_touches.move(m_core.director(), id, view);
             else {
-                pointerUp(id, view);
-                m_fingers.erase(e.tfinger.fingerId);
+                m_touches.up(m_core.director(), id, view);
+                m_touches.forget(e.tfinger.fingerId);
             }
             break;
         }
@@ -436,61 +441,21 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
     }
 }
 
-int DesktopHost::fingerId(long long sdlFinger, bool create) {
-    auto found = m_fingers.find(sdlFinger);
-    if (found != m_fingers.end()) return found->second;
-    if (!create) return -1;
-    for (int id = 1; id < static_cast<int>(m_touches.size()); ++id) {
-        bool used = false;
-        for (const auto& [finger, ours] : m_fingers) used = used || ours == id;
-        if (!used && !m_touches[static_cast<std::size_t>(id)].active) {
-            m_fingers[sdlFinger] = id;
-            return id;
-        }
-    }
-    return -1;  // more fingers than the game can follow: the extra ones are ignored
-}
-
 void DesktopHost::pointerDown(int id, rt::Vec2 view) {
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (t.active) pointerUp(id, t.last);
-    t.active = true;
-    t.last = view;
     // A press on the banner strip is the advertisement's, never the game's, as a real banner's is.
-    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-              view.y >= static_cast<float>(m_gameH);
-    if (t.taken) return;
-    m_core.director().postTouch(rt::TouchPhase::Began, id, view);
-    m_recorder.down(m_core.frame(), m_core.director().convertToGL(view), id);
+    const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
+                       view.y >= static_cast<float>(m_gameH);
+    m_touches.down(m_core.director(), id, view, taken);
 }
 
-void DesktopHost::pointerMove(int id, rt::Vec2 view) {
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (!t.active || t.taken || view == t.last) return;
-    t.last = view;
-    m_core.director().postTouch(rt::TouchPhase::Moved, id, view);
-    m_recorder.move(m_core.frame(), m_core.director().convertToGL(view), id);
-}
-
-void DesktopHost::pointerUp(int id, rt::Vec2 view) {
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (!t.active) return;
-    const bool taken = t.taken;
-    t = TouchState{};
-    if (taken) return;
-    m_core.director().postTouch(rt::TouchPhase::Ended, id, view);
-    m_recorder.up(m_core.frame(), m_core.director().convertToGL(view), id);
-}
-
-// Touches the game is following end where they are, and the rest of each goes nowhere.
-void DesktopHost::endGameTouches() {
-    for (std::size_t id = 0; id < m_touches.size(); ++id) {
-        TouchState& t = m_touches[id];
-        if (!t.active || t.taken) continue;
-        m_core.director().postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
-        m_recorder.up(m_core.frame(), m_core.director().convertToGL(t.last), static_cast<int>(id));
-        t.taken = true;
-    }
+void DesktopHost::recordTouch(rt::TouchPhase phase, int id, rt::Vec2 view) {
+    const rt::Vec2 design = m_core.director().convertToGL(view);
+    if (phase == rt::TouchPhase::Began)
+        m_recorder.down(m_core.frame(), design, id);
+    else if (phase == rt::TouchPhase::Moved)
+        m_recorder.move(m_core.frame(), design, id);
+    else
+        m_recorder.up(m_core.frame(), design, id);
 }
 
 // While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
@@ -527,7 +492,7 @@ void DesktopHost::updateLifecycle() {
     if (background == m_background) return;
     m_background = background;
     if (background) {
-        endGameTouches();
+        m_touches.endAll(m_core.director());
         m_recorder.background(m_core.frame());
         m_core.background();
     } else {

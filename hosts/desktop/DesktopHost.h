@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "Overlay.h"
 #include "ScriptInput.h"
 #include "runtime/host/HostCore.h"
+#include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
 #include "runtime/services/Audio.h"
 #include "runtime/services/StderrLog.h"
@@ -49,12 +48,6 @@ public:
     int run();
 
 private:
-    struct TouchState {
-        bool active = false;
-        bool taken = false;  // the overlay took it: the game never hears of it
-        rt::Vec2 last;       // view pixels
-    };
-
     int readScript();
     int openWindow();
     int launch();
@@ -68,13 +61,10 @@ private:
     bool writeScreenshot();
 
     void pointerDown(int id, rt::Vec2 view);
-    void pointerMove(int id, rt::Vec2 view);
-    void pointerUp(int id, rt::Vec2 view);
+    void recordTouch(rt::TouchPhase phase, int id, rt::Vec2 view);
     void backKey();
     bool gateKey(int key);
     void updateLifecycle();
-    void endGameTouches();
-    int fingerId(long long sdlFinger, bool create);
     rt::Vec2 designToWindowPoint(float x, float y) const;
     float pointScale() const;
 
@@ -103,8 +93,7 @@ private:
     long m_shotFrame = -1;
     int m_drawnSinceReport = 0;
 
-    std::array<TouchState, 16> m_touches{};
-    std::map<long long, int> m_fingers;  // SDL finger -> our touch id (1 and up)
+    rt::HostTouches m_touches;
     bool m_gateWasOpen = false;
     std::vector<OverlayQuad> m_overlayQuads;
 };

@@ -143,7 +143,7 @@ void WebHost::frame(double nowMs) {
             m_sizeDirty = false;
         }
         const bool gate = m_overlay->gateOpen();
-        if (gate && !m_gateWasOpen) endGameTouches();
+        if (gate && !m_gateWasOpen) m_touches.endAll(m_core.director());
         m_gateWasOpen = gate;
     }
     if (m_core.ended()) {
@@ -235,22 +235,11 @@ rt::Vec2 WebHost::toPixels(float cssX, float cssY) const {
 }
 
 int WebHost::touchId(long browserId, bool create) {
-    auto found = m_fingers.find(browserId);
-    if (found != m_fingers.end()) return found->second;
-    if (!create) return -1;
-    for (int id = 1; id < static_cast<int>(m_touches.size()); ++id) {
-        bool used = false;
-        for (const auto& [finger, ours] : m_fingers) used = used || ours == id;
-        if (!used && !m_touches[static_cast<std::size_t>(id)].active) {
-            m_fingers[browserId] = id;
-            return id;
-        }
-    }
-    return -1;  // more fingers than the game can follow: the extra ones are ignored
+    return m_touches.idFor(browserId, create);
 }
 
 void WebHost::releaseTouchId(long browserId) {
-    m_fingers.erase(browserId);
+    m_touches.forget(browserId);
 }
 
 void WebHost::pointerDown(int id, float cssX, float cssY) {
@@ -264,41 +253,18 @@ void WebHost::pointerUp(int id, float cssX, float cssY) {
 }
 
 void WebHost::down(int id, rt::Vec2 view) {
-    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (t.active) up(id, t.last);
-    t.active = true;
-    t.last = view;
-    t.taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-              view.y >= static_cast<float>(m_gameH);
-    if (!t.taken) m_core.director().postTouch(rt::TouchPhase::Began, id, view);
+    if (!m_core.launched() || id < 0 || id >= rt::HostTouches::kCount) return;
+    const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
+                       view.y >= static_cast<float>(m_gameH);
+    m_touches.down(m_core.director(), id, view, taken);
 }
 
 void WebHost::moveTo(int id, rt::Vec2 view, bool evenIfStill) {
-    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (!t.active || t.taken || (view == t.last && !evenIfStill)) return;
-    t.last = view;
-    m_core.director().postTouch(rt::TouchPhase::Moved, id, view);
+    if (m_core.launched()) m_touches.move(m_core.director(), id, view, evenIfStill);
 }
 
 void WebHost::up(int id, rt::Vec2 view) {
-    if (!m_core.launched() || id < 0 || id >= static_cast<int>(m_touches.size())) return;
-    TouchState& t = m_touches[static_cast<std::size_t>(id)];
-    if (!t.active) return;
-    const bool taken = t.taken;
-    t = TouchState{};
-    if (!taken) m_core.director().postTouch(rt::TouchPhase::Ended, id, view);
-}
-
-// Touches the game is following end where they are, and the rest of each goes nowhere.
-void WebHost::endGameTouches() {
-    for (std::size_t id = 0; id < m_touches.size(); ++id) {
-        TouchState& t = m_touches[id];
-        if (!t.active || t.taken) continue;
-        m_core.director().postTouch(rt::TouchPhase::Ended, static_cast<int>(id), t.last);
-        t.taken = true;
-    }
+    if (m_core.launched()) m_touches.up(m_core.director(), id, view);
 }
 
 // While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
@@ -329,7 +295,7 @@ void WebHost::setHidden(bool hidden) {
     if (!m_core.launched() || hidden == m_hidden) return;
     m_hidden = hidden;
     if (hidden) {
-        endGameTouches();
+        m_touches.endAll(m_core.director());
         m_core.background();
     } else {
         m_core.foreground();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "WebAudio.h"
 #include "WebLog.h"
 #include "runtime/host/HostCore.h"
+#include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
 
 namespace web {
@@ -49,11 +48,6 @@ public:
     void resize();
 
 private:
-    struct TouchState {
-        bool active = false;
-        bool taken = false;  // the overlay took it: the game never hears of it
-        rt::Vec2 last;       // canvas pixels
-    };
     rt::Vec2 toPixels(float cssX, float cssY) const;
     void down(int id, rt::Vec2 view);
     // A browser repeats moves that go nowhere, which the game need not hear; a script's every
@@ -62,7 +56,6 @@ private:
     void up(int id, rt::Vec2 view);
     bool feedScript();
     void scriptDone(int status, const std::string& message);
-    void endGameTouches();
     void render();
 
     WebLog m_log;
@@ -78,8 +71,7 @@ private:
     double m_lastMs = -1;
     double m_owed = 0;
     bool m_gateWasOpen = false;
-    std::array<TouchState, 16> m_touches{};
-    std::map<long, int> m_fingers;
+    rt::HostTouches m_touches;  // canvas pixels
     std::vector<desktop::OverlayQuad> m_overlayQuads;
     std::vector<gles::ViewQuad> m_viewQuads;
     desktop::ScriptInput m_script;
