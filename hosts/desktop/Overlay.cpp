@@ -114,19 +114,31 @@ std::string Overlay::questionText() const {
     return std::string(numberWord(m_gate.a)) + " times " + numberWord(m_gate.b) + "?";
 }
 
+// A key that moves when it is pressed, on the pad or on the keyboard, tells the grown-up the
+// press was taken even when it changes nothing (a third digit, OK with nothing typed).
+void Overlay::push(int key) {
+    m_pushedKey = key;
+    m_pushedLeft = kPushedSeconds;
+}
+
 void Overlay::typeDigit(int digit) {
     if (!m_gate.open || digit < 0 || digit > 9) return;
+    push(digit);
     if (static_cast<int>(m_gate.typed.size()) >= kMaxDigits) return;
     m_gate.typed.push_back(static_cast<char>('0' + digit));
 }
 
 void Overlay::eraseDigit() {
-    if (m_gate.open && !m_gate.typed.empty()) m_gate.typed.pop_back();
+    if (!m_gate.open) return;
+    push(kEraseKey);
+    if (!m_gate.typed.empty()) m_gate.typed.pop_back();
 }
 
 void Overlay::confirm() {
+    if (!m_gate.open) return;
+    push(kOkKey);
     // OK with nothing typed is a slip, not an answer.
-    if (!m_gate.open || m_gate.typed.empty()) return;
+    if (m_gate.typed.empty()) return;
     // Compared as written, so "09" is not nine: a leading zero would be one more way in.
     if (m_gate.typed != std::to_string(m_gate.a * m_gate.b)) {
         m_log.info("parental gate: wrong answer; not opening " + m_gate.url);
@@ -168,6 +180,7 @@ bool Overlay::press(int x, int y) {
 void Overlay::update(double seconds) {
     if (m_interstitialLeft > 0) m_interstitialLeft = std::max(0.0, m_interstitialLeft - seconds);
     if (m_noticeLeft > 0) m_noticeLeft = std::max(0.0, m_noticeLeft - seconds);
+    if (m_pushedLeft > 0) m_pushedLeft = std::max(0.0, m_pushedLeft - seconds);
 }
 
 Overlay::GateLayout Overlay::gateLayout() const {
@@ -201,13 +214,15 @@ Overlay::GateLayout Overlay::gateLayout() const {
     return l;
 }
 
-void Overlay::button(std::vector<OverlayQuad>& out, const OverlayRect& r, float s,
-                     rt::Color4B fill) const {
-    const float x = static_cast<float>(r.x), y = static_cast<float>(r.y);
+void Overlay::button(std::vector<OverlayQuad>& out, const OverlayRect& r, float s, rt::Color4B fill,
+                     bool pushed) const {
+    // Pushed in, a button sits down on its shadow.
+    const float drop = pushed ? 5 * s : 0;
+    const float x = static_cast<float>(r.x), y = static_cast<float>(r.y) + drop;
     const float w = static_cast<float>(r.w), h = static_cast<float>(r.h);
     const float radius = std::min(h / 2, 24 * s);
     const float edge = std::max(1.0f, 4 * s);
-    m_style.box(out, x, y + 5 * s, w, h, radius, kShadow);
+    if (!pushed) m_style.box(out, x, y + 5 * s, w, h, radius, kShadow);
     m_style.box(out, x, y, w, h, radius, kBrown);
     m_style.box(out, x + edge, y + edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
     if (m_style.gameLook())
@@ -303,18 +318,20 @@ void Overlay::drawGate(std::vector<OverlayQuad>& out) const {
 
     for (int key = 0; key < kKeys; ++key) {
         const OverlayRect& r = l.keys[key];
+        const bool pushed = key == pushedKey();
         const float kx = static_cast<float>(r.x) + static_cast<float>(r.w) / 2;
-        const float ky = static_cast<float>(r.y) + static_cast<float>(r.h) / 2;
+        const float ky =
+            static_cast<float>(r.y) + static_cast<float>(r.h) / 2 + (pushed ? 5 * s : 0);
         if (key == kEraseKey) {
-            button(out, r, s, kYellow);
+            button(out, r, s, kYellow, pushed);
             // The pixel font has no arrow; its "<" reads the same.
             m_style.text(out, F::Label, m_style.gameLook() ? "\xE2\x86\x90" : "<", kx, ky, 48 * s,
                          kWhite);
         } else if (key == kOkKey) {
-            button(out, r, s, kGreen);
+            button(out, r, s, kGreen, pushed);
             m_style.text(out, F::Label, "OK", kx, ky, 40 * s, kWhite);
         } else {
-            button(out, r, s, kBlue);
+            button(out, r, s, kBlue, pushed);
             m_style.text(out, F::Label, std::to_string(key), kx, ky, 44 * s, kWhite);
         }
     }

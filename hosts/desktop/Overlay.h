@@ -37,6 +37,7 @@ public:
 
     static constexpr double kInterstitialSeconds = 2.0;
     static constexpr double kNoticeSeconds = 2.5;
+    static constexpr double kPushedSeconds = 0.15;
     static constexpr int kQuestions = 2;
     static constexpr int kMaxDigits = 2;
     static constexpr int kLowestFactor = 3, kHighestFactor = 9;
@@ -101,6 +102,8 @@ public:
     const std::string& pendingUrl() const { return m_gate.url; }
     // The short card after a wrong answer, so the grown-up sees why nothing opened.
     bool noticeVisible() const { return m_noticeLeft > 0; }
+    // The pad key shown pushed in, for a moment after each press; -1 for none.
+    int pushedKey() const { return m_pushedLeft > 0 ? m_pushedKey : -1; }
 
     static const char* numberWord(int n);
 
@@ -116,8 +119,9 @@ private:
     void newQuestion();
     void drawGate(std::vector<OverlayQuad>& out) const;
     void drawAdvertisements(std::vector<OverlayQuad>& out) const;
-    void button(std::vector<OverlayQuad>& out, const OverlayRect& r, float scale,
-                rt::Color4B fill) const;
+    void button(std::vector<OverlayQuad>& out, const OverlayRect& r, float scale, rt::Color4B fill,
+                bool pushed = false) const;
+    void push(int key);
 
     rt::Log& m_log;
     UrlOpener m_opener;
@@ -128,6 +132,8 @@ private:
     int m_bannerStrip = 0;
     double m_interstitialLeft = 0;
     double m_noticeLeft = 0;
+    int m_pushedKey = -1;
+    double m_pushedLeft = 0;
     std::string m_placement;
     Gate m_gate;
 };

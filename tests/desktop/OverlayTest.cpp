@@ -124,6 +124,45 @@ TEST_F(OverlayTest, ThePadTypesUpToTwoDigitsAndTakesThemBack) {
     EXPECT_EQ(o.typed(), "");
 }
 
+TEST_F(OverlayTest, APressedKeySitsDownForAMomentEvenWhenItChangesNothing) {
+    Overlay o = make(4);
+    o.loadStyle(rt::AssetFiles(ORVANTIDE_ASSETS_DIR));
+    o.askToOpen("https://example.org");
+    std::vector<OverlayQuad> still;
+    o.draw(still);
+    EXPECT_EQ(o.pushedKey(), -1);
+    pressKey(o, Overlay::kOkKey);  // nothing typed: no answer, but the key moves
+    EXPECT_EQ(o.pushedKey(), Overlay::kOkKey);
+    std::vector<OverlayQuad> pushed;
+    o.draw(pushed);
+    // Only the OK key moved, and downwards: everything away from it is drawn as before.
+    const OverlayRect ok = o.gateLayout().keys[Overlay::kOkKey];
+    const auto onOk = [&](const OverlayQuad& q) {
+        return ok.contains(static_cast<int>(q.x + q.w / 2), static_cast<int>(q.y + q.h / 2) - 8);
+    };
+    std::vector<OverlayQuad> restStill, restPushed;
+    float topStill = 1e9f, topPushed = 1e9f;
+    for (const OverlayQuad& q : still) {
+        if (!onOk(q)) restStill.push_back(q);
+        if (onOk(q) && q.texture == nullptr) topStill = std::min(topStill, q.y);
+    }
+    for (const OverlayQuad& q : pushed) {
+        if (!onOk(q)) restPushed.push_back(q);
+        if (onOk(q) && q.texture == nullptr) topPushed = std::min(topPushed, q.y);
+    }
+    ASSERT_EQ(restPushed.size(), restStill.size());
+    for (std::size_t i = 0; i < restStill.size(); ++i) {
+        EXPECT_EQ(restPushed[i].x, restStill[i].x);
+        EXPECT_EQ(restPushed[i].y, restStill[i].y);
+    }
+    EXPECT_GT(topPushed, topStill + 3);
+    o.update(Overlay::kPushedSeconds + 0.01);
+    EXPECT_EQ(o.pushedKey(), -1);
+    // The keyboard's keys push the pad's too.
+    o.typeDigit(6);
+    EXPECT_EQ(o.pushedKey(), 6);
+}
+
 TEST_F(OverlayTest, AWrongAnswerOrCancelClosesWithoutOpening) {
     Overlay o = make(11);
     // Wrong at the last question still opens nothing, and says so for a while.
