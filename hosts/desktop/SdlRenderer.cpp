@@ -20,7 +20,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, rt::Log& log) : m_renderer(rend
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, t] : m_textures)
-        if (t != nullptr) SDL_DestroyTexture(t);
+        if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
     if (m_white != nullptr) SDL_DestroyTexture(m_white);
     if (m_soft != nullptr) SDL_DestroyTexture(m_soft);
 }
@@ -28,14 +28,66 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::forget(std::uint64_t textureId) {
     auto found = m_textures.find(textureId);
     if (found == m_textures.end()) return;
-    if (found->second != nullptr) SDL_DestroyTexture(found->second);
+    if (found->second.texture != nullptr) SDL_DestroyTexture(found->second.texture);
     m_textures.erase(found);
 }
 
-SDL_Texture* SdlRenderer::textureFor(const rt::Texture* texture) {
-    if (texture == nullptr || texture->image.empty()) return m_white;
+namespace {
+
+bool allOpaque(const rt::Image& image) {
+    const std::uint8_t* p = image.rgba.data();
+    const std::uint8_t* end = p + image.rgba.size();
+    for (p += 3; p < end; p += 4)
+        if (*p != 255) return false;
+    return true;
+}
+
+// Blend modes of a batch: the two of the render list, and none for opaque pictures.
+constexpr int kBlendNormal = 0, kBlendAdditive = 1, kBlendNone = 2;
+
+bool nearWhole(float v) {
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
+
+bool nearEqual(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+}  // namespace
+
+// A quad that shows its texels one to one on whole output pixels puts every pixel centre on a
+// texel centre, where linear filtering gives that texel itself: sampling the nearest texel draws
+// the same pixels, and a software GL does it several times faster (a full-screen background at
+// the design size, say).
+bool SdlRenderer::texelForPixel(const rt::RenderQuad& q, Mapping m) {
+    const rt::Texture* t = q.texture;
+    if (t == nullptr || t->image.empty()) return false;
+    const float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
+    float x[4], y[4], u[4], v[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = q.pos[i].x * m.sx;
+        y[i] = (m.designHeight - q.pos[i].y) * m.sy;
+        u[i] = q.uv[i].x * tw;
+        v[i] = q.uv[i].y * th;
+    }
+    // Corner 1 beside corner 0 and corner 3 above or below it, on screen and in the picture.
+    if (!nearEqual(y[1], y[0]) || !nearEqual(x[3], x[0]) || !nearEqual(v[1], v[0]) ||
+        !nearEqual(u[3], u[0]))
+        return false;
+    if (!nearEqual(std::fabs(x[1] - x[0]), std::fabs(u[1] - u[0])) ||
+        !nearEqual(std::fabs(y[3] - y[0]), std::fabs(v[3] - v[0])))
+        return false;
+    return nearWhole(x[0]) && nearWhole(y[0]) && nearWhole(x[1]) && nearWhole(y[3]) &&
+           nearWhole(u[0]) && nearWhole(v[0]) && nearWhole(u[1]) && nearWhole(v[3]);
+}
+
+namespace {}  // namespace
+
+SdlRenderer::Uploaded SdlRenderer::textureFor(const rt::Texture* texture) {
+    if (texture == nullptr || texture->image.empty()) return {m_white, true};
     auto found = m_textures.find(texture->id);
-    if (found != m_textures.end()) return found->second != nullptr ? found->second : m_white;
+    if (found != m_textures.end())
+        return found->second.texture != nullptr ? found->second : Uploaded{m_white, true};
 
     const rt::Image& image = texture->image;
     SDL_Texture* t = nullptr;
@@ -55,15 +107,18 @@ SDL_Texture* SdlRenderer::textureFor(const rt::Texture* texture) {
         }
     }
     // A texture that failed is remembered as such and drawn as its solid colour, reported once.
-    m_textures.emplace(texture->id, t);
-    return t != nullptr ? t : m_white;
+    const Uploaded uploaded{t, t != nullptr && allOpaque(image)};
+    m_textures.emplace(texture->id, uploaded);
+    return t != nullptr ? uploaded : Uploaded{m_white, true};
 }
 
-void SdlRenderer::flush(SDL_Texture* texture, rt::BlendMode blend) {
+void SdlRenderer::flush(SDL_Texture* texture, int blendMode, bool nearest) {
     if (m_indices.empty()) return;
     if (texture != nullptr) {
-        SDL_SetTextureBlendMode(
-            texture, blend == rt::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(texture, blendMode == kBlendAdditive ? SDL_BLENDMODE_ADD
+                                         : blendMode == kBlendNone   ? SDL_BLENDMODE_NONE
+                                                                     : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(m_renderer, texture, m_vertices.data(),
                            static_cast<int>(m_vertices.size()), m_indices.data(),
                            static_cast<int>(m_indices.size()));
@@ -100,13 +155,19 @@ void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, int areaHeig
 
 void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m) {
     SDL_Texture* batchTexture = nullptr;
-    rt::BlendMode batchBlend = rt::BlendMode::Normal;
+    int batchBlend = kBlendNormal;
+    bool batchNearest = false;
     for (const rt::RenderQuad* q = begin; q != end; ++q) {
-        SDL_Texture* t = textureFor(q->texture);
-        if (t != batchTexture || q->blend != batchBlend) {
-            flush(batchTexture, batchBlend);
-            batchTexture = t;
-            batchBlend = q->blend;
+        const Uploaded u = textureFor(q->texture);
+        const int blend = q->blend == rt::BlendMode::Additive ? kBlendAdditive
+                          : u.opaque && q->color.a == 255     ? kBlendNone
+                                                              : kBlendNormal;
+        const bool nearest = texelForPixel(*q, m);
+        if (u.texture != batchTexture || blend != batchBlend || nearest != batchNearest) {
+            flush(batchTexture, batchBlend, batchNearest);
+            batchTexture = u.texture;
+            batchBlend = blend;
+            batchNearest = nearest;
         }
         const int base = static_cast<int>(m_vertices.size());
         const SDL_Color color{q->color.r, q->color.g, q->color.b, q->color.a};
@@ -120,7 +181,7 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
         }
         for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     }
-    flush(batchTexture, batchBlend);
+    flush(batchTexture, batchBlend, batchNearest);
 }
 
 int SdlRenderer::softDivisor(float meanSide) {
@@ -209,9 +270,9 @@ void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad*
 void SdlRenderer::drawOverlay(const std::vector<OverlayQuad>& quads) {
     SDL_Texture* batchTexture = nullptr;
     for (const OverlayQuad& q : quads) {
-        SDL_Texture* t = textureFor(q.texture);
+        SDL_Texture* t = textureFor(q.texture).texture;
         if (t != batchTexture) {
-            flush(batchTexture, rt::BlendMode::Normal);
+            flush(batchTexture, kBlendNormal, false);
             batchTexture = t;
         }
         const int base = static_cast<int>(m_vertices.size());
@@ -229,7 +290,7 @@ void SdlRenderer::drawOverlay(const std::vector<OverlayQuad>& quads) {
         }
         for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     }
-    flush(batchTexture, rt::BlendMode::Normal);
+    flush(batchTexture, kBlendNormal, false);
 }
 
 bool SdlRenderer::readPixels(rt::Image& out) {

@@ -29,6 +29,10 @@ namespace desktop {
 // copy; how much smaller follows the run's own puff size, so that each puff still covers a
 // dozen or more texels and looks the same. Big puffs cost a sixteenth of their pixels, small
 // sparks are drawn at full resolution.
+//
+// The other pictures cost their blending and filtering: an opaque picture at full opacity is drawn
+// without blending, and one whose texels land one to one on whole pixels with nearest sampling,
+// each giving the pixels the plain way gives.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, rt::Log& log);
@@ -52,16 +56,25 @@ public:
     // How many times fewer pixels across a run of soft quads is drawn with, given the run's mean
     // quad side in output pixels: 1 (full resolution) for small ones, at most kMaxSoftDivisor.
     static int softDivisor(float meanSide);
+    struct Mapping {
+        float sx, sy, designHeight;
+    };
+    // Whether the quad maps its texels one to one onto whole output pixels under `m`.
+    static bool texelForPixel(const rt::RenderQuad& q, Mapping m);
     static constexpr int kMaxSoftDivisor = 4;
     // The divisor of the last soft run drawn (1: drawn directly); for tests and benchmarks.
     int lastSoftDivisor() const { return m_lastSoftDivisor; }
 
 private:
-    struct Mapping {
-        float sx, sy, designHeight;
+    // An uploaded picture, and whether every one of its texels is opaque: such a picture drawn at
+    // full opacity replaces what is under it, so it goes out without blending, which a software
+    // GL fills far faster (it need not read the frame back).
+    struct Uploaded {
+        SDL_Texture* texture = nullptr;  // null: could not be uploaded
+        bool opaque = false;
     };
-    SDL_Texture* textureFor(const rt::Texture* texture);
-    void flush(SDL_Texture* texture, rt::BlendMode blend);
+    Uploaded textureFor(const rt::Texture* texture);
+    void flush(SDL_Texture* texture, int blendMode, bool nearest);
     void drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m);
     void drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m, int outW,
                      int outH);
@@ -70,7 +83,7 @@ private:
     SDL_Renderer* m_renderer;
     rt::Log& m_log;
     SDL_Texture* m_white = nullptr;
-    std::unordered_map<std::uint64_t, SDL_Texture*> m_textures;  // null: could not be uploaded
+    std::unordered_map<std::uint64_t, Uploaded> m_textures;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     SDL_Texture* m_soft = nullptr;  // the offscreen picture of soft runs, kept between frames

@@ -219,6 +219,81 @@ TEST_F(SdlRendererTest, TheOverlayIsDrawnInWindowPixelsWithItsPicturesTheRightWa
     EXPECT_NEAR(out.pixel(80, 200)[0], 128, 8);
 }
 
+// A 4 x 4 picture of distinct opaque texels, with one texel transparent where `hole` is set.
+rt::Texture checks(std::uint64_t id, bool hole) {
+    rt::Texture t;
+    t.id = id;
+    t.path = "<test checks>";
+    t.image.width = t.image.height = 4;
+    for (int i = 0; i < 16; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 16);
+        t.image.rgba.insert(t.image.rgba.end(), {v, static_cast<std::uint8_t>(255 - v), 128, 255});
+    }
+    if (hole) t.image.rgba[5 * 4 + 3] = 0;
+    return t;
+}
+
+// Opaque pictures and pictures shown texel for pixel take shortcuts; the pixels must be those the
+// plain blended, filtered drawing gives: the texels themselves where they land on pixels, the
+// background through transparency or a lowered opacity, a blend where they land between pixels.
+TEST_F(SdlRendererTest, OpaqueAndTexelForPixelPicturesDrawWhatBlendingWould) {
+    const rt::Texture solid = checks(9101, false), holed = checks(9102, true);
+    SdlRenderer renderer(m_sdl, m_log);
+    rt::RenderList list;
+    list.clearColor = {200, 0, 0, 255};
+    // Corners on whole pixels (design units are pixels here): texel for pixel, then flipped.
+    list.add(square(22, 442, 4, {255, 255, 255, 255}, &solid, rt::BlendMode::Normal, false));
+    rt::RenderQuad flipped =
+        square(32, 442, 4, {255, 255, 255, 255}, &solid, rt::BlendMode::Normal, false);
+    std::swap(flipped.uv[0], flipped.uv[1]);
+    std::swap(flipped.uv[2], flipped.uv[3]);
+    list.add(flipped);
+    list.add(square(42, 442, 4, {255, 255, 255, 255}, &holed, rt::BlendMode::Normal, false));
+    list.add(square(52, 442, 4, {255, 255, 255, 128}, &solid, rt::BlendMode::Normal, false));
+    // Half a pixel off and twice as big: filtered as ever.
+    list.add(square(70.5f, 442, 8, {255, 255, 255, 255}, &solid, rt::BlendMode::Normal, false));
+    renderer.draw(list, {kW, kH}, kH);
+    rt::Image out;
+    ASSERT_TRUE(renderer.readPixels(out));
+
+    auto texel = [&](int tx, int ty) { return solid.image.pixel(tx, ty); };
+    // Output row 36 is the texture's top row (v = 0 at the top).
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            EXPECT_EQ(out.pixel(20 + x, 36 + y)[0], texel(x, y)[0]) << x << "," << y;
+            EXPECT_EQ(out.pixel(30 + x, 36 + y)[0], texel(3 - x, y)[0]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(out.pixel(41, 37)[0], 200) << "the background through the transparent texel";
+    EXPECT_EQ(out.pixel(41, 37)[1], 0);
+    EXPECT_EQ(out.pixel(42, 37)[0], texel(2, 1)[0]);
+    EXPECT_NEAR(out.pixel(50, 36)[0], (200 + texel(0, 0)[0]) / 2, 2) << "half opacity";
+    // Each pixel of the enlarged picture mixes neighbouring texels: none is a texel as it is.
+    const std::uint8_t* between = out.pixel(67, 39);
+    EXPECT_NE(between[0], texel(0, 1)[0]);
+    EXPECT_NE(between[0], texel(1, 1)[0]);
+
+    using M = SdlRenderer::Mapping;
+    const struct {
+        const char* name;
+        rt::RenderQuad quad;
+        M mapping;
+        bool expected;
+    } cases[] = {
+        {"one to one", square(22, 442, 4, {}, &solid, rt::BlendMode::Normal, false), M{1, 1, kH},
+         true},
+        {"flipped", flipped, M{1, 1, kH}, true},
+        {"half a pixel off", square(22.5f, 442, 4, {}, &solid, rt::BlendMode::Normal, false),
+         M{1, 1, kH}, false},
+        {"stretched by the window", square(22, 442, 4, {}, &solid, rt::BlendMode::Normal, false),
+         M{0.875f, 1, kH}, false},
+        {"untextured", square(22, 442, 4, {}, nullptr, rt::BlendMode::Normal, false), M{1, 1, kH},
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlRenderer::texelForPixel(c.quad, c.mapping), c.expected) << c.name;
+}
+
 TEST(SdlRendererDivisorTest, SmallPuffsStayFullSizeBigOnesShrinkUpToTheLimit) {
     const struct {
         float side;
