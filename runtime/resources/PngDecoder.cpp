@@ -327,7 +327,29 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
     }
     out.width = static_cast<int>(hd.width);
     out.height = static_cast<int>(hd.height);
-    out.rgba.assign(static_cast<std::size_t>(hd.width) * hd.height * 4, 0);
+    const std::size_t pixelBytes = static_cast<std::size_t>(hd.width) * hd.height * 4;
+    if (!hd.interlace && hd.colour == 6 && hd.depth == 8) {
+        // What art tools write most: the unfiltered rows are the pixels already, appended as they
+        // are rather than into a buffer zeroed first.
+        if (!unfilter(raw.data(), hd.width, hd.height, hd)) {
+            out = Image{};
+            error = "corrupt PNG: bad row filter";
+            return false;
+        }
+        out.rgba.reserve(pixelBytes);
+        const std::size_t row = hd.rowBytes(hd.width);
+        for (std::uint32_t y = 0; y < hd.height; ++y) {
+            const std::uint8_t* r = raw.data() + y * (row + 1) + 1;
+            out.rgba.insert(out.rgba.end(), r, r + row);
+        }
+        if (!readPngPlacement(data, size, out, error)) {
+            out = Image{};
+            return false;
+        }
+        return true;
+    }
+    // Every pixel is written below: interlaced passes scatter, so the buffer is sized first.
+    out.rgba.resize(pixelBytes);
     std::size_t offset = 0;
     for (int i = 0; i < passCount; ++i) {
         const Pass& p = passes[i];
