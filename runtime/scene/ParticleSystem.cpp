@@ -83,14 +83,17 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createSmoke() {
 
 void ParticleSystem::reserveParticles(std::size_t capacity) {
     if (capacity <= m_capacity) return;
-    std::vector<float> columns(kFieldCount * capacity);
+    const std::size_t stride = 2 * capacity;
+    std::vector<float> columns(kFieldCount * stride);
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         if (m_count > 0)
-            std::memcpy(columns.data() + f * capacity, m_columns.data() + f * m_capacity,
+            std::memcpy(columns.data() + f * stride, column(static_cast<Field>(f)),
                         m_count * sizeof(float));
     }
     m_columns = std::move(columns);
     m_capacity = capacity;
+    m_stride = stride;
+    m_first = 0;
     // Survivors form at most one run more than half of the particles.
     m_runs.reserve(capacity + 2);
 }
@@ -113,6 +116,7 @@ void ParticleSystem::resetSystem() {
     m_elapsed = 0;
     m_emitCounter = 0;
     m_count = 0;
+    m_first = 0;
 }
 
 void ParticleSystem::stopSystem() {
@@ -192,6 +196,15 @@ void ParticleSystem::emit(const AffineTransform& world) {
         p[DeltaRadius] = (endRadius - startRadius) * worldScale / life;
         p[Angle] = toRadians(degrees);
         p[DegreesPerSecond] = toRadians(s.rotatePerSecond + s.rotatePerSecondVariance * random11());
+    }
+    if (m_first + m_count == m_stride) {
+        // The newest reached the end: the living go back to the start (at most once in
+        // `capacity` births, since at most `capacity` live).
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
+            float* to = m_columns.data() + f * m_stride;
+            std::memmove(to, to + m_first, m_count * sizeof(float));
+        }
+        m_first = 0;
     }
     for (std::size_t f = 0; f < kFieldCount; ++f) column(static_cast<Field>(f))[m_count] = p[f];
     ++m_count;
@@ -306,35 +319,46 @@ void ParticleSystem::advanceLooks(float dt) {
     }
 }
 
-// The survivors keep their order (and the picture its layering): each column closes up over
-// the dead in the same runs.
+// The survivors keep their order (and the picture its layering). The oldest die first, so the
+// dead lie mostly at the front: the survivors before the last death close up towards it, the
+// younger ones after it stay where they are, and the living now start further on.
 void ParticleSystem::squeezeOutDead() {
     const float* life = column(Life);
     const std::size_t n = m_count;
-    std::size_t firstDead = 0;
-    while (firstDead < n && !(life[firstDead] <= 0)) ++firstDead;
-    if (firstDead == n) return;
-    m_runs.clear();
-    std::size_t alive = firstDead;
-    for (std::size_t i = firstDead; i < n;) {
-        while (i < n && life[i] <= 0) ++i;
-        const std::size_t start = i;
-        while (i < n && !(life[i] <= 0)) ++i;
-        if (i > start) {
-            m_runs.push_back(start);
-            m_runs.push_back(i - start);
-            alive += i - start;
+    std::size_t lastDead = n;
+    for (std::size_t i = n; i-- > 0;) {
+        if (life[i] <= 0) {
+            lastDead = i;
+            break;
         }
     }
+    if (lastDead == n) return;
+    // Runs of survivors before the last death, from the back.
+    m_runs.clear();
+    std::size_t dead = 0;
+    for (std::size_t i = lastDead; i > 0;) {
+        while (i > 0 && life[i - 1] <= 0) {
+            --i;
+            ++dead;
+        }
+        const std::size_t end = i;
+        while (i > 0 && !(life[i - 1] <= 0)) --i;
+        if (end > i) {
+            m_runs.push_back(i);
+            m_runs.push_back(end - i);
+        }
+    }
+    ++dead;  // the last death itself
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         float* v = column(static_cast<Field>(f));
-        std::size_t to = firstDead;
+        std::size_t to = lastDead + 1;
         for (std::size_t r = 0; r < m_runs.size(); r += 2) {
+            to -= m_runs[r + 1];
             std::memmove(v + to, v + m_runs[r], m_runs[r + 1] * sizeof(float));
-            to += m_runs[r + 1];
         }
     }
-    m_count = alive;
+    m_first += dead;
+    m_count -= dead;
 }
 
 // Every particle of a system goes out as one run of quads with the same texture and blend, which

@@ -81,8 +81,9 @@ private:
     void emit(const AffineTransform& world);
     // Room for `capacity` particles without allocating while emitting; what is alive stays.
     void reserveParticles(std::size_t capacity);
-    float* column(Field f) { return m_columns.data() + f * m_capacity; }
-    const float* column(Field f) const { return m_columns.data() + f * m_capacity; }
+    // The first living particle's field; the living follow it.
+    float* column(Field f) { return m_columns.data() + f * m_stride + m_first; }
+    const float* column(Field f) const { return m_columns.data() + f * m_stride + m_first; }
     void updateGravity(float dt, const AffineTransform& world);
     void updateRadius(float dt);
     void advanceLooks(float dt);
@@ -90,10 +91,14 @@ private:
 
     ParticleDescription m_settings;
     float m_emissionRate = 0;
-    // kFieldCount columns of m_capacity floats each; the first m_count of each are alive, in the
-    // order they were emitted.
+    // kFieldCount columns of m_stride floats each (twice the capacity); m_count of each, from
+    // m_first on, are alive, in the order they were emitted. The living slide towards the end as
+    // the oldest die (those before the last death move up over the dead; the younger stay put)
+    // and go back to the start when the newest reach the end.
     std::vector<float> m_columns;
     std::size_t m_capacity = 0;
+    std::size_t m_stride = 0;
+    std::size_t m_first = 0;
     std::size_t m_count = 0;
     // Runs of survivors (start, length) found while squeezing out the dead, kept between frames.
     std::vector<std::size_t> m_runs;
