@@ -186,7 +186,7 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
 
 int SdlRenderer::softDivisor(float meanSide) {
     // Texels across the mean puff below which its blur would start to show as blocks.
-    constexpr float kTexelsAcross = 16;
+    constexpr float kTexelsAcross = 12;
     if (!(meanSide > 0)) return 1;
     return std::clamp(static_cast<int>(meanSide / kTexelsAcross), 1, kMaxSoftDivisor);
 }

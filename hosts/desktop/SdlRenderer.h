@@ -27,7 +27,7 @@ namespace desktop {
 // large blended puffs a frame, far more than a software GL can fill at 60 Hz. A run of them is
 // drawn into a smaller offscreen picture, premultiplied, and stretched over the frame in one
 // copy; how much smaller follows the run's own puff size, so that each puff still covers a
-// dozen or more texels and looks the same. Big puffs cost a sixteenth of their pixels, small
+// dozen or more texels and looks the same. Big puffs cost a thirty-sixth of their pixels, small
 // sparks are drawn at full resolution.
 //
 // The other pictures cost their blending and filtering: an opaque picture at full opacity is drawn
@@ -61,7 +61,7 @@ public:
     };
     // Whether the quad maps its texels one to one onto whole output pixels under `m`.
     static bool texelForPixel(const rt::RenderQuad& q, Mapping m);
-    static constexpr int kMaxSoftDivisor = 4;
+    static constexpr int kMaxSoftDivisor = 6;
     // The divisor of the last soft run drawn (1: drawn directly); for tests and benchmarks.
     int lastSoftDivisor() const { return m_lastSoftDivisor; }
 

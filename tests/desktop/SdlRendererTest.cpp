@@ -299,8 +299,8 @@ TEST(SdlRendererDivisorTest, SmallPuffsStayFullSizeBigOnesShrinkUpToTheLimit) {
         float side;
         int divisor;
     } cases[] = {{0, 1},  {-5, 1}, {NAN, 1},
-                 {8, 1},  {31, 1}, {32, 2},
-                 {50, 3}, {64, 4}, {500, SdlRenderer::kMaxSoftDivisor}};
+                 {8, 1},  {23, 1}, {24, 2},
+                 {50, 4}, {64, 5}, {500, SdlRenderer::kMaxSoftDivisor}};
     for (const auto& c : cases)
         EXPECT_EQ(SdlRenderer::softDivisor(c.side), c.divisor) << "side " << c.side;
 }
