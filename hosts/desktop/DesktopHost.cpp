@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,13 @@ void DesktopHost::loop() {
     Uint64 reportStart = last;
     // The launch frame is on screen before the first step, as in the headless host's frame 0.
     render(true);
+    if (m_options.reportFps) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started)
+                .count();
+        std::fprintf(stderr, "orvantide: first frame on screen %.1f ms after start (%s)\n", ms,
+                     m_core.runningSceneName().c_str());
+    }
     while (!m_quit) {
         pumpEvents();
         if (m_quit) break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ private:
     ScriptInput m_script;
     long m_shotFrame = -1;
     int m_drawnSinceReport = 0;
+    // For --report-fps's launch line: from here (just after the command line is read) to the
+    // first frame handed to the screen, window, renderer, assets and first scene included.
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 
     rt::HostTouches m_touches;
     bool m_gateWasOpen = false;
