@@ -7,9 +7,10 @@
 // what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
 // every frame from nothing, to compare. --keep-decoded MB and --decode-threads N load pictures as
 // the desktop host does (512 and 3 there); by default as a phone does. --by-scene prints where the
-// wall time went, scene by scene. With --digest a drawn run
-// also prints one hash of every frame's pixels, to show that a change to the rasterizer or to
-// what the game draws leaves every frame as it was (hashing costs time: leave it out to measure).
+// wall time went, scene by scene, with each scene's steady frames (median and worst). With --digest
+// a drawn run also prints one hash of every frame's pixels, to show that a change to the rasterizer
+// or to what the game draws leaves every frame as it was (hashing costs time: leave it out to
+// measure).
 //   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]]
 //                              [--keep-decoded MB] [--decode-threads N] [--by-scene] [script]
 #include <algorithm>
@@ -134,10 +135,15 @@ private:
         for (long i = 0; i < n; ++i) {
             const auto start = std::chrono::steady_clock::now();
             step();
-            Share& share = m_byScene[m_host.runningSceneName()];
-            ++share.frames;
-            share.seconds +=
+            const std::string& name = m_host.runningSceneName();
+            Share& share = m_byScene[name];
+            const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ++share.frames;
+            share.seconds += seconds;
+            // The frame a scene enters in builds it; every later one is a steady frame.
+            if (name == m_lastScene) share.steady.push_back(seconds);
+            m_lastScene = name;
         }
     }
     void step() {
@@ -153,23 +159,34 @@ private:
     }
 
 public:
-    // Where the wall time went: frames and seconds by the scene that ran, the costliest first.
-    void printByScene() const {
+    // Where the wall time went: frames and seconds by the scene that ran, the costliest first;
+    // then its steady frames (all but the ones it entered in): the median and the worst, and the
+    // worst as a share of a 60 Hz frame.
+    void printByScene() {
         std::vector<std::pair<std::string, Share>> shares(m_byScene.begin(), m_byScene.end());
         std::sort(shares.begin(), shares.end(),
                   [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
-        for (const auto& [name, share] : shares)
-            std::printf("  %-24s %6ld frames  %7.2f s wall  %7.3f ms a frame\n", name.c_str(),
-                        share.frames, share.seconds,
-                        1000.0 * share.seconds / static_cast<double>(share.frames));
+        for (auto& [name, share] : shares) {
+            std::sort(share.steady.begin(), share.steady.end());
+            const double median = share.steady.empty() ? 0 : share.steady[share.steady.size() / 2];
+            const double worst = share.steady.empty() ? 0 : share.steady.back();
+            std::printf(
+                "  %-24s %6ld frames  %7.2f s wall  %7.3f ms a frame  steady: median %7.1f us, "
+                "worst %8.1f us (%5.2f %% of 60 Hz)\n",
+                name.c_str(), share.frames, share.seconds,
+                1000.0 * share.seconds / static_cast<double>(share.frames), median * 1e6,
+                worst * 1e6, worst * 60.0 * 100.0);
+        }
     }
 
 private:
     struct Share {
         long frames = 0;
         double seconds = 0;
+        std::vector<double> steady;  // seconds of each steady frame
     };
     std::map<std::string, Share> m_byScene;
+    std::string m_lastScene;
     // FNV-1a over 64-bit words: fast enough for every frame, and any changed byte changes it.
     void hashFrame() {
         const std::uint8_t* p = m_image.rgba.data();
