@@ -76,4 +76,20 @@ bool AssetFiles::read(const std::string& relativePath, std::vector<std::uint8_t>
     return true;
 }
 
+bool AssetFiles::readStart(const std::string& relativePath, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& out) const {
+    out.clear();
+    if (!exists(relativePath)) return false;
+    std::ifstream in(join(m_root, relativePath), std::ios::binary);
+    if (!in) return false;
+    out.resize(maxBytes);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(maxBytes));
+    if (in.bad()) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
 }  // namespace rt

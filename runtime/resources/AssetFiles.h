@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     explicit AssetFiles(std::string root);
 
     bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const override;
+    bool readStart(const std::string& relativePath, std::size_t maxBytes,
+                   std::vector<std::uint8_t>& out) const override;
     bool exists(const std::string& relativePath) const override;
     std::string describe() const override { return "assets folder " + m_root; }
     std::vector<std::string> list(const std::string& folder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ public:
 
     // Reads the whole file; false (and `out` empty) when the path is refused, absent or unreadable.
     virtual bool read(const std::string& relativePath, std::vector<std::uint8_t>& out) const = 0;
+    // Reads at most the first `maxBytes` of the file, for a look at its header; false as `read`.
+    // A source that cannot read part of a file reads it whole and keeps the start.
+    virtual bool readStart(const std::string& relativePath, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& out) const {
+        if (!read(relativePath, out)) return false;
+        if (out.size() > maxBytes) out.resize(maxBytes);
+        return true;
+    }
     virtual bool exists(const std::string& relativePath) const = 0;
     // Names the tree in messages ("assets folder build/assets").
     virtual std::string describe() const = 0;

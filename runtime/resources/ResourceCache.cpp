@@ -64,6 +64,9 @@ void ResourceCache::reportMissing(const std::string& path, const std::string& re
 namespace {
 
 // The first bytes of the sound formats the hosts decode.
+// Enough for every tag looksLikeSound reads.
+constexpr std::size_t kSoundHeaderBytes = 12;
+
 bool looksLikeSound(const std::vector<std::uint8_t>& b) {
     auto at = [&](std::size_t i, const char* tag) {
         return b.size() >= i + 4 && std::memcmp(b.data() + i, tag, 4) == 0;
@@ -79,9 +82,10 @@ bool looksLikeSound(const std::vector<std::uint8_t>& b) {
 bool ResourceCache::checkSound(const std::string& path) {
     auto it = m_soundsChecked.find(path);
     if (it != m_soundsChecked.end()) return it->second;
+    // The header is all the check needs; reading a whole sound here cost a frame its budget.
     std::vector<std::uint8_t> bytes;
     bool usable = false;
-    if (!m_files->read(path, bytes)) {
+    if (!m_files->readStart(path, kSoundHeaderBytes, bytes)) {
         reportMissing(path, "file not found or unreadable");
     } else if (!looksLikeSound(bytes)) {
         reportMissing(path, "not a WAV, MP3 or Ogg sound");

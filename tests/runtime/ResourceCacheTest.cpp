@@ -254,6 +254,22 @@ TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnce) {
     EXPECT_EQ(m_log.errors.size(), 3u);
 }
 
+TEST_F(ResourceCacheTest, AFilesStartIsReadAloneAndAsMuchAsThereIs) {
+    put("sounds/long.wav", std::string(4096, 'x'));
+    put("sounds/short.wav", "RIF");
+    const rt::AssetFiles files(m_root.string());
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(files.readStart("sounds/long.wav", 12, bytes));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(12, 'x'));
+    ASSERT_TRUE(files.readStart("sounds/short.wav", 12, bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'R', 'I', 'F'}));
+    for (const char* refused : {"sounds/gone.wav", "sounds", "../sounds/long.wav"}) {
+        bytes.assign(1, 0);
+        EXPECT_FALSE(files.readStart(refused, 12, bytes)) << refused;
+        EXPECT_TRUE(bytes.empty()) << refused;
+    }
+}
+
 rt::RenderList drawing(std::initializer_list<const rt::Texture*> textures) {
     rt::RenderList list;
     for (const rt::Texture* t : textures) {
