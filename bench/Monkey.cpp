@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "HeadlessHost.h"
+#include "RandomChild.h"
 #include "runtime/app/Director.h"
 
 namespace {
@@ -132,10 +132,7 @@ int main(int argc, char** argv) {
             if (index++ % shards == shard) screens.push_back(name);
     }
     const long perScreen = std::max(1L, total / static_cast<long>(screens.size()));
-    std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) {
-        return std::uniform_real_distribution<float>(lo, hi)(rng);
-    };
+    headless::RandomChild child(seed);
     long events = 0, violations = 0, relaunches = 0;
     for (const std::string& screen : screens) {
         long done = 0;
@@ -152,38 +149,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ++relaunches;
+            child.liftAllFingers();
             Checker check;
-            std::set<int> fingers;
             // A fresh start every few thousand events, so each screen is met again from its
             // beginning and no single run drifts off to one corner of the game for good.
             for (int n = 0; n < 5000 && done < perScreen && !h.ended(); ++n, ++done) {
-                const float x = uniform(-20, 660), y = uniform(-20, 980);
-                const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
-                if (pick < 45) {
-                    h.tap(x, y);
-                } else if (pick < 65) {
-                    h.drag(x, y, uniform(0, 640), uniform(0, 960), uniform(0.05f, 1.0f));
-                } else if (pick < 85) {
-                    const int id = std::uniform_int_distribution<int>(0, 3)(rng);
-                    if (fingers.count(id) != 0 || uniform(0, 1) < 0.1f) {
-                        h.up(x, y, id);
-                        fingers.erase(id);
-                    } else {
-                        h.down(x, y, id);
-                        fingers.insert(id);
-                    }
-                    h.stepFrames(1);
-                    if (uniform(0, 1) < 0.5f) h.move(uniform(0, 640), uniform(0, 960), id);
-                } else if (pick < 89) {
-                    h.back();
-                } else if (pick < 91) {
-                    h.background();
-                    h.advance(uniform(0, 1));
-                    h.foreground();
-                } else {
-                    h.advance(uniform(0.1f, 3.0f));
-                }
-                h.stepFrames(1);
+                child.act(h);
                 if (h.runningSceneName().empty()) check.report(screen, "no running screen");
                 check.read(h.events().lines(), screen, static_cast<long>(h.time() * 60 + 0.5));
             }

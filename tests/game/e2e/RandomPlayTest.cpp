@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 
 #include "GameTestHost.h"
+#include "RandomChild.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {
 
-// A child let loose on the game: random taps, drags, several fingers at once, the back key and
-// trips to the background, for a few minutes of game time from a fresh install. The game must
+// A random child (taps, drags, several fingers at once, the back key, trips to the background)
+// for a few minutes of game time from a fresh install. The game must
 // never crash (the sanitizer build runs this too), always show a screen, and never let looping
 // sounds pile up: every screen silences its loops when it leaves.
 void playAtRandom(unsigned seed, const std::string& start, double seconds) {
@@ -20,43 +20,10 @@ void playAtRandom(unsigned seed, const std::string& start, double seconds) {
         start.empty() ? shelltest::Presets{} : shelltest::Presets{{"UserConsent", "true"}}, start);
     ASSERT_TRUE(t.launched()) << t.error();
     headless::HeadlessHost& h = t.host();
-    std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) {
-        return std::uniform_real_distribution<float>(lo, hi)(rng);
-    };
-    auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
-
+    headless::RandomChild child(seed);
     std::set<std::string> seen;
-    std::set<int> fingersDown;
     while (h.time() < seconds && !h.ended()) {
-        const float x = uniform(-20, 660), y = uniform(-20, 980);
-        const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
-        if (pick < 45) {
-            h.tap(x, y);
-        } else if (pick < 70) {
-            h.drag(x, y, uniform(0, 640), uniform(0, 960), uniform(0.05f, 1.5f));
-        } else if (pick < 85) {
-            // Fingers that go down and up out of step, sometimes with no "down" at all.
-            const int id = std::uniform_int_distribution<int>(0, 3)(rng);
-            if (fingersDown.count(id) != 0 || chance(0.1)) {
-                h.up(x, y, id);
-                fingersDown.erase(id);
-            } else {
-                h.down(x, y, id);
-                fingersDown.insert(id);
-            }
-            h.stepFrames(1);
-            if (chance(0.5)) h.move(uniform(0, 640), uniform(0, 960), id);
-        } else if (pick < 89) {
-            h.back();
-        } else if (pick < 91) {
-            h.background();
-            h.advance(uniform(0, 1));
-            h.foreground();
-        } else {
-            h.advance(uniform(0.1f, 3.0f));
-        }
-        h.stepFrames(1);
+        child.act(h);
 
         const std::string scene = h.runningSceneName();
         ASSERT_FALSE(scene.empty()) << "no screen at t=" << h.time();
@@ -84,7 +51,7 @@ TEST(RandomPlayTest, FromAFreshInstall) {
 class RandomPlayFromScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RandomPlayFromScreen, NeverCrashesNorPilesUpLoops) {
-    for (unsigned seed : {11u, 12u}) playAtRandom(seed, GetParam(), 120);
+    for (unsigned seed : {13u, 14u}) playAtRandom(seed, GetParam(), 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Level1AndShell, RandomPlayFromScreen,
