@@ -40,15 +40,7 @@ protected:
     // After the finale's replay: the map with every level open and none pulsing, the progress
     // stored, and a clean record of the whole day.
     void expectTheWholeGameDone() {
-        ASSERT_EQ(t.host().runningSceneName(), "SelectionScene");
-        SelectionScene* map = t.layer<SelectionScene>();
-        ASSERT_EQ(map->locks.size(), 5u);
-        for (rt::Sprite* lock : map->locks) EXPECT_FALSE(lock->isVisible());
-        for (rt::Sprite* button : map->levelButtons)
-            EXPECT_EQ(button->numberOfRunningActions(), 0u);
-        EXPECT_EQ(SelectionScene::CurrentLevel, 5);
-        EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
-        EXPECT_EQ(t.host().rawStore().getInt("level5"), 1);
+        ASSERT_NO_FATAL_FAILURE(shelltest::expectMapWithEveryLevelDone(t));
         EXPECT_TRUE(t.host().rawStore().getBool("UserConsent"));
 
         const auto& ev = t.events();

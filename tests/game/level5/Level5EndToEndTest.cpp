@@ -34,15 +34,7 @@ protected:
     // Back on the level map with the whole game done: every level open, none pulsing, the
     // finale recorded, nothing left playing or missing.
     void expectLevel5Done() {
-        ASSERT_EQ(t.host().runningSceneName(), "SelectionScene");
-        SelectionScene* map = t.layer<SelectionScene>();
-        ASSERT_EQ(map->locks.size(), 5u);
-        for (rt::Sprite* lock : map->locks) EXPECT_FALSE(lock->isVisible());
-        for (rt::Sprite* button : map->levelButtons)
-            EXPECT_EQ(button->numberOfRunningActions(), 0u);
-        EXPECT_EQ(SelectionScene::CurrentLevel, 5);
-        EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
-        EXPECT_EQ(t.host().rawStore().getInt("level5"), 1);
+        ASSERT_NO_FATAL_FAILURE(shelltest::expectMapWithEveryLevelDone(t));
         EXPECT_TRUE(t.eventsWith({"\"key\":\"level\""}).empty());
         const auto missing = t.eventsWith({"\"missing_asset\""});
         EXPECT_TRUE(missing.empty()) << missing.front();

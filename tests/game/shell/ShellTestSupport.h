@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,6 +51,18 @@ inline std::string sceneEvent(const std::string& name) {
 
 inline std::vector<std::string> hostCalls(GameTestHost& t, const std::string& method) {
     return t.eventsWith({"\"event\":\"host\"", "\"method\":\"" + method + "\""});
+}
+
+// The level map after the whole day: every level open, none pulsing, the progress stored.
+inline void expectMapWithEveryLevelDone(GameTestHost& t) {
+    ASSERT_EQ(t.host().runningSceneName(), "SelectionScene");
+    orv::SelectionScene* map = t.layer<orv::SelectionScene>();
+    ASSERT_EQ(map->locks.size(), 5u);
+    for (rt::Sprite* lock : map->locks) EXPECT_FALSE(lock->isVisible());
+    for (rt::Sprite* button : map->levelButtons) EXPECT_EQ(button->numberOfRunningActions(), 0u);
+    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 5);
+    EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
+    EXPECT_EQ(t.host().rawStore().getInt("level5"), 1);
 }
 
 }  // namespace shelltest
