@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,9 @@
 #include "runtime/qa/Script.h"
 #include "runtime/render/Image.h"
 #include "runtime/render/Rasterizer.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/resources/PngCodec.h"
+#include "runtime/resources/PngDecoder.h"
 #include "runtime/scene/ParticleSystem.h"
 #include "runtime/scene/Scene.h"
 
@@ -175,6 +179,45 @@ BENCHMARK(BM_SceneChangeFrames)
     ->Args({512, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Every picture the game ships, read into memory once and decoded again and again: with the
+// decoder this build loads pictures with (0), and with our own reader, the web build's (1). The
+// bytes counted are decoded pixels.
+void BM_DecodeGamePictures(benchmark::State& state) {
+    rt::AssetFiles files(ORVANTIDE_ASSETS_DIR);
+    std::vector<std::vector<std::uint8_t>> pngs;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(ORVANTIDE_ASSETS_DIR, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".png") continue;
+        const std::string path =
+            it->path().lexically_relative(ORVANTIDE_ASSETS_DIR).generic_string();
+        pngs.emplace_back();
+        if (!files.read(path, pngs.back())) pngs.pop_back();
+    }
+    if (pngs.empty()) {
+        state.SkipWithError("no pictures (are the assets built?)");
+        return;
+    }
+    const bool ours = state.range(0) != 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& png : pngs) {
+            rt::Image image;
+            std::string error;
+            const bool ok = ours ? rt::decodePngBuiltIn(png.data(), png.size(), image, error)
+                                 : rt::decodePng(png.data(), png.size(), image, error);
+            if (!ok) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            bytes += static_cast<std::int64_t>(image.rgba.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["pictures"] = static_cast<double>(pngs.size());
+}
+BENCHMARK(BM_DecodeGamePictures)->ArgName("own")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame on screen, as a player starting the game waits for it: the
 // host and the game made, the first scene built and its first frame stepped and drawn by the

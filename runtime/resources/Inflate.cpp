@@ -1,85 +1,45 @@
 #include "runtime/resources/Inflate.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 namespace rt {
 
 namespace {
 
 constexpr int kMaxBits = 15;
+// Index bits of the first-level tables: most codes are shorter, so one look-up decodes them; the
+// rest go through a second-level table hanging off the entry of their first bits.
+constexpr int kLitRootBits = 10;
+constexpr int kDistRootBits = 8;
+constexpr int kLenCodeRootBits = 7;  // code-length codes are at most 7 bits: never a second level
+// Room for the worst case of each table: every first-level entry linking to a full second level.
+constexpr std::size_t kLitTableSize =
+    (1u << kLitRootBits) * (1 + (1u << (kMaxBits - kLitRootBits)));
+constexpr std::size_t kDistTableSize =
+    (1u << kDistRootBits) * (1 + (1u << (kMaxBits - kDistRootBits)));
 
-struct Huffman {
-    std::array<std::uint16_t, kMaxBits + 1> count{};
-    std::array<std::uint16_t, 320> symbol{};
-};
+// A table entry: bits to drop (0-4), kind (5-7), extra bits or second-level index bits (8-15),
+// value (16-31): the literal, the length or distance base, or the second level's offset.
+enum Kind : std::uint32_t { kBad = 0, kLiteral = 1, kLength = 2, kEnd = 3, kLink = 4, kDist = 5 };
 
-class BitReader {
-public:
-    BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    // -1 past the end of the input.
-    int bits(int n) {
-        std::uint32_t v = m_buffer;
-        while (m_count < n) {
-            if (m_pos >= m_size) return -1;
-            v |= static_cast<std::uint32_t>(m_data[m_pos++]) << m_count;
-            m_count += 8;
-        }
-        m_buffer = v >> n;
-        m_count -= n;
-        return static_cast<int>(v & ((1u << n) - 1));
-    }
-    void alignToByte() {
-        m_buffer = 0;
-        m_count = 0;
-    }
-    std::size_t pos() const { return m_pos; }
-    void skip(std::size_t n) { m_pos += n; }
-    const std::uint8_t* at() const { return m_data + m_pos; }
-    std::size_t left() const { return m_size - m_pos; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-    std::uint32_t m_buffer = 0;
-    int m_count = 0;
-};
-
-// Canonical codes from code lengths. False when the lengths over-subscribe the code space; an
-// incomplete code is allowed (a single distance code is common).
-bool build(Huffman& h, const std::uint8_t* lengths, int n) {
-    h.count.fill(0);
-    for (int i = 0; i < n; ++i) ++h.count[lengths[i]];
-    if (h.count[0] == n) return true;
-    int left = 1;
-    for (int len = 1; len <= kMaxBits; ++len) {
-        left <<= 1;
-        left -= h.count[len];
-        if (left < 0) return false;
-    }
-    std::array<std::uint16_t, kMaxBits + 1> offs{};
-    for (int len = 1; len < kMaxBits; ++len) offs[len + 1] = offs[len] + h.count[len];
-    for (int i = 0; i < n; ++i)
-        if (lengths[i] != 0) h.symbol[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
-    return true;
+constexpr std::uint32_t entry(std::uint32_t kind, std::uint32_t extra, std::uint32_t value,
+                              std::uint32_t bits) {
+    return bits | kind << 5 | extra << 8 | value << 16;
 }
-
-// -1 on a bad code or the end of the input.
-int decode(BitReader& in, const Huffman& h) {
-    int code = 0, first = 0, index = 0;
-    for (int len = 1; len <= kMaxBits; ++len) {
-        const int b = in.bits(1);
-        if (b < 0) return -1;
-        code |= b;
-        const int count = h.count[len];
-        if (code - count < first) return h.symbol[index + (code - first)];
-        index += count;
-        first += count;
-        first <<= 1;
-        code <<= 1;
-    }
-    return -1;
+constexpr std::uint32_t entryBits(std::uint32_t e) {
+    return e & 31u;
+}
+constexpr std::uint32_t entryKind(std::uint32_t e) {
+    return e >> 5 & 7u;
+}
+constexpr std::uint32_t entryExtra(std::uint32_t e) {
+    return e >> 8 & 0xffu;
+}
+constexpr std::uint32_t entryValue(std::uint32_t e) {
+    return e >> 16;
 }
 
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
@@ -93,55 +53,258 @@ constexpr std::uint16_t kDistBase[30] = {
 constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-bool codes(BitReader& in, std::vector<std::uint8_t>& out, std::size_t limit, const Huffman& lit,
-           const Huffman& dist, std::string& error) {
-    for (;;) {
-        int sym = decode(in, lit);
-        if (sym < 0) {
-            error = "bad or truncated deflate code";
-            return false;
+// What a symbol decodes to, before its code length is known.
+std::uint32_t literalLengthSymbol(int sym) {
+    if (sym < 256) return entry(kLiteral, 0, static_cast<std::uint32_t>(sym), 0);
+    if (sym == 256) return entry(kEnd, 0, 0, 0);
+    if (sym - 257 < 29) return entry(kLength, kLengthExtra[sym - 257], kLengthBase[sym - 257], 0);
+    return entry(kBad, 0, 0, 0);  // 286 and 287 have codes but no meaning
+}
+std::uint32_t distanceSymbol(int sym) {
+    return sym < 30 ? entry(kDist, kDistExtra[sym], kDistBase[sym], 0) : entry(kBad, 0, 0, 0);
+}
+std::uint32_t plainSymbol(int sym) {
+    return entry(kLiteral, 0, static_cast<std::uint32_t>(sym), 0);
+}
+
+// Reads the stream 64 bits at a time where it can. Past the end it reads zeros and counts them,
+// so that a truncated stream is found by the bits it consumed rather than by a check per read.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t size)
+        : m_start(data), m_p(data), m_end(data + size) {}
+
+    // At least 56 bits in the buffer afterwards: a length, a distance and their extra bits.
+    void refill() {
+        if (m_end - m_p >= 8) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(m_p[i]) << (8 * i);
+            m_buffer |= word << m_count;
+            m_p += (63 - m_count) >> 3;
+            m_count |= 56;
+            return;
         }
-        if (sym < 256) {
-            if (out.size() >= limit) {
+        while (m_count <= 56) {
+            if (m_p < m_end)
+                m_buffer |= static_cast<std::uint64_t>(*m_p++) << m_count;
+            else
+                ++m_padding;
+            m_count += 8;
+        }
+    }
+    std::uint64_t peek() const { return m_buffer; }
+    void drop(unsigned n) {
+        m_buffer >>= n;
+        m_count -= n;
+    }
+    // n <= 32 bits; refills itself.
+    std::uint32_t take(unsigned n) {
+        if (m_count < n) refill();
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(m_buffer & ((std::uint64_t{1} << n) - 1));
+        drop(n);
+        return v;
+    }
+    // Whether the bits consumed reach past the real end of the input.
+    bool overrun() const { return m_padding != 0 && 8 * m_padding > m_count; }
+    bool nearEnd() const { return m_end - m_p < 8; }
+    // Gives back the whole bytes held in the buffer, for a stored block read byte by byte.
+    bool alignToByte() {
+        drop(m_count & 7u);
+        const std::size_t held = m_count >> 3;
+        if (held < m_padding) return false;
+        m_p -= held - m_padding;
+        m_buffer = 0;
+        m_count = 0;
+        m_padding = 0;
+        return true;
+    }
+    std::size_t consumed() const {
+        const std::size_t bits =
+            8 * static_cast<std::size_t>(m_p - m_start) + 8 * m_padding - m_count;
+        return (bits + 7) / 8;
+    }
+    const std::uint8_t* at() const { return m_p; }
+    std::size_t left() const { return static_cast<std::size_t>(m_end - m_p); }
+    void skip(std::size_t n) { m_p += n; }
+
+private:
+    const std::uint8_t* m_start;
+    const std::uint8_t* m_p;
+    const std::uint8_t* m_end;
+    std::uint64_t m_buffer = 0;
+    unsigned m_count = 0;
+    std::size_t m_padding = 0;  // zero bytes read past the end
+};
+
+// A decoding table from code lengths, canonical codes as deflate defines them. False when the
+// lengths over-subscribe the code space; an incomplete code is allowed (a single distance code
+// is common), its unused codes decoding as bad.
+bool buildTable(std::uint32_t* table, int rootBits, const std::uint8_t* lengths, int n,
+                std::uint32_t (*symbolEntry)(int)) {
+    std::array<std::uint16_t, kMaxBits + 1> count{};
+    for (int i = 0; i < n; ++i) ++count[lengths[i]];
+    const std::size_t rootSize = std::size_t{1} << rootBits;
+    std::fill(table, table + rootSize, entry(kBad, 0, 0, 0));
+    if (count[0] == n) return true;
+    int left = 1;
+    for (int len = 1; len <= kMaxBits; ++len) {
+        left <<= 1;
+        left -= count[len];
+        if (left < 0) return false;
+    }
+    // The first code of each length, then each symbol's code, bit-reversed as the stream holds it.
+    std::array<std::uint32_t, kMaxBits + 1> next{};
+    std::uint32_t code = 0;
+    for (int len = 1; len <= kMaxBits; ++len) {
+        next[len] = code;
+        code = (code + count[len]) << 1;
+    }
+    std::uint16_t reversed[320];
+    std::array<std::uint8_t, 1u << kLitRootBits> longest{};  // per first bits, of longer codes
+    for (int i = 0; i < n; ++i) {
+        const int len = lengths[i];
+        if (len == 0) continue;
+        std::uint32_t c = next[len]++, r = 0;
+        for (int b = 0; b < len; ++b, c >>= 1) r = r << 1 | (c & 1u);
+        reversed[i] = static_cast<std::uint16_t>(r);
+        if (len > rootBits) {
+            std::uint8_t& l = longest[r & (rootSize - 1)];
+            l = std::max<std::uint8_t>(l, static_cast<std::uint8_t>(len));
+        }
+    }
+    std::size_t used = rootSize;
+    for (std::size_t prefix = 0; prefix < rootSize; ++prefix) {
+        if (longest[prefix] == 0) continue;
+        const std::uint32_t subBits = longest[prefix] - static_cast<std::uint32_t>(rootBits);
+        table[prefix] = entry(kLink, subBits, static_cast<std::uint32_t>(used),
+                              static_cast<std::uint32_t>(rootBits));
+        std::fill(table + used, table + used + (std::size_t{1} << subBits), entry(kBad, 0, 0, 0));
+        used += std::size_t{1} << subBits;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int len = lengths[i];
+        if (len == 0) continue;
+        const std::uint32_t r = reversed[i];
+        if (len <= rootBits) {
+            const std::uint32_t e = symbolEntry(i) | static_cast<std::uint32_t>(len);
+            for (std::size_t at = r; at < rootSize; at += std::size_t{1} << len) table[at] = e;
+            continue;
+        }
+        const std::uint32_t link = table[r & (rootSize - 1)];
+        const std::size_t base = entryValue(link);
+        const std::size_t subSize = std::size_t{1} << entryExtra(link);
+        const int subLen = len - rootBits;
+        const std::uint32_t e = symbolEntry(i) | static_cast<std::uint32_t>(subLen);
+        for (std::size_t at = r >> rootBits; at < subSize; at += std::size_t{1} << subLen)
+            table[base + at] = e;
+    }
+    return true;
+}
+
+// The entry for the next code in the stream, its bits dropped; the buffer holds enough bits.
+inline std::uint32_t decodeEntry(BitReader& in, const std::uint32_t* table, int rootBits) {
+    std::uint32_t e = table[in.peek() & ((std::uint64_t{1} << rootBits) - 1)];
+    if (entryKind(e) == kLink) {
+        in.drop(static_cast<unsigned>(rootBits));
+        e = table[entryValue(e) + (in.peek() & ((std::uint64_t{1} << entryExtra(e)) - 1))];
+    }
+    in.drop(entryBits(e));
+    return e;
+}
+
+// The output, grown as needed up to the limit; written past its size only within its slack.
+class Output {
+public:
+    Output(std::vector<std::uint8_t>& out, std::size_t limit, std::size_t inputSize)
+        : m_out(out), m_limit(limit) {
+        const std::size_t start = std::max({out.capacity(), inputSize * 4, std::size_t{1} << 16});
+        out.resize(std::min(limit, start));
+        m_data = out.data();
+    }
+    // Room for `n` more bytes; false when the limit does not allow them.
+    bool room(std::size_t n) {
+        if (m_out.size() - m_pos >= n) return true;
+        if (m_limit - m_pos < n) return false;
+        m_out.resize(std::min(m_limit, std::max(m_out.size() * 2, m_pos + n)));
+        m_data = m_out.data();
+        return true;
+    }
+    std::uint8_t* data() { return m_data; }
+    std::size_t& pos() { return m_pos; }
+    std::size_t size() const { return m_out.size(); }
+    void finish() { m_out.resize(m_pos); }
+
+private:
+    std::vector<std::uint8_t>& m_out;
+    std::size_t m_limit;
+    std::uint8_t* m_data;
+    std::size_t m_pos = 0;
+};
+
+bool codes(BitReader& in, Output& out, const std::uint32_t* lit, const std::uint32_t* dist,
+           std::string& error) {
+    for (;;) {
+        in.refill();
+        const std::uint32_t e = decodeEntry(in, lit, kLitRootBits);
+        const std::uint32_t kind = entryKind(e);
+        if (kind == kLiteral) {
+            if (!out.room(1)) {
                 error = "inflated data larger than expected";
                 return false;
             }
-            out.push_back(static_cast<std::uint8_t>(sym));
+            out.data()[out.pos()++] = static_cast<std::uint8_t>(entryValue(e));
+            if (in.nearEnd() && in.overrun()) break;
             continue;
         }
-        if (sym == 256) return true;
-        sym -= 257;
-        if (sym >= 29) {
-            error = "bad deflate length code";
+        if (kind == kEnd) break;
+        if (kind != kLength) {
+            error = "bad or truncated deflate code";
             return false;
         }
-        const int extra = in.bits(kLengthExtra[sym]);
-        const int dsym = decode(in, dist);
-        if (extra < 0 || dsym < 0 || dsym >= 30) {
+        const std::uint64_t bits = in.peek();
+        const std::size_t len =
+            entryValue(e) + static_cast<std::size_t>(bits & ((1u << entryExtra(e)) - 1));
+        in.drop(entryExtra(e));
+        const std::uint32_t d = decodeEntry(in, dist, kDistRootBits);
+        if (entryKind(d) != kDist) {
             error = "bad or truncated deflate distance";
             return false;
         }
-        const int dextra = in.bits(kDistExtra[dsym]);
-        if (dextra < 0) {
-            error = "truncated deflate distance";
-            return false;
-        }
-        const std::size_t len = kLengthBase[sym] + static_cast<std::size_t>(extra);
-        const std::size_t d = kDistBase[dsym] + static_cast<std::size_t>(dextra);
-        if (d > out.size()) {
+        const std::size_t distance =
+            entryValue(d) + static_cast<std::size_t>(in.peek() & ((1u << entryExtra(d)) - 1));
+        in.drop(entryExtra(d));
+        if (in.nearEnd() && in.overrun()) break;
+        std::size_t& pos = out.pos();
+        if (distance > pos) {
             error = "deflate distance reaches before the start";
             return false;
         }
-        if (out.size() + len > limit) {
+        if (!out.room(len)) {
             error = "inflated data larger than expected";
             return false;
         }
-        const std::size_t from = out.size() - d;
-        for (std::size_t i = 0; i < len; ++i) out.push_back(out[from + i]);
+        std::uint8_t* to = out.data() + pos;
+        const std::uint8_t* from = to - distance;
+        if (distance >= 8 && out.size() - pos >= len + 8) {
+            // Eight bytes at a time, each read from bytes already written; the last write may
+            // spill into the slack past the match, which later bytes overwrite.
+            for (std::size_t i = 0; i < len; i += 8) std::memcpy(to + i, from + i, 8);
+        } else if (distance == 1) {
+            std::memset(to, *from, len);
+        } else {
+            for (std::size_t i = 0; i < len; ++i) to[i] = from[i];
+        }
+        pos += len;
     }
+    if (in.overrun()) {
+        error = "bad or truncated deflate code";
+        return false;
+    }
+    return true;
 }
 
-bool fixedTables(Huffman& lit, Huffman& dist) {
+bool fixedTables(std::uint32_t* lit, std::uint32_t* dist) {
     std::uint8_t lengths[288];
     int i = 0;
     for (; i < 144; ++i) lengths[i] = 8;
@@ -150,38 +313,39 @@ bool fixedTables(Huffman& lit, Huffman& dist) {
     for (; i < 288; ++i) lengths[i] = 8;
     std::uint8_t dl[30];
     for (auto& l : dl) l = 5;
-    return build(lit, lengths, 288) && build(dist, dl, 30);
+    return buildTable(lit, kLitRootBits, lengths, 288, literalLengthSymbol) &&
+           buildTable(dist, kDistRootBits, dl, 30, distanceSymbol);
 }
 
-bool dynamicTables(BitReader& in, Huffman& lit, Huffman& dist, std::string& error) {
+bool dynamicTables(BitReader& in, std::uint32_t* lit, std::uint32_t* dist, std::string& error) {
     static constexpr std::uint8_t order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
-    const int nlen = in.bits(5), ndist = in.bits(5), ncode = in.bits(4);
-    if (nlen < 0 || ndist < 0 || ncode < 0 || nlen + 257 > 286 || ndist + 1 > 30) {
+    const int nlen = static_cast<int>(in.take(5)), ndist = static_cast<int>(in.take(5)),
+              ncode = static_cast<int>(in.take(4));
+    if (in.overrun() || nlen + 257 > 286 || ndist + 1 > 30) {
         error = "bad deflate block header";
         return false;
     }
     std::uint8_t lengths[320] = {};
-    for (int i = 0; i < ncode + 4; ++i) {
-        const int b = in.bits(3);
-        if (b < 0) {
-            error = "truncated deflate block header";
-            return false;
-        }
-        lengths[order[i]] = static_cast<std::uint8_t>(b);
+    for (int i = 0; i < ncode + 4; ++i) lengths[order[i]] = static_cast<std::uint8_t>(in.take(3));
+    if (in.overrun()) {
+        error = "truncated deflate block header";
+        return false;
     }
-    Huffman lencode;
-    if (!build(lencode, lengths, 19)) {
+    std::uint32_t lencode[1u << kLenCodeRootBits];
+    if (!buildTable(lencode, kLenCodeRootBits, lengths, 19, plainSymbol)) {
         error = "bad deflate code lengths";
         return false;
     }
     const int total = nlen + 257 + ndist + 1;
     for (int i = 0; i < total;) {
-        int sym = decode(in, lencode);
-        if (sym < 0) {
+        in.refill();
+        const std::uint32_t e = decodeEntry(in, lencode, kLenCodeRootBits);
+        if (entryKind(e) != kLiteral || in.overrun()) {
             error = "bad deflate code lengths";
             return false;
         }
+        const int sym = static_cast<int>(entryValue(e));
         if (sym < 16) {
             lengths[i++] = static_cast<std::uint8_t>(sym);
             continue;
@@ -194,20 +358,21 @@ bool dynamicTables(BitReader& in, Huffman& lit, Huffman& dist, std::string& erro
                 return false;
             }
             value = lengths[i - 1];
-            repeat = 3 + in.bits(2);
+            repeat = 3 + static_cast<int>(in.take(2));
         } else if (sym == 17) {
-            repeat = 3 + in.bits(3);
+            repeat = 3 + static_cast<int>(in.take(3));
         } else {
-            repeat = 11 + in.bits(7);
+            repeat = 11 + static_cast<int>(in.take(7));
         }
-        if (repeat < 3 || i + repeat > total) {
+        if (in.overrun() || i + repeat > total) {
             error = "bad deflate code lengths";
             return false;
         }
         while (repeat-- > 0) lengths[i++] = value;
     }
-    if (lengths[256] == 0 || !build(lit, lengths, nlen + 257) ||
-        !build(dist, lengths + nlen + 257, ndist + 1)) {
+    if (lengths[256] == 0 ||
+        !buildTable(lit, kLitRootBits, lengths, nlen + 257, literalLengthSymbol) ||
+        !buildTable(dist, kDistRootBits, lengths + nlen + 257, ndist + 1, distanceSymbol)) {
         error = "bad deflate code lengths";
         return false;
     }
@@ -220,42 +385,55 @@ bool inflateRaw(const std::uint8_t* data, std::size_t size, std::vector<std::uin
                 std::size_t limit, std::string& error, std::size_t* consumed) {
     out.clear();
     BitReader in(data, size);
+    Output output(out, limit, size);
+    // Not zeroed: building a table writes every entry a code can reach.
+    std::unique_ptr<std::uint32_t[]> lit(new std::uint32_t[kLitTableSize]);
+    std::unique_ptr<std::uint32_t[]> dist(new std::uint32_t[kDistTableSize]);
     for (;;) {
-        const int last = in.bits(1);
-        const int type = in.bits(2);
-        if (last < 0 || type < 0) {
+        const std::uint32_t last = in.take(1);
+        const std::uint32_t type = in.take(2);
+        if (in.overrun()) {
+            out.clear();
             error = "truncated deflate stream";
             return false;
         }
         if (type == 0) {
-            in.alignToByte();
-            if (in.left() < 4) {
+            if (!in.alignToByte() || in.left() < 4) {
+                out.clear();
                 error = "truncated stored block";
                 return false;
             }
             const std::uint8_t* p = in.at();
             const unsigned len = p[0] | p[1] << 8, nlen = p[2] | p[3] << 8;
             in.skip(4);
-            if (len != (~nlen & 0xffffu) || in.left() < len || out.size() + len > limit) {
+            if (len != (~nlen & 0xffffu) || in.left() < len || !output.room(len)) {
+                out.clear();
                 error = "bad stored block";
                 return false;
             }
-            out.insert(out.end(), in.at(), in.at() + len);
+            if (len != 0) std::memcpy(output.data() + output.pos(), in.at(), len);
+            output.pos() += len;
             in.skip(len);
         } else if (type == 1 || type == 2) {
-            Huffman lit, dist;
-            if (type == 1 ? !fixedTables(lit, dist) : !dynamicTables(in, lit, dist, error)) {
+            if (type == 1 ? !fixedTables(lit.get(), dist.get())
+                          : !dynamicTables(in, lit.get(), dist.get(), error)) {
                 if (error.empty()) error = "bad deflate tables";
+                out.clear();
                 return false;
             }
-            if (!codes(in, out, limit, lit, dist, error)) return false;
+            if (!codes(in, output, lit.get(), dist.get(), error)) {
+                out.clear();
+                return false;
+            }
         } else {
+            out.clear();
             error = "bad deflate block type";
             return false;
         }
         if (last == 1) break;
     }
-    if (consumed != nullptr) *consumed = in.pos();
+    output.finish();
+    if (consumed != nullptr) *consumed = in.consumed();
     return true;
 }
 

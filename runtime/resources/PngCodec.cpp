@@ -129,6 +129,15 @@ bool readPlainRows(MemoryReader& reader, ErrorText& message, png_uint_32 width, 
 }  // namespace
 
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
+    // Our reader is the faster one for what the asset pipeline writes, and gives the same bytes
+    // for it; libpng does the colour conversions of every other kind.
+    if (data != nullptr && size >= sizeof(kSignature) &&
+        std::memcmp(data, kSignature, sizeof(kSignature)) == 0 && isPlain(data, size))
+        return decodePngBuiltIn(data, size, out, error);
+    return decodePngLibpng(data, size, out, error);
+}
+
+bool decodePngLibpng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
     out = Image{};
     if (data == nullptr || size < sizeof(kSignature) ||
         std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {

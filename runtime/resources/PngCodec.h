@@ -15,4 +15,10 @@ namespace rt {
 // readPngPlacement and Image).
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
 
+#ifndef ORVANTIDE_OWN_CODECS
+// The same with libpng alone. decodePng reads plain 8-bit RGB and RGBA pictures (what the asset
+// pipeline writes) with our own reader, which is faster at them; this is what it must match.
+bool decodePngLibpng(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
+#endif
+
 }  // namespace rt

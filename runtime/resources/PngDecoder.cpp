@@ -1,5 +1,7 @@
 #include "runtime/resources/PngDecoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,10 +21,51 @@ std::uint32_t be32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-int paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// Chunk checksums, eight bytes a step: they cover every byte of the compressed pixels, which is
+// how damage to them is caught (the zlib stream's own checksum of the inflated bytes would cost
+// far more for no more certainty).
+class Crc32 {
+public:
+    Crc32() {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            m_table[0][i] = c;
+        }
+        for (std::uint32_t i = 0; i < 256; ++i)
+            for (int t = 1; t < 8; ++t)
+                m_table[t][i] = (m_table[t - 1][i] >> 8) ^ m_table[0][m_table[t - 1][i] & 0xffu];
+    }
+    std::uint32_t of(const std::uint8_t* p, std::size_t n) const {
+        std::uint32_t c = 0xffffffffu;
+        for (; n >= 8; n -= 8, p += 8) {
+            const std::uint32_t lo =
+                c ^
+                (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                 static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+            c = m_table[7][lo & 0xffu] ^ m_table[6][lo >> 8 & 0xffu] ^
+                m_table[5][lo >> 16 & 0xffu] ^ m_table[4][lo >> 24] ^ m_table[3][p[4]] ^
+                m_table[2][p[5]] ^ m_table[1][p[6]] ^ m_table[0][p[7]];
+        }
+        for (; n > 0; --n, ++p) c = m_table[0][(c ^ *p) & 0xffu] ^ (c >> 8);
+        return c ^ 0xffffffffu;
+    }
+
+private:
+    std::array<std::array<std::uint32_t, 256>, 8> m_table{};
+};
+
+const Crc32& crc32() {
+    static const Crc32 table;
+    return table;
+}
+
+// Deflate cannot shrink data by more than about 1032 to 1, and every PNG row holds at least a
+// filter byte and one bit a pixel; a header claiming more rows than its file could ever unpack to
+// is a lie, caught before its pixels are allocated.
+bool plausibleForFileSize(std::uint32_t width, std::uint32_t height, std::size_t fileSize) {
+    const std::uint64_t leastRowBytes = 1 + (static_cast<std::uint64_t>(width) + 7) / 8;
+    return leastRowBytes * height <= 1032u * static_cast<std::uint64_t>(fileSize) + 1024;
 }
 
 struct Header {
@@ -47,40 +90,64 @@ struct Header {
     }
 };
 
+// a + b - c's nearest of a, b and c, ties to a then b, written without branches.
+inline int paethOf(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int ab = pa <= pb ? a : b;
+    const int best = pa <= pb ? pa : pb;
+    return best <= pc ? ab : c;
+}
+
+// One row's filter undone, with the bytes a pixel known when compiled (0: `bpp` at run time),
+// so that the pixels' channels are independent chains the compiler can interleave.
+template <std::size_t kBpp>
+bool unfilterRow(int filter, std::uint8_t* __restrict cur, const std::uint8_t* __restrict prev,
+                 std::size_t row, std::size_t runBpp) {
+    const std::size_t bpp = kBpp != 0 ? kBpp : runBpp;
+    const std::size_t head = std::min(row, bpp);
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = bpp; i < row; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] + cur[i - bpp]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < row; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < head; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] + (prev[i] >> 1));
+            for (std::size_t i = bpp; i < row; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < head; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] + prev[i]);
+            for (std::size_t i = bpp; i < row; ++i)
+                cur[i] = static_cast<std::uint8_t>(cur[i] +
+                                                   paethOf(cur[i - bpp], prev[i], prev[i - bpp]));
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Undoes the row filters of one (sub-)image in place; false on a bad filter type.
 bool unfilter(std::uint8_t* data, std::uint32_t w, std::uint32_t h, const Header& hd) {
     const std::size_t row = hd.rowBytes(w);
     const std::size_t bpp =
         std::max<std::size_t>(1, static_cast<std::size_t>(hd.channels()) * hd.depth / 8);
-    std::uint8_t* prev = nullptr;
+    const std::vector<std::uint8_t> zeros(row, 0);  // the row above the first
+    const std::uint8_t* prev = zeros.data();
     for (std::uint32_t y = 0; y < h; ++y) {
         const int filter = data[0];
         std::uint8_t* cur = data + 1;
-        for (std::size_t i = 0; i < row; ++i) {
-            const int a = i >= bpp ? cur[i - bpp] : 0;
-            const int b = prev != nullptr ? prev[i] : 0;
-            const int c = prev != nullptr && i >= bpp ? prev[i - bpp] : 0;
-            int v = cur[i];
-            switch (filter) {
-                case 0:
-                    break;
-                case 1:
-                    v += a;
-                    break;
-                case 2:
-                    v += b;
-                    break;
-                case 3:
-                    v += (a + b) / 2;
-                    break;
-                case 4:
-                    v += paeth(a, b, c);
-                    break;
-                default:
-                    return false;
-            }
-            cur[i] = static_cast<std::uint8_t>(v);
-        }
+        const bool ok = bpp == 4   ? unfilterRow<4>(filter, cur, prev, row, bpp)
+                        : bpp == 3 ? unfilterRow<3>(filter, cur, prev, row, bpp)
+                                   : unfilterRow<0>(filter, cur, prev, row, bpp);
+        if (!ok) return false;
         prev = cur;
         data += row + 1;
     }
@@ -247,6 +314,12 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
             error = "corrupt PNG: a chunk runs past the end of the file";
             return false;
         }
+        // Critical chunks (upper-case first letter) must be whole; damage elsewhere is ignored.
+        if ((type[0] & 0x20) == 0 && crc32().of(type, len + 4) != be32(body + len)) {
+            error = "corrupt PNG: the checksum of its " +
+                    std::string(reinterpret_cast<const char*>(type), 4) + " chunk is wrong";
+            return false;
+        }
         if (std::memcmp(type, "IHDR", 4) == 0 && len >= 13) {
             hd.width = be32(body);
             hd.height = be32(body + 4);
@@ -295,6 +368,11 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
             "PNG too large (" + std::to_string(hd.width) + " x " + std::to_string(hd.height) + ")";
         return false;
     }
+    if (!plausibleForFileSize(hd.width, hd.height, size)) {
+        error = "corrupt PNG: " + std::to_string(hd.width) + " x " + std::to_string(hd.height) +
+                " pixels cannot come from " + std::to_string(size) + " bytes";
+        return false;
+    }
     if (hd.colour == 3 && pal.size == 0) {
         error = "corrupt PNG: a palette picture without a palette";
         return false;
@@ -317,6 +395,7 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
         if (w > 0 && h > 0) expected += (hd.rowBytes(w) + 1) * h;
     }
     std::vector<std::uint8_t> raw;
+    raw.reserve(expected);
     if (!inflateZlib(idat.data(), idat.size(), raw, expected, error)) {
         error = "corrupt PNG: " + error;
         return false;
@@ -328,19 +407,38 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
     out.width = static_cast<int>(hd.width);
     out.height = static_cast<int>(hd.height);
     const std::size_t pixelBytes = static_cast<std::size_t>(hd.width) * hd.height * 4;
-    if (!hd.interlace && hd.colour == 6 && hd.depth == 8) {
-        // What art tools write most: the unfiltered rows are the pixels already, appended as they
-        // are rather than into a buffer zeroed first.
+    if (!hd.interlace && (hd.colour == 6 || hd.colour == 2) && hd.depth == 8 && !pal.hasKey) {
+        // What art tools write most: the unfiltered rows are the pixels already (RGB wants only
+        // an opaque alpha byte), appended as they are rather than into a buffer zeroed first.
         if (!unfilter(raw.data(), hd.width, hd.height, hd)) {
             out = Image{};
             error = "corrupt PNG: bad row filter";
             return false;
         }
-        out.rgba.reserve(pixelBytes);
         const std::size_t row = hd.rowBytes(hd.width);
-        for (std::uint32_t y = 0; y < hd.height; ++y) {
-            const std::uint8_t* r = raw.data() + y * (row + 1) + 1;
-            out.rgba.insert(out.rgba.end(), r, r + row);
+        if (hd.colour == 6) {
+            // The rows slide down over their filter bytes, and the buffer becomes the picture.
+            for (std::uint32_t y = 0; y < hd.height; ++y)
+                std::memmove(raw.data() + y * row, raw.data() + y * (row + 1) + 1, row);
+            raw.resize(pixelBytes);
+            out.rgba = std::move(raw);
+        } else {
+            // The same buffer grows to the picture, and each pixel gains its alpha byte from the
+            // last row and pixel back: every write lands at or past the bytes still to be read.
+            raw.resize(pixelBytes);
+            std::uint8_t* base = raw.data();
+            for (std::uint32_t y = hd.height; y-- > 0;) {
+                const std::uint8_t* r = base + y * (row + 1) + 1;
+                std::uint8_t* p = base + static_cast<std::size_t>(y) * hd.width * 4;
+                for (std::uint32_t x = hd.width; x-- > 0;) {
+                    const std::uint8_t red = r[3 * x], green = r[3 * x + 1], blue = r[3 * x + 2];
+                    p[4 * x] = red;
+                    p[4 * x + 1] = green;
+                    p[4 * x + 2] = blue;
+                    p[4 * x + 3] = 255;
+                }
+            }
+            out.rgba = std::move(raw);
         }
         if (!readPngPlacement(data, size, out, error)) {
             out = Image{};

@@ -8,10 +8,11 @@
 
 namespace rt {
 
-// Our own PNG reader, for platforms without libpng (the browser build), with the same contract
-// as decodePng: any colour type, bit depths 1 to 16, interlaced or not, to 8-bit straight RGBA.
-// Gamma and colour-profile chunks are ignored, and 16-bit samples keep their high byte (libpng
-// gamma-encodes them): the pictures the game ships are 8-bit.
+// Our own PNG reader: every picture on platforms without libpng (the browser build), and the
+// plain 8-bit RGB and RGBA ones everywhere. The same contract as decodePng: any colour type, bit
+// depths 1 to 16, interlaced or not, to 8-bit straight RGBA. Gamma and colour-profile chunks are
+// ignored, and 16-bit samples keep their high byte (libpng gamma-encodes them): the pictures the
+// game ships are 8-bit.
 bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error);
 
 // Where a picture trimmed at build time sits in the whole one, read into `image` (whose width and

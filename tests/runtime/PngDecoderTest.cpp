@@ -34,7 +34,7 @@ TEST(PngDecoder, GivesTheSamePixelsAsLibpngForEveryShippedPicture) {
             const std::vector<std::uint8_t> bytes = readFile(entry.path());
             rt::Image expected, actual;
             std::string e1, e2;
-            const bool ok = rt::decodePng(bytes.data(), bytes.size(), expected, e1);
+            const bool ok = rt::decodePngLibpng(bytes.data(), bytes.size(), expected, e1);
             ASSERT_EQ(rt::decodePngBuiltIn(bytes.data(), bytes.size(), actual, e2), ok)
                 << entry.path() << e2;
             EXPECT_EQ(actual.width, expected.width) << entry.path();
@@ -73,7 +73,7 @@ TEST(PngDecoder, ConvertsPaletteGreyDeepAndInterlacedPicturesAsLibpngDoes) {
     for (const auto* png : {&kPalette, &kGreyAlpha, &kInterlacedRgb}) {
         rt::Image expected, actual;
         std::string error;
-        ASSERT_TRUE(rt::decodePng(png->data(), png->size(), expected, error)) << error;
+        ASSERT_TRUE(rt::decodePngLibpng(png->data(), png->size(), expected, error)) << error;
         ASSERT_TRUE(rt::decodePngBuiltIn(png->data(), png->size(), actual, error)) << error;
         EXPECT_EQ(actual.width, expected.width);
         EXPECT_EQ(actual.rgba, expected.rgba);
@@ -107,9 +107,21 @@ TEST(PngDecoder, RoundTripsOurWriterAndRejectsDamage) {
         EXPECT_FALSE(error.empty());
     }
     std::vector<std::uint8_t> huge = png;
-    huge[16] = 0x7f;  // width far beyond any picture
+    huge[16] = 0x7f;  // width far beyond any picture, with the header's checksum made right
+    const uLong crc = ::crc32(0, huge.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(rt::decodePngBuiltIn(huge.data(), huge.size(), back, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_TRUE(back.rgba.empty());
+
+    // A byte of the compressed pixels changed: the chunk's checksum finds it, wherever it is.
+    for (std::size_t at = 41; at + 16 < png.size(); ++at) {
+        std::vector<std::uint8_t> damaged = png;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(rt::decodePngBuiltIn(damaged.data(), damaged.size(), back, error)) << at;
+        EXPECT_NE(error.find("checksum"), std::string::npos) << at << ": " << error;
+        EXPECT_TRUE(back.rgba.empty());
+    }
 }
 
 // A 2 x 3 picture with `extra` chunks (type then body) between its header and its data.
@@ -203,7 +215,7 @@ TEST(PngPlacement, BothReadersGiveWhereATrimmedPictureSits) {
         const std::vector<std::uint8_t> png = pictureWith(c.chunks);
         rt::Image libpng, ours;
         std::string e1, e2;
-        EXPECT_EQ(rt::decodePng(png.data(), png.size(), libpng, e1), c.ok) << e1;
+        EXPECT_EQ(rt::decodePngLibpng(png.data(), png.size(), libpng, e1), c.ok) << e1;
         EXPECT_EQ(rt::decodePngBuiltIn(png.data(), png.size(), ours, e2), c.ok) << e2;
         for (const rt::Image* image : {&libpng, &ours}) {
             if (!c.ok) {
@@ -238,6 +250,54 @@ TEST(Inflate, ReadsStoredFixedAndDynamicBlocksAndStopsAtItsLimit) {
     EXPECT_EQ(std::string(out.begin(), out.end()), "ok");
     const std::vector<std::uint8_t> badType = {0x07};
     EXPECT_FALSE(rt::inflateRaw(badType.data(), badType.size(), out, 100, error));
+}
+
+// Streams zlib writes in every way it can (stored, fixed and dynamic codes, matches from one byte
+// back to the whole window, runs longer than any match) inflate to exactly their input; every
+// truncation of them fails with a reason instead of reading past the end.
+TEST(Inflate, GivesBackWhatZlibCompressedAndRefusesEveryTruncation) {
+    std::vector<std::uint8_t> input;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 3000; ++i) input.push_back(static_cast<std::uint8_t>(next() >> 24));
+    input.insert(input.end(), 70000, 0);  // a transparent picture's rows
+    for (int period = 2; period <= 9; ++period)
+        for (int i = 0; i < 997; ++i) input.push_back(static_cast<std::uint8_t>(i % period * 37));
+    for (int i = 0; i < 40000; ++i)  // text-like: long-distance repeats of short words
+        input.push_back(static_cast<std::uint8_t>("the cat sat on a mat "[next() % 21]));
+    input.insert(input.end(), input.begin(), input.begin() + 30000);  // a 32 KiB-distance copy
+
+    struct Setting {
+        int level, strategy;
+    };
+    for (const Setting& s : {Setting{0, Z_DEFAULT_STRATEGY}, Setting{1, Z_DEFAULT_STRATEGY},
+                             Setting{6, Z_DEFAULT_STRATEGY}, Setting{9, Z_DEFAULT_STRATEGY},
+                             Setting{9, Z_FIXED}, Setting{9, Z_HUFFMAN_ONLY}, Setting{9, Z_RLE}}) {
+        SCOPED_TRACE(testing::Message() << "level " << s.level << ", strategy " << s.strategy);
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, s.level, Z_DEFLATED, 15, 9, s.strategy), Z_OK);
+        std::vector<std::uint8_t> packed(deflateBound(&z, static_cast<uLong>(input.size())));
+        z.next_in = input.data();
+        z.avail_in = static_cast<uInt>(input.size());
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+
+        std::vector<std::uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(rt::inflateZlib(packed.data(), packed.size(), out, input.size(), error))
+            << error;
+        EXPECT_TRUE(out == input);
+        EXPECT_FALSE(rt::inflateZlib(packed.data(), packed.size(), out, input.size() - 1, error));
+        EXPECT_TRUE(out.empty());
+        // The last four bytes are zlib's checksum, which the inflate does not need.
+        for (std::size_t cut = 0; cut + 4 < packed.size(); cut += 1 + cut / 50) {
+            EXPECT_FALSE(rt::inflateZlib(packed.data(), cut, out, input.size(), error)) << cut;
+            EXPECT_FALSE(error.empty());
+        }
+    }
 }
 
 }  // namespace
