@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/render/KeptPart.h"
+
 namespace desktop {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, rt::Log& log) : m_renderer(renderer), m_log(log) {
@@ -157,7 +159,10 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
     SDL_Texture* batchTexture = nullptr;
     int batchBlend = kBlendNormal;
     bool batchNearest = false;
-    for (const rt::RenderQuad* q = begin; q != end; ++q) {
+    rt::RenderQuad kept;
+    for (const rt::RenderQuad* listed = begin; listed != end; ++listed) {
+        if (!rt::keptPart(*listed, kept)) continue;
+        const rt::RenderQuad* q = &kept;
         const Uploaded u = textureFor(q->texture);
         const int blend = q->blend == rt::BlendMode::Additive ? kBlendAdditive
                           : u.opaque && q->color.a == 255     ? kBlendNone

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/render/KeptPart.h"
 #include "runtime/render/Texture.h"
 
 namespace gles {
@@ -201,8 +202,9 @@ void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWid
 
     unsigned batchTexture = 0;
     rt::BlendMode batchBlend = rt::BlendMode::Normal;
-    for (const rt::RenderQuad& q : list.quads()) {
-        if (q.color.a == 0) continue;
+    rt::RenderQuad q;
+    for (const rt::RenderQuad& listed : list.quads()) {
+        if (listed.color.a == 0 || !rt::keptPart(listed, q)) continue;
         const unsigned t = textureFor(q.texture);
         if ((t != batchTexture || q.blend != batchBlend || m_vertices.size() >= kMaxQuads * 4) &&
             !m_vertices.empty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace rt::raster {
 
@@ -20,9 +21,20 @@ inline Premultiplied premultiply(const std::uint8_t* p) {
     return {div255(p[0] * a), div255(p[1] * a), div255(p[2] * a), a};
 }
 
-// Bilinear, clamped to the edge; returns premultiplied 0..255 channels.
+const std::uint8_t kTransparent[4] = {0, 0, 0, 0};
+
+// Texel (x, y) of the whole picture, which for one trimmed at build time is transparent outside
+// the kept pixels.
+inline const std::uint8_t* texelOf(const Image& image, int x, int y) {
+    x -= image.offsetX;
+    y -= image.offsetY;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return kTransparent;
+    return image.pixel(x, y);
+}
+
+// Bilinear, clamped to the edge of the whole picture; returns premultiplied 0..255 channels.
 inline Premultiplied sample(const Image& image, float fx, float fy) {
-    const int w = image.width, h = image.height;
+    const int w = image.wholeWidth(), h = image.wholeHeight();
     // Plain comparisons rather than fmin/fmax, which are library calls without fast-math.
     fx = fx < -1.0f ? -1.0f : fx > static_cast<float>(w) ? static_cast<float>(w) : fx;
     fy = fy < -1.0f ? -1.0f : fy > static_cast<float>(h) ? static_cast<float>(h) : fy;
@@ -34,15 +46,15 @@ inline Premultiplied sample(const Image& image, float fx, float fy) {
     int x0 = ix >> 8, y0 = iy >> 8;
     int x1 = x0 + 1, y1 = y0 + 1;
     if (wx == 0 && wy == 0)
-        return premultiply(image.pixel(std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
+        return premultiply(texelOf(image, std::clamp(x0, 0, w - 1), std::clamp(y0, 0, h - 1)));
     x0 = std::clamp(x0, 0, w - 1);
     x1 = std::clamp(x1, 0, w - 1);
     y0 = std::clamp(y0, 0, h - 1);
     y1 = std::clamp(y1, 0, h - 1);
-    const Premultiplied p00 = premultiply(image.pixel(x0, y0)),
-                        p10 = premultiply(image.pixel(x1, y0));
-    const Premultiplied p01 = premultiply(image.pixel(x0, y1)),
-                        p11 = premultiply(image.pixel(x1, y1));
+    const Premultiplied p00 = premultiply(texelOf(image, x0, y0)),
+                        p10 = premultiply(texelOf(image, x1, y0));
+    const Premultiplied p01 = premultiply(texelOf(image, x0, y1)),
+                        p11 = premultiply(texelOf(image, x1, y1));
     const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
     const std::uint32_t w01 = (256 - wx) * wy, w11 = wx * wy;
     auto mix = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -103,6 +115,59 @@ void alignToTexels(RasterQuad& s, int tw, int th) {
     s.texelDy = firstY - s.y0;
 }
 
+// A quad on a picture trimmed at build time is drawn over the whole picture's place, but every
+// pixel whose sample reaches no kept texel is transparent there: this narrows the pixel range to
+// those that can reach one. Only the range narrows; each pixel left is computed as before.
+// False when no pixel can.
+bool toKeptPixels(RasterQuad& s, const Image& image, float ax, float ay, float e1x, float e1y,
+                  float e2x, float e2y) {
+    // A sample at texel position f (centres at whole numbers) reads texels floor(f) and one up,
+    // so only f within (kept start - 1, kept end) can reach a kept texel; half a texel more each
+    // side, and a pixel more below, leaves room for rounding.
+    const float keptX0 = static_cast<float>(image.offsetX) - 1.5f,
+                keptX1 = static_cast<float>(image.offsetX + image.width) + 0.5f;
+    const float keptY0 = static_cast<float>(image.offsetY) - 1.5f,
+                keptY1 = static_cast<float>(image.offsetY + image.height) + 0.5f;
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    auto within = [](float start, float step, float lo, float hi, float& first, float& last) {
+        if (step == 0.0f) {
+            if (start < lo || start > hi) last = first - 1;
+            return;
+        }
+        float a = (lo - start) / step, b = (hi - start) / step;
+        if (a > b) std::swap(a, b);
+        first = std::max(first, a);
+        last = std::min(last, b);
+    };
+    if (s.fxt == 0.0f && s.fys == 0.0f) {
+        within(s.fx0, s.fxs, keptX0, keptX1, s0, s1);
+        within(s.fy0, s.fyt, keptY0, keptY1, t0, t1);
+    } else if (s.fxs == 0.0f && s.fyt == 0.0f) {
+        within(s.fx0, s.fxt, keptX0, keptX1, t0, t1);
+        within(s.fy0, s.fys, keptY0, keptY1, s0, s1);
+    } else {
+        return true;  // the picture runs slanted along the quad: drawn over its whole place
+    }
+    if (!(s0 <= s1) || !(t0 <= t1)) return false;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const float sv : {s0, s1}) {
+        for (const float tv : {t0, t1}) {
+            const float x = ax + e1x * sv + e2x * tv, y = ay + e1y * sv + e2y * tv;
+            minX = std::fmin(minX, x);
+            maxX = std::fmax(maxX, x);
+            minY = std::fmin(minY, y);
+            maxY = std::fmax(maxY, y);
+        }
+    }
+    const float lx = std::ceil(minX - 0.5f) - 1.0f, hx = std::floor(maxX - 0.5f) + 1.0f;
+    const float ly = std::ceil(minY - 0.5f) - 1.0f, hy = std::floor(maxY - 0.5f) + 1.0f;
+    if (lx > static_cast<float>(s.visitX0)) s.visitX0 = static_cast<int>(std::fmin(lx, 1e9f));
+    if (hx < static_cast<float>(s.visitX1)) s.visitX1 = static_cast<int>(std::fmax(hx, -1e9f));
+    if (ly > static_cast<float>(s.y0)) s.y0 = static_cast<int>(std::fmin(ly, 1e9f));
+    if (hy < static_cast<float>(s.y1)) s.y1 = static_cast<int>(std::fmax(hy, -1e9f));
+    return s.visitX0 <= s.visitX1 && s.y0 <= s.y1;
+}
+
 }  // namespace
 
 bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int height,
@@ -134,6 +199,8 @@ bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int h
     s.x1 = static_cast<int>(hx);
     s.y0 = static_cast<int>(ly);
     s.y1 = static_cast<int>(hy);
+    s.visitX0 = s.x0;
+    s.visitX1 = s.x1;
 
     s.p0x = ax;
     s.p0y = ay;
@@ -143,15 +210,18 @@ bool setUpQuad(const RenderQuad& q, float scaleX, float scaleY, int width, int h
     s.dtdy = e1x / det;
 
     if (q.texture != nullptr) {
-        const float tw = static_cast<float>(q.texture->width()),
-                    th = static_cast<float>(q.texture->height());
+        const Image& image = q.texture->image;
+        const float tw = static_cast<float>(image.wholeWidth()),
+                    th = static_cast<float>(image.wholeHeight());
         s.fx0 = q.uv[0].x * tw - 0.5f;
         s.fxs = (q.uv[1].x - q.uv[0].x) * tw;
         s.fxt = (q.uv[3].x - q.uv[0].x) * tw;
         s.fy0 = q.uv[0].y * th - 0.5f;
         s.fys = (q.uv[1].y - q.uv[0].y) * th;
         s.fyt = (q.uv[3].y - q.uv[0].y) * th;
-        alignToTexels(s, q.texture->width(), q.texture->height());
+        // Whether texels land one to one is a matter of the whole place, before narrowing.
+        alignToTexels(s, image.wholeWidth(), image.wholeHeight());
+        if (image.trimmed() && !toKeptPixels(s, image, ax, ay, e1x, e1y, e2x, e2y)) return false;
     }
     // Premultiplied source times colour times opacity, as 16.16 factors of 0..255 values.
     const std::uint32_t a = q.color.a;
@@ -219,8 +289,8 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target, i
         int first = 0, last = span;
         narrowSpan(rowS, s.dsdx, first, last);
         narrowSpan(rowT, s.dtdx, first, last);
-        first = std::max(first, clipX0 - s.x0);
-        last = std::min(last, clipX1 - s.x0);
+        first = std::max(first, std::max(clipX0, s.visitX0) - s.x0);
+        last = std::min(last, std::min(clipX1, s.visitX1) - s.x0);
         if (first > last) continue;
         std::uint8_t* dst = target.pixel(s.x0, y) + static_cast<std::ptrdiff_t>(first) * 4;
         for (int i = first; i <= last; ++i, dst += 4) {
@@ -232,7 +302,7 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target, i
                 continue;
             }
             const Premultiplied p =
-                s.texelAligned ? premultiply(texture->pixel(s.x0 + i + s.texelDx, y + s.texelDy))
+                s.texelAligned ? premultiply(texelOf(*texture, s.x0 + i + s.texelDx, y + s.texelDy))
                                : sample(*texture, s.fx0 + s.fxs * sv + s.fxt * tv,
                                         s.fy0 + s.fys * sv + s.fyt * tv);
             if (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0) continue;

@@ -21,6 +21,9 @@ struct RasterQuad {
           fxt = 0;  // texel x = fx0 + fxs s + fxt t (texel centres at whole numbers)
     float fy0 = 0, fys = 0, fyt = 0;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // inclusive pixel range
+    // The columns worth visiting within x0..x1 (fewer for a picture trimmed at build time). Each
+    // row's arithmetic still starts from x0, so that a pixel's value does not depend on them.
+    int visitX0 = 0, visitX1 = -1;
     // Set when every covered pixel lands within rounding of one texel's centre: pixel (x, y) then
     // shows texel (x + texelDx, y + texelDy) unfiltered, which is what filtering at a position a
     // float hair away from that centre would give to within one level.

@@ -9,21 +9,26 @@ namespace rt::raster {
 const RasterTextureCache::Entry& RasterTextureCache::get(const Texture& texture) {
     Entry& e = m_entries[texture.id];
     const Image& image = texture.image;
-    if (e.texture == &texture && e.pixels == image.rgba.data() && e.width == image.width &&
-        e.height == image.height) {
+    if (e.texture == &texture && e.pixels == image.rgba.data() && e.width == image.wholeWidth() &&
+        e.height == image.wholeHeight()) {
         return e;
     }
     e.texture = &texture;
     e.pixels = image.rgba.data();
-    e.width = image.width;
-    e.height = image.height;
-    e.stride = image.width + 3;
-    e.opaque = true;
-    e.texels.assign(static_cast<std::size_t>(e.stride) * (image.height + 3), 0);
-    for (int y = -1; y <= image.height + 1; ++y) {
-        const int sy = std::clamp(y, 0, image.height - 1);
-        for (int x = -1; x <= image.width + 1; ++x) {
-            const std::uint8_t* p = image.pixel(std::clamp(x, 0, image.width - 1), sy);
+    // A picture trimmed at build time is copied into its whole size, transparent round the kept
+    // pixels, so that it is sampled exactly as the whole picture was (quads address it so).
+    e.width = image.wholeWidth();
+    e.height = image.wholeHeight();
+    e.stride = e.width + 3;
+    e.opaque = !image.trimmed();
+    e.texels.assign(static_cast<std::size_t>(e.stride) * (e.height + 3), 0);
+    for (int y = -1; y <= e.height + 1; ++y) {
+        const int sy = std::clamp(y, 0, e.height - 1) - image.offsetY;
+        if (sy < 0 || sy >= image.height) continue;
+        for (int x = -1; x <= e.width + 1; ++x) {
+            const int sx = std::clamp(x, 0, e.width - 1) - image.offsetX;
+            if (sx < 0 || sx >= image.width) continue;
+            const std::uint8_t* p = image.pixel(sx, sy);
             const std::uint32_t a = p[3];
             std::uint32_t r = p[0], g = p[1], b = p[2];
             if (a != 255) {

@@ -17,7 +17,7 @@ public:
     struct Entry {
         const Texture* texture = nullptr;
         const std::uint8_t* pixels = nullptr;
-        int width = 0;
+        int width = 0;  // of the whole picture, also for one trimmed at build time
         int height = 0;
         int stride = 0;       // texels a row of `texels`, width + 3
         bool opaque = false;  // every texel has alpha 255

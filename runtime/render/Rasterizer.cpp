@@ -346,7 +346,7 @@ bool Rasterizer::bounds(const RenderQuad& q, const std::uint8_t* pixels, const I
     if (q.texture != nullptr && pixels == nullptr && !raster::drawable(q)) return false;
     RasterQuad s;
     if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) return false;
-    out = {s.x0, s.y0, s.x1, s.y1};
+    out = {s.visitX0, s.y0, s.visitX1, s.y1};
     return true;
 }
 
@@ -474,7 +474,8 @@ void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, 
         RasterQuad s;
         if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) continue;
         // Clipping only skips pixels: every pixel drawn is computed from the quad as it is.
-        if (s.x1 < clip.x0 || s.x0 > clip.x1 || s.y1 < clip.y0 || s.y0 > clip.y1) continue;
+        if (s.visitX1 < clip.x0 || s.visitX0 > clip.x1 || s.y1 < clip.y0 || s.y0 > clip.y1)
+            continue;
         if (!finite(s)) {
             raster::drawQuadPerPixel(q, s, target, clip.x0, clip.y0, clip.x1, clip.y1);
             continue;
@@ -486,7 +487,8 @@ void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, 
         const float tw = t != nullptr ? static_cast<float>(t->width) : 0.0f;
         const float th = t != nullptr ? static_cast<float>(t->height) : 0.0f;
         const int span = s.x1 - s.x0;
-        const int clipFirst = clip.x0 - s.x0, clipLast = clip.x1 - s.x0;
+        const int clipFirst = std::max(clip.x0, s.visitX0) - s.x0,
+                  clipLast = std::min(clip.x1, s.visitX1) - s.x0;
         const int yEnd = std::min(s.y1, clip.y1);
         for (int y = std::max(s.y0, clip.y0); y <= yEnd; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.p0y;

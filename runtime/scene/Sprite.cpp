@@ -47,52 +47,20 @@ void Sprite::setSpriteFrame(const SpriteFrame& frame) {
     setContentSize(frame.originalSize);
 }
 
-namespace {
-
-// The frame of the part `rect` (pixels of the whole picture, y down) of a picture whose kept
-// pixels sit at `image`'s offset: what a trimmed atlas frame would say of it.
-SpriteFrame frameOfWholeRect(const Texture* texture, const Rect& rect) {
-    const Image& image = texture->image;
-    const float keptX0 = static_cast<float>(image.offsetX);
-    const float keptY0 = static_cast<float>(image.offsetY);
-    const float x0 = std::max(rect.minX(), keptX0);
-    const float y0 = std::max(rect.minY(), keptY0);
-    const float x1 =
-        std::max(x0, std::min(rect.maxX(), keptX0 + static_cast<float>(texture->width())));
-    const float y1 =
-        std::max(y0, std::min(rect.maxY(), keptY0 + static_cast<float>(texture->height())));
-    SpriteFrame f;
-    f.texture = texture;
-    f.rect = Rect(x0 - keptX0, y0 - keptY0, x1 - x0, y1 - y0);
-    // Centre of what is kept from the centre of the whole rectangle, y up.
-    f.offset = {(x0 + x1 - rect.minX() - rect.maxX()) / 2,
-                (rect.minY() + rect.maxY() - y0 - y1) / 2};
-    f.originalSize = rect.size;
-    return f;
-}
-
-}  // namespace
-
 void Sprite::setTexture(const Texture* texture) {
     SpriteFrame f;
     f.texture = texture;
     if (texture != nullptr) {
-        // A trimmed picture is drawn as the kept pixels in a box of the whole picture's size.
+        // A picture trimmed at build time is still, to every sprite, the whole picture.
         const Image& image = texture->image;
-        f = frameOfWholeRect(texture, Rect(0, 0, static_cast<float>(image.wholeWidth()),
-                                           static_cast<float>(image.wholeHeight())));
+        f.rect = Rect(0, 0, static_cast<float>(image.wholeWidth()),
+                      static_cast<float>(image.wholeHeight()));
+        f.originalSize = f.rect.size;
     }
     setSpriteFrame(f);
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
-    // On a picture trimmed at build time the rectangle is in the whole picture's pixels, as it
-    // would be on the untrimmed file.
-    if (m_frame.texture != nullptr && m_frame.texture->image.trimmed()) {
-        m_frame = frameOfWholeRect(m_frame.texture, rect);
-        setContentSize(rect.size);
-        return;
-    }
     m_frame.rect = rect;
     m_frame.rotated = false;
     m_frame.offset = {};
@@ -129,9 +97,10 @@ void Sprite::makeQuad(const AffineTransform& world, float fx0, float fy0, float 
         if (m_flipY) w = 1 - w;
         return Vec2{u, w};
     };
+    // Texture coordinates are fractions of the whole picture, trimmed at build time or not.
     const Texture* tex = m_frame.texture;
-    const float tw = tex ? static_cast<float>(std::max(1, tex->width())) : 1;
-    const float th = tex ? static_cast<float>(std::max(1, tex->height())) : 1;
+    const float tw = tex ? static_cast<float>(std::max(1, tex->image.wholeWidth())) : 1;
+    const float th = tex ? static_cast<float>(std::max(1, tex->image.wholeHeight())) : 1;
     const Rect& r = m_frame.rect;
     for (int i = 0; i < 4; ++i) {
         Vec2 f = frac(local[i]);

@@ -11,8 +11,8 @@ namespace rt {
 
 // A picture: a whole image, a frame of an atlas, or no picture at all (a solid rectangle of
 // its colour, or an invisible hit area when hidden). Its content size is the picture's size; a
-// picture trimmed at build time has its whole size and draws only the pixels it kept, like a
-// trimmed atlas frame.
+// picture trimmed at build time is the whole picture here too (renderers skip the trimmed-away
+// transparency, see KeptPart.h).
 class Sprite : public Node {
 public:
     // Loads `path` through the resource cache; a missing file gives the placeholder picture.

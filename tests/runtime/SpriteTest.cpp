@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "TestDirector.h"
+#include "runtime/render/KeptPart.h"
 #include "runtime/render/Rasterizer.h"
 #include "runtime/scene/Sprite.h"
 
@@ -95,6 +97,14 @@ TEST_F(TrimmedSprite, KeepsTheWholeSizeAndDrawsTheSamePixels) {
         {"halved off the pixel grid", {17.3f, 21.6f}, 0.5f, 0, {0.5f, 0.5f}, false, false},
         {"flipped both ways", {30, 30}, 2, 0, {0.25f, 0.75f}, true, true},
         {"turned", {32, 32}, 2.5f, 30, {0.5f, 0.5f}, false, false},
+        {"turned a quarter, enlarged off the grid",
+         {31.7f, 30.2f},
+         3.3f,
+         90,
+         {0.4f, 0.6f},
+         true,
+         false},
+        {"mostly off the frame", {-2, 60}, 4, 0, {0.5f, 0.5f}, false, false},
     };
     for (const Pose& pose : poses) {
         SCOPED_TRACE(pose.name);
@@ -105,17 +115,61 @@ TEST_F(TrimmedSprite, KeepsTheWholeSizeAndDrawsTheSamePixels) {
         EXPECT_EQ(boxes[0].origin.y, boxes[1].origin.y);
         EXPECT_EQ(boxes[0].size.width, boxes[1].size.width);
         EXPECT_EQ(boxes[0].size.height, boxes[1].size.height);
-        // The same picture reached through other corners: the sample positions may round
-        // differently in their last bit, which moves a filtered channel by a level at most.
-        int differing = 0, worst = 0;
-        for (std::size_t i = 0; i < expected.rgba.size(); ++i) {
-            const int d = std::abs(expected.rgba[i] - actual.rgba[i]);
-            differing += d != 0;
-            worst = std::max(worst, d);
-        }
-        EXPECT_LE(worst, 1);
-        EXPECT_LE(differing, 8);
+        // Byte for byte: the trimmed picture is sampled at the very positions the whole one is.
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.rgba.size(); ++i)
+            differing += expected.rgba[i] != actual.rgba[i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(expected.rgba, Image{}.rgba);
     }
+}
+
+TEST_F(TrimmedSprite, GpuRenderersDrawOnlyTheKeptPixelsWhereTheWholePictureHasThem) {
+    for (const bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "plain");
+        rttest::TestDirector td;
+        Scene* scene = td.runEmpty();
+        Sprite* s = scene->addChild(Sprite::createWithTexture(&trimmed));
+        s->setAnchorPoint({0, 0});
+        s->setPosition({10, 20});
+        s->setScale(2);
+        s->setFlippedX(flip);
+        td.frames(1);
+        const RenderQuad& q = td.director.renderList().quads().back();
+        RenderQuad kept;
+        ASSERT_TRUE(keptPart(q, kept));
+        // The kept pixels are x 3 to 13 and y 1 to 10 of the 14 x 11 whole (y down), so on
+        // screen x from 10 + 2 * 3 (or, flipped, 10 + 2 * 1) and y from 20 + 2 * 1.
+        const float left = flip ? 12 : 16;
+        EXPECT_FLOAT_EQ(kept.pos[0].x, left);
+        EXPECT_FLOAT_EQ(kept.pos[1].x, left + 2 * 10);
+        EXPECT_FLOAT_EQ(kept.pos[0].y, 22);
+        EXPECT_FLOAT_EQ(kept.pos[3].y, 22 + 2 * 9);
+        // ... showing the stored pixels from edge to edge, the right way round.
+        EXPECT_NEAR(kept.uv[0].x, flip ? 1 : 0, 1e-6);
+        EXPECT_NEAR(kept.uv[1].x, flip ? 0 : 1, 1e-6);
+        EXPECT_NEAR(kept.uv[0].y, 1, 1e-6);
+        EXPECT_NEAR(kept.uv[3].y, 0, 1e-6);
+        // Never a hair outside, which some renderers refuse outright.
+        for (const Vec2& uv : kept.uv) {
+            EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << uv.x << "," << uv.y;
+        }
+    }
+    // A part of the whole picture that holds none of the kept pixels draws nothing, and a whole
+    // picture's quad is left as it is.
+    rttest::TestDirector td;
+    Scene* scene = td.runEmpty();
+    scene->addChild(Sprite::createWithTexture(&trimmed))->setTextureRect(Rect(0, 0, 3, 11));
+    scene->addChild(Sprite::createWithTexture(&whole))->setPosition({20, 20});
+    td.frames(1);
+    const std::vector<RenderQuad>& quads = td.director.renderList().quads();
+    ASSERT_GE(quads.size(), 2u);
+    RenderQuad kept;
+    EXPECT_FALSE(keptPart(quads[quads.size() - 2], kept));
+    const RenderQuad& q = quads.back();
+    ASSERT_TRUE(keptPart(q, kept));
+    EXPECT_EQ(std::memcmp(kept.pos, q.pos, sizeof q.pos), 0);
+    EXPECT_EQ(std::memcmp(kept.uv, q.uv, sizeof q.uv), 0);
 }
 
 TEST_F(TrimmedSprite, HitTestsAndTextureRectsUseTheWholePicture) {
@@ -134,19 +188,30 @@ TEST_F(TrimmedSprite, HitTestsAndTextureRectsUseTheWholePicture) {
         EXPECT_EQ(s->boundingBox().containsPoint(p), boxes[0].containsPoint(p))
             << p.x << "," << p.y;
 
-    // A rectangle of the whole picture: the patch's right half and the transparency beside it.
-    s->setTextureRect(Rect(8, 2, 6, 7));
-    EXPECT_EQ(s->contentSize().width, 6);
-    EXPECT_EQ(s->contentSize().height, 7);
-    const SpriteFrame& f = s->spriteFrame();
-    // The kept pixels are x 3 to 13 and y 1 to 10 of the whole: of the rectangle, x 8 to 13 and
-    // y 2 to 9 are kept.
-    EXPECT_EQ(f.rect.origin.x, 8 - 3);
-    EXPECT_EQ(f.rect.origin.y, 2 - 1);
-    EXPECT_EQ(f.rect.size.width, 5);
-    EXPECT_EQ(f.rect.size.height, 7);
-    EXPECT_EQ(f.offset.x, -0.5f);  // the kept part's centre (10.5) from the rectangle's (11)
-    EXPECT_EQ(f.offset.y, 0);
+    // A rectangle of the whole picture (the patch's right half and the transparency beside
+    // it) draws as that rectangle of the whole picture does.
+    for (Texture* t : {&whole, &trimmed}) {
+        Sprite* part = scene->addChild(Sprite::createWithTexture(t));
+        part->setTextureRect(Rect(8, 2, 6, 7));
+        EXPECT_EQ(part->contentSize().width, 6);
+        EXPECT_EQ(part->contentSize().height, 7);
+        part->setPosition({30, 30});
+        part->setScale(3);
+    }
+    s->setVisible(false);
+    td.frames(1);
+    const std::vector<RenderQuad>& quads = td.director.renderList().quads();
+    ASSERT_GE(quads.size(), 2u);
+    auto alone = [&](std::size_t i) {
+        RenderList list;
+        list.clearColor = {0, 0, 0, 0};
+        list.add(quads[i]);
+        Image frame;
+        frame.width = frame.height = 64;
+        Rasterizer().draw(list, frame, {64, 64});
+        return frame.rgba;
+    };
+    EXPECT_EQ(alone(quads.size() - 2), alone(quads.size() - 1));
 }
 
 }  // namespace
