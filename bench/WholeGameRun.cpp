@@ -5,13 +5,14 @@
 // than real time each run went. Each run is a process of its own, as the game keeps its state
 // across scenes in statics that only a fresh process starts from. The drawn run redraws only
 // what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
-// every frame from nothing, to compare. --keep-decoded MB and --decode-threads N load pictures as
-// the desktop host does (512 and 3 there); by default as a phone does. --by-scene prints where the
-// wall time went, scene by scene, with each scene's steady frames (median and worst). With --digest
-// a drawn run also prints one hash of every frame's pixels, to show that a change to the rasterizer
-// or to what the game draws leaves every frame as it was (hashing costs time: leave it out to
-// measure).
-//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]]
+// every frame from nothing, to compare. --raster-threads N draws with N threads in bands (the same
+// bytes; 0, the default, draws on the game's thread alone). --keep-decoded MB and
+// --decode-threads N load pictures as the desktop host does (512 and 3 there); by default as a
+// phone does. --by-scene prints where the wall time went, scene by scene, with each scene's steady
+// frames (median and worst). With --digest a drawn run also prints one hash of every frame's
+// pixels, to show that a change to the rasterizer or to what the game draws leaves every frame as
+// it was (hashing costs time: leave it out to measure).
+//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]] [--raster-threads N]
 //                              [--keep-decoded MB] [--decode-threads N] [--by-scene] [script]
 #include <algorithm>
 #include <chrono>
@@ -42,8 +43,10 @@ struct Result {
 
 class Run {
 public:
-    Run(bool draw, bool whole, bool digest, std::size_t keepMb, int decodeThreads)
+    Run(bool draw, bool whole, bool digest, std::size_t keepMb, int decodeThreads,
+        int rasterThreads)
         : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options(keepMb, decodeThreads)) {
+        m_rasterizer.setThreads(rasterThreads);
         m_image.width = 640;
         m_image.height = 960;
         m_image.rgba.assign(640u * 960u * 4u, 0);
@@ -216,14 +219,18 @@ int main(int argc, char** argv) {
     bool byScene = false;
     std::size_t keepMb = 0;
     int decodeThreads = 0;
+    int rasterThreads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--keep-decoded" || arg == "--decode-threads") && i + 1 < argc) {
+        if ((arg == "--keep-decoded" || arg == "--decode-threads" || arg == "--raster-threads") &&
+            i + 1 < argc) {
             const int value = std::max(0, std::atoi(argv[++i]));
             if (arg == "--keep-decoded")
                 keepMb = static_cast<std::size_t>(value);
-            else
+            else if (arg == "--decode-threads")
                 decodeThreads = value;
+            else
+                rasterThreads = value;
             continue;
         }
         if (arg == "--logic" || arg == "--draw" || arg == "--draw-whole")
@@ -242,6 +249,7 @@ int main(int argc, char** argv) {
             command.append(argv[0]).append("' ").append(m).append(" '").append(path).append("'");
             command.append(" --keep-decoded ").append(std::to_string(keepMb));
             command.append(" --decode-threads ").append(std::to_string(decodeThreads));
+            command.append(" --raster-threads ").append(std::to_string(rasterThreads));
             if (std::system(command.c_str()) != 0) status = 1;
         }
         return status;
@@ -257,7 +265,7 @@ int main(int argc, char** argv) {
     }
     const bool whole = mode == "--draw-whole";
     const bool draw = mode == "--draw" || whole;
-    Run run(draw, whole, draw && digest, keepMb, decodeThreads);
+    Run run(draw, whole, draw && digest, keepMb, decodeThreads, rasterThreads);
     const Result r = run.play(script);
     std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
                 whole  ? "every frame drawn whole:"

@@ -46,6 +46,7 @@ bool HeadlessHost::launch(std::string& error) {
     setup.application = rt::createApplication();
     if (!m_core.launch(std::move(setup), error)) return false;
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_rasterizer.forget(id); });
+    m_rasterizer.setThreads(m_options.rasterThreads);
     return true;
 }
 

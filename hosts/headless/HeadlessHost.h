@@ -31,6 +31,9 @@ struct HostOptions {
     // does.
     std::size_t keepDecodedBytes = 0;
     int decodeThreads = 0;  // workers decoding scenes' pictures ahead; 0 decodes each when asked
+    // Threads drawing screenshots, in bands (the same bytes for any count); 0 draws on the host's
+    // own thread.
+    int rasterThreads = 0;
 };
 
 // Runs the linked application on a virtual clock: 60 frames a game second, as fast as the

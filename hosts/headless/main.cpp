@@ -21,7 +21,7 @@ const char* kUsage =
     "SCENE]\n"
     "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
     "S]\n"
-    "                          [--keep-decoded MB]\n";
+    "                          [--keep-decoded MB] [--raster-threads N]\n";
 
 constexpr int kBadHost = 1;
 constexpr int kBadScript = 2;
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         }
         const bool known = arg == "--assets" || arg == "--store" || arg == "--preset" ||
                            arg == "--start" || arg == "--script" || arg == "--events" ||
-                           arg == "--shots" || arg == "--keep-decoded" || arg == "--max-seconds";
+                           arg == "--shots" || arg == "--keep-decoded" || arg == "--max-seconds" ||
+                           arg == "--raster-threads";
         if (!known) return fail(kBadHost, "unknown option '" + arg + "'", true);
         if (i + 1 >= argc) return fail(kBadHost, arg + " needs a value", true);
         v = argv[++i];
@@ -99,6 +100,13 @@ int main(int argc, char** argv) {
                     kBadHost,
                     "--keep-decoded wants whole megabytes from 0 to 65536, got '" + v + "'");
             options.keepDecodedBytes = static_cast<std::size_t>(mb) << 20;
+        } else if (arg == "--raster-threads") {
+            long long threads = 0;
+            if (!rt::qa::parseWholeNumber(v, 0, 64, threads))
+                return fail(kBadHost,
+                            "--raster-threads wants a whole number of threads from 0 to 64, got '" +
+                                v + "'");
+            options.rasterThreads = static_cast<int>(threads);
         } else if (arg == "--max-seconds") {
             if (!rt::qa::parseSeconds(v, options.maxSeconds))
                 return fail(kBadHost,

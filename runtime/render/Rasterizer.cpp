@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/render/BandWorkers.h"
 #include "runtime/render/RasterQuad.h"
 
 #if defined(__SSE2__)
@@ -30,6 +31,12 @@ inline bool covers(const RasterQuad& s, float rowS, float rowT, int i) {
 
 // With finite inputs s and t are monotonic along a row (float rounding preserves order), so the
 // covered pixels form one run: the per-pixel test only has to be made at its two ends.
+#if defined(__SSE2__)
+constexpr bool kSeparable = true;
+#else
+constexpr bool kSeparable = false;
+#endif
+
 bool finite(const RasterQuad& s) {
     const float values[] = {s.p0x, s.p0y, s.dsdx, s.dsdy, s.dtdx, s.dtdy,
                             s.fx0, s.fxs, s.fxt,  s.fy0,  s.fys,  s.fyt};
@@ -193,6 +200,22 @@ void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int c
 //  - A blend over anything: src + (d (255 - a) + 127) / 255, saturated, where the division is
 //    ((x + 128) 257) >> 16 (equal for every x a blend can give, 0..65025). For a = 255 it writes
 //    the source, and for a fully transparent sample the pixel as it was, as the shortcuts do.
+// Two pixels' premultiplied source, eight 16-bit lanes, tinted and blended over `dst`.
+template <bool kAdditive, bool kUntinted>
+inline __m128i tintAndBlend(__m128i c, __m128i mul, __m128i dst) {
+    if (!kUntinted) {
+        const __m128i half = _mm_set1_epi32(32768);
+        const __m128i lo = _mm_mullo_epi16(c, mul), hi = _mm_mulhi_epu16(c, mul);
+        c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), half), 16),
+                            _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), half), 16));
+    }
+    if (kAdditive) return _mm_add_epi16(c, dst);  // saturated when packed to bytes
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(dst, keep), _mm_set1_epi16(128));
+    return _mm_add_epi16(c, _mm_mulhi_epu16(x, _mm_set1_epi16(257)));
+}
+
 template <bool kAdditive, bool kUntinted>
 inline __m128i sourceAndBlend(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i wx,
                               __m128i wy, __m128i mul, __m128i dst) {
@@ -205,18 +228,9 @@ inline __m128i sourceAndBlend(__m128i c00, __m128i c10, __m128i c01, __m128i c11
     const __m128i lo1 = _mm_mullo_epi16(wy, h1), hi1 = _mm_mulhi_epu16(wy, h1);
     const __m128i sumA = _mm_add_epi32(_mm_unpacklo_epi16(lo0, hi0), _mm_unpacklo_epi16(lo1, hi1));
     const __m128i sumB = _mm_add_epi32(_mm_unpackhi_epi16(lo0, hi0), _mm_unpackhi_epi16(lo1, hi1));
-    __m128i c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(sumA, half), 16),
-                                _mm_srli_epi32(_mm_add_epi32(sumB, half), 16));
-    if (!kUntinted) {
-        const __m128i lo = _mm_mullo_epi16(c, mul), hi = _mm_mulhi_epu16(c, mul);
-        c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), half), 16),
-                            _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), half), 16));
-    }
-    if (kAdditive) return _mm_add_epi16(c, dst);  // saturated when packed to bytes
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(dst, keep), _mm_set1_epi16(128));
-    return _mm_add_epi16(c, _mm_mulhi_epu16(x, _mm_set1_epi16(257)));
+    const __m128i c = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(sumA, half), 16),
+                                      _mm_srli_epi32(_mm_add_epi32(sumB, half), 16));
+    return tintAndBlend<kAdditive, kUntinted>(c, mul, dst);
 }
 
 // Each of four 32-bit lanes' low byte repeated over the four 16-bit lanes of its pixel: the
@@ -232,17 +246,20 @@ inline std::uint16_t factor16(std::uint32_t mul) {
     return static_cast<std::uint16_t>(mul > 65535 ? 65535 : mul);
 }
 
+inline __m128i factors(const RasterQuad& s) {
+    const std::uint16_t mr = factor16(s.mulR), mg = factor16(s.mulG), mb = factor16(s.mulB),
+                        ma = factor16(s.mulA);
+    return _mm_setr_epi16(static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb),
+                          static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                          static_cast<short>(mb), static_cast<short>(ma));
+}
+
 // Four pixels at a time while at least four are left; returns how many it drew.
 template <bool kAdditive, bool kUntinted>
 int texturedRun4(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
                  const std::int32_t* ys, std::uint8_t* dst, int count) {
     const __m128i zero = _mm_setzero_si128(), low8 = _mm_set1_epi32(255);
-    const std::uint16_t mr = factor16(s.mulR), mg = factor16(s.mulG), mb = factor16(s.mulB),
-                        ma = factor16(s.mulA);
-    const __m128i mul =
-        _mm_setr_epi16(static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb),
-                       static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
-                       static_cast<short>(mb), static_cast<short>(ma));
+    const __m128i mul = factors(s);
     const std::ptrdiff_t stride = t.stride;
     int k = 0;
     for (; k + 4 <= count; k += 4, dst += 16) {
@@ -280,6 +297,99 @@ int texturedRun4(const RasterQuad& s, const TextureCopy& t, const std::int32_t* 
     }
     return k;
 }
+
+// A row that samples one texel row pair at every pixel (a picture neither turned nor sheared),
+// filtered in two passes: first the two texel rows are mixed by the row's vertical weight, once
+// per texel column, then each pixel mixes two neighbouring columns. In integers that is the same
+// four-weight sum as the one-pass filter, so the same bytes; magnified pictures (particle puffs
+// most of all) cover many pixels per column, and the per-pixel work shrinks to one weighted pair.
+// The column mixes (at most 255 * 256) are kept biased by -32768 so that they fit the signed
+// 16-bit lanes of a multiply-add; the weights add up to 256, so the bias comes back as a constant.
+// Returns false, drawing nothing, when the row spans too many columns for that to pay.
+template <bool kAdditive, bool kUntinted>
+bool separableRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
+                  std::int32_t iy, std::uint8_t* dst, int count,
+                  std::vector<std::uint16_t>& columnMix) {
+    int xa = xs[0] >> 8, xb = xs[count - 1] >> 8;
+    if (xa > xb) std::swap(xa, xb);  // a mirrored picture runs right to left
+    const int columns = xb - xa + 1;
+    if (columns > 2 * count + 8) return false;
+    const std::size_t need = static_cast<std::size_t>(columns) * 8 + 8;
+    if (columnMix.size() < need) columnMix.resize(need);
+    std::uint16_t* mix = columnMix.data();
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint32_t wy = static_cast<std::uint32_t>(iy & 255);
+    const __m128i top = _mm_set1_epi16(static_cast<short>(256 - wy)),
+                  bottom = _mm_set1_epi16(static_cast<short>(wy));
+    const std::uint32_t* row0 = t.at(xa, iy >> 8);
+    const std::uint32_t* row1 = row0 + t.stride;
+    // Vertical mixes of columns xa .. xb + 1, four 16-bit channels each, written over the pair
+    // table below (each entry is read before the pair that overwrites it is written).
+    auto vertical = [&](int j) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row0[j])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row1[j])), zero);
+        return _mm_add_epi16(_mm_mullo_epi16(a, top), _mm_mullo_epi16(b, bottom));
+    };
+    // Columns whose mixes are all zero at the ends of the row add nothing: trim them off.
+    int nzFirst = columns + 1, nzLast = -1;
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i previous = vertical(0);
+    for (int j = 0; j < columns; ++j) {
+        const __m128i next = vertical(j + 1);
+        const __m128i pair = _mm_unpacklo_epi16(previous, next);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(pair, zero)) != 0xFFFF) {
+            if (nzFirst > j) nzFirst = j;
+            nzLast = j;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + static_cast<std::ptrdiff_t>(j) * 8),
+                         _mm_xor_si128(pair, bias));
+        previous = next;
+    }
+    if (nzLast < 0) return true;  // nothing but transparent texels under the row
+    // Pixels sampling only zero pairs at either end leave the target as it was.
+    const int lo = xa + nzFirst, hi = xa + nzLast;
+    auto inside = [&](int k) {
+        const int x = xs[k] >> 8;
+        return x >= lo && x <= hi;
+    };
+    int first = 0, last = count - 1;
+    while (first <= last && !inside(first)) ++first;
+    while (last >= first && !inside(last)) --last;
+    if (first > last) return true;
+    dst += static_cast<std::ptrdiff_t>(first) * 4;
+    const std::int32_t* px = xs + first;
+    const int n = last - first + 1;
+    const __m128i mul = factors(s);
+    const __m128i round = _mm_set1_epi32((32768 << 8) + 32768);
+    auto source = [&](int k) {
+        const std::int32_t x = px[k];
+        const int wx = x & 255;
+        const __m128i weights = _mm_set1_epi32((wx << 16) | (256 - wx));
+        const __m128i pair = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(mix + static_cast<std::ptrdiff_t>((x >> 8) - xa) * 8));
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pair, weights), round), 16);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4, dst += 16) {
+        const __m128i c01 = _mm_packs_epi32(source(k), source(k + 1));
+        const __m128i c23 = _mm_packs_epi32(source(k + 2), source(k + 3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(c01, c23), zero)) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i a = tintAndBlend<kAdditive, kUntinted>(c01, mul, _mm_unpacklo_epi8(d, zero));
+        const __m128i b = tintAndBlend<kAdditive, kUntinted>(c23, mul, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
+    }
+    for (; k < n; ++k, dst += 4) {
+        const __m128i c = _mm_packs_epi32(source(k), zero);
+        std::uint32_t d;
+        std::memcpy(&d, dst, 4);
+        const __m128i out = tintAndBlend<kAdditive, kUntinted>(
+            c, mul, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero));
+        d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+        std::memcpy(dst, &d, 4);
+    }
+    return true;
+}
 #endif
 
 template <bool kAdditive, bool kUntinted>
@@ -312,16 +422,32 @@ void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* 
 
 }  // namespace
 
+Rasterizer::Rasterizer() = default;
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::setThreads(int threads) {
+    threads = std::max(0, threads);
+    if (threads == m_threads) return;
+    m_threads = threads;
+    m_workers.reset();
+    if (threads > 1) m_workers = std::make_unique<raster::BandWorkers>(threads);
+    m_scratch.resize(static_cast<std::size_t>(m_workers ? m_workers->threads() : 1));
+}
+
 void Rasterizer::draw(const RenderList& list, Image& target, Size designSize) {
     m_havePrevious = false;
     if (target.width <= 0 || target.height <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(target.width) * target.height * 4;
     if (target.rgba.size() != bytes) target.rgba.resize(bytes);
-    raster::clear(target, list.clearColor);
-    if (!(designSize.width > 0) || !(designSize.height > 0)) return;
+    if (!(designSize.width > 0) || !(designSize.height > 0)) {
+        raster::clear(target, list.clearColor);
+        return;
+    }
     const float scaleX = static_cast<float>(target.width) / designSize.width;
     const float scaleY = static_cast<float>(target.height) / designSize.height;
-    drawQuads(list, target, scaleX, scaleY, {0, 0, target.width - 1, target.height - 1});
+    prepare(list, target, scaleX, scaleY);
+    m_damage.assign(1, Box{0, 0, target.width - 1, target.height - 1});
+    paint(list.clearColor, target);
 }
 
 namespace {
@@ -451,36 +577,100 @@ void Rasterizer::drawChanges(const RenderList& list, Image& target, Size designS
         for (std::size_t i = head; i < nowEnd; ++i) damage(now[i], pixelsOf(now[i]));
         for (std::size_t i = head; i < wasEnd; ++i) damage(was[i], m_previousPixels[i]);
     }
-    for (const Box& d : m_damage) {
-        const std::uint8_t pixel[4] = {list.clearColor.r, list.clearColor.g, list.clearColor.b,
-                                       list.clearColor.a};
-        for (int y = d.y0; y <= d.y1; ++y) {
-            std::uint8_t* row = target.pixel(d.x0, y);
-            for (int x = d.x0; x <= d.x1; ++x, row += 4) std::memcpy(row, pixel, 4);
-        }
-        drawQuads(list, target, scaleX, scaleY, d);
+    if (!m_damage.empty()) {
+        prepare(list, target, scaleX, scaleY);
+        paint(list.clearColor, target);
     }
     remember(list, target, designSize);
 }
 
-void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, float scaleY,
-                           const Box& clip) {
-    if (m_texelX.size() < static_cast<std::size_t>(target.width)) {
-        m_texelX.resize(static_cast<std::size_t>(target.width));
-        m_texelY.resize(static_cast<std::size_t>(target.width));
-    }
+void Rasterizer::prepare(const RenderList& list, const Image& target, float scaleX, float scaleY) {
+    m_prepared.clear();
+    m_rows.clear();
     for (const RenderQuad& q : list.quads()) {
         if (!raster::drawable(q)) continue;
-        RasterQuad s;
-        if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) continue;
+        Prepared p;
+        if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, p.s)) continue;
+        p.quad = &q;
+        p.finite = finite(p.s);
+        // The copies are made here, on one thread, so that drawing only reads them.
+        if (p.finite && q.texture != nullptr) p.texture = &m_textures.get(*q.texture);
+        m_prepared.push_back(p);
+        m_rows.push_back({p.s.y0, p.s.y1});
+    }
+}
+
+namespace {
+
+// Rows a band holds: small enough for the bands to share out a frame whose busy part is a few
+// puffs, large enough that a quad's per-band setup stays a small part of drawing it.
+constexpr int kBandRows = 16;
+// Frames whose changed pixels are fewer than this are drawn on the calling thread alone: waking
+// the workers would cost more than it saves.
+constexpr long long kThreadedArea = 32 * 1024;
+
+void fill(Image& target, const Color4B& c, int x0, int y0, int x1, int y1) {
+    const std::uint8_t pixel[4] = {c.r, c.g, c.b, c.a};
+    for (int y = y0; y <= y1; ++y) {
+        std::uint8_t* row = target.pixel(x0, y);
+        std::memcpy(row, pixel, 4);
+        // Doubling copies: a few memcpy calls rather than one a pixel.
+        const int count = x1 - x0 + 1;
+        for (int done = 1; done < count;) {
+            const int n = std::min(done, count - done);
+            std::memcpy(row + static_cast<std::ptrdiff_t>(done) * 4, row,
+                        static_cast<std::size_t>(n) * 4);
+            done += n;
+        }
+    }
+}
+
+}  // namespace
+
+void Rasterizer::paint(Color4B clearColor, Image& target) {
+    if (m_scratch.empty()) m_scratch.resize(1);
+    long long area = 0;
+    for (const Box& d : m_damage)
+        area += static_cast<long long>(d.x1 - d.x0 + 1) * static_cast<long long>(d.y1 - d.y0 + 1);
+    if (!m_workers || area < kThreadedArea) {
+        for (const Box& d : m_damage) {
+            fill(target, clearColor, d.x0, d.y0, d.x1, d.y1);
+            drawPrepared(target, d, m_scratch[0]);
+        }
+        return;
+    }
+    // Every band draws every quad clipped to it: each pixel gets the very arithmetic it gets on
+    // one thread, so the bytes do not depend on the number of threads.
+    const int bands = (target.height + kBandRows - 1) / kBandRows;
+    m_workers->run(bands, [&](int band, int slot) {
+        const int top = band * kBandRows, bottom = std::min(target.height - 1, top + kBandRows - 1);
+        for (const Box& d : m_damage) {
+            const Box clip{d.x0, std::max(d.y0, top), d.x1, std::min(d.y1, bottom)};
+            if (clip.y0 > clip.y1) continue;
+            fill(target, clearColor, clip.x0, clip.y0, clip.x1, clip.y1);
+            drawPrepared(target, clip, m_scratch[static_cast<std::size_t>(slot)]);
+        }
+    });
+}
+
+void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) const {
+    if (scratch.texelX.size() < static_cast<std::size_t>(target.width)) {
+        scratch.texelX.resize(static_cast<std::size_t>(target.width));
+        scratch.texelY.resize(static_cast<std::size_t>(target.width));
+        scratch.columns.resize(static_cast<std::size_t>(target.width));
+    }
+    for (std::size_t i = 0; i < m_prepared.size(); ++i) {
         // Clipping only skips pixels: every pixel drawn is computed from the quad as it is.
-        if (s.visitX1 < clip.x0 || s.visitX0 > clip.x1 || s.y1 < clip.y0 || s.y0 > clip.y1)
-            continue;
-        if (!finite(s)) {
+        if (m_rows[i].y1 < clip.y0 || m_rows[i].y0 > clip.y1) continue;
+        const Prepared& p = m_prepared[i];
+        const RenderQuad& q = *p.quad;
+        const RasterQuad& s = p.s;
+        if (s.visitX1 < clip.x0 || s.visitX0 > clip.x1) continue;
+        if (!p.finite) {
             raster::drawQuadPerPixel(q, s, target, clip.x0, clip.y0, clip.x1, clip.y1);
             continue;
         }
-        const TextureCopy* t = q.texture != nullptr ? &m_textures.get(*q.texture) : nullptr;
+        const TextureCopy* t = p.texture;
         const bool additive = q.blend == BlendMode::Additive;
         const bool untinted =
             s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536;
@@ -489,10 +679,23 @@ void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, 
         const int span = s.x1 - s.x0;
         const int clipFirst = std::max(clip.x0, s.visitX0) - s.x0,
                   clipLast = std::min(clip.x1, s.visitX1) - s.x0;
-        const int yEnd = std::min(s.y1, clip.y1);
-        for (int y = std::max(s.y0, clip.y0); y <= yEnd; ++y) {
+        const int yStart = std::max(s.y0, clip.y0), yEnd = std::min(s.y1, clip.y1);
+        const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
+        // Neither turned nor sheared, on screen or in the picture: a column's texel x is the same
+        // on every row (the terms the other axis adds are zeros) and a row's texel y the same at
+        // every pixel, so the columns are worked out once for the quad.
+        const bool separable = kSeparable && t != nullptr && !s.texelAligned && s.dsdy == 0.0f &&
+                               s.dtdx == 0.0f && s.fxt == 0.0f && s.fys == 0.0f;
+        if (separable) {
+            const int from = std::max(0, clipFirst), to = std::min(span, clipLast);
+            const float cy = static_cast<float>(yStart) + 0.5f - s.p0y;
+            if (from <= to)
+                texelPositions(s, cx0 * s.dsdx + cy * s.dsdy, cx0 * s.dtdx + cy * s.dtdy, from,
+                               to - from + 1, tw, th, scratch.columns.data() + from,
+                               scratch.texelY.data());
+        }
+        for (int y = yStart; y <= yEnd; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.p0y;
-            const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
             const float rowS = cx0 * s.dsdx + cy * s.dsdy;
             const float rowT = cx0 * s.dtdx + cy * s.dtdy;
             int first = 0, last = span;
@@ -509,8 +712,28 @@ void Rasterizer::drawQuads(const RenderList& list, Image& target, float scaleX, 
                 solidRun(q, s, dst, count);
                 continue;
             }
-            std::int32_t* xs = m_texelX.data();
-            std::int32_t* ys = m_texelY.data();
+            std::int32_t* xs = scratch.texelX.data();
+            std::int32_t* ys = scratch.texelY.data();
+#if defined(__SSE2__)
+            if (separable) {
+                std::int32_t iy = 0, ignored = 0;
+                texelPositions(s, rowS, rowT, first, 1, tw, th, &ignored, &iy);
+                const std::int32_t* columns = scratch.columns.data() + first;
+                bool drawn = false;
+                if (additive) {
+                    drawn = untinted ? separableRun<true, true>(s, *t, columns, iy, dst, count,
+                                                                scratch.columnMix)
+                                     : separableRun<true, false>(s, *t, columns, iy, dst, count,
+                                                                 scratch.columnMix);
+                } else {
+                    drawn = untinted ? separableRun<false, true>(s, *t, columns, iy, dst, count,
+                                                                 scratch.columnMix)
+                                     : separableRun<false, false>(s, *t, columns, iy, dst, count,
+                                                                  scratch.columnMix);
+                }
+                if (drawn) continue;
+            }
+#endif
             if (s.texelAligned) {
                 const std::int32_t tx = (s.x0 + first + s.texelDx) * 256,
                                    ty = (y + s.texelDy) * 256;

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runtime/base/Geometry.h"
 #include "runtime/render/Image.h"
+#include "runtime/render/RasterQuad.h"
 #include "runtime/render/RasterTextureCache.h"
 #include "runtime/render/RenderList.h"
+
+namespace rt::raster {
+class BandWorkers;
+}
 
 namespace rt {
 
@@ -23,6 +29,18 @@ namespace rt {
 // steady frame then allocates nothing.
 class Rasterizer {
 public:
+    Rasterizer();
+    ~Rasterizer();
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
+    // Draws with `threads` threads in all, the caller among them, each taking horizontal bands of
+    // the target and drawing every quad clipped to its band: every pixel is computed as on one
+    // thread, so the bytes are the same for every count. 0 (the default) draws on the calling
+    // thread without bands; a platform without threads draws so whatever the count.
+    void setThreads(int threads);
+    int threads() const { return m_threads; }
+
     // Clears `target` (sized by the caller; resized only if its pixel buffer does not match its
     // size) to the list's clear colour, then draws every quad in order.
     void draw(const RenderList& list, Image& target, Size designSize);
@@ -39,8 +57,27 @@ private:
     struct Box {
         int x0, y0, x1, y1;
     };
-    void drawQuads(const RenderList& list, Image& target, float scaleX, float scaleY,
-                   const Box& clip);
+    // A quad of the list set up for drawing, once a frame however many bands draw it.
+    struct Prepared {
+        const RenderQuad* quad = nullptr;
+        raster::RasterQuad s;
+        const raster::RasterTextureCache::Entry* texture = nullptr;
+        bool finite = false;
+    };
+    struct Rows {
+        int y0, y1;
+    };
+    // Row buffers of one drawing thread.
+    struct Scratch {
+        std::vector<std::int32_t> texelX;  // one row's sample positions, 24.8 texels
+        std::vector<std::int32_t> texelY;
+        std::vector<std::int32_t> columns;     // a quad's texel x by column, when rows share them
+        std::vector<std::uint16_t> columnMix;  // one row's texel columns mixed vertically
+    };
+    void prepare(const RenderList& list, const Image& target, float scaleX, float scaleY);
+    // Clears the boxes of m_damage and draws the prepared quads into them.
+    void paint(Color4B clearColor, Image& target);
+    void drawPrepared(Image& target, const Box& clip, Scratch& scratch) const;
     bool bounds(const RenderQuad& q, const std::uint8_t* pixels, const Image& target, float scaleX,
                 float scaleY, Box& out) const;
     void addDamage(const Box& b);
@@ -56,9 +93,12 @@ private:
     Size m_previousDesign;
     Color4B m_previousClear;
     bool m_havePrevious = false;
-    std::vector<Box> m_damage;
-    std::vector<std::int32_t> m_texelX;  // one row's sample positions, 24.8 texels
-    std::vector<std::int32_t> m_texelY;
+    std::vector<Box> m_damage;  // what this frame draws, boxes that never overlap
+    std::vector<Prepared> m_prepared;
+    std::vector<Rows> m_rows;  // each prepared quad's rows, packed tight for the bands to skip
+    int m_threads = 0;
+    std::unique_ptr<raster::BandWorkers> m_workers;
+    std::vector<Scratch> m_scratch{1};
 };
 
 }  // namespace rt

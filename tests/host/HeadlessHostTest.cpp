@@ -239,6 +239,7 @@ TEST(HeadlessHost, BackgroundFreezesTheGameAndPausesEffects) {
     EXPECT_NE(host.events().lines().back().find(R"("event":"end")"), std::string::npos);
 }
 
+// Drawing on several threads included: it must not change a byte of a shot.
 TEST(HeadlessHost, TheSameScriptGivesTheSameEventsAndTheSameBytes) {
     std::vector<std::string> events[2];
     std::vector<std::uint8_t> png[2];
@@ -246,6 +247,7 @@ TEST(HeadlessHost, TheSameScriptGivesTheSameEventsAndTheSameBytes) {
         const fs::path dir = tempDir("same" + std::to_string(i));
         headless::HostOptions options;
         options.shotsDir = dir.string();
+        options.rasterThreads = i == 0 ? 0 : 4;
         const ScriptRun r = runScript(std::string("wait 0.37\nshot menu\n") + kWalk, options);
         ASSERT_EQ(r.status, 0) << r.error;
         events[i] = r.events;
@@ -340,6 +342,14 @@ TEST(HeadlessProgram, BadCommandLinesAndScriptsExitWithTheirStatusAndSayWhy) {
          nullptr,
          1,
          "--keep-decoded wants whole megabytes from 0 to 65536, got '5MB'"},
+        {{"--raster-threads", "-1"},
+         nullptr,
+         1,
+         "--raster-threads wants a whole number of threads from 0 to 64, got '-1'"},
+        {{"--raster-threads", "4x"},
+         nullptr,
+         1,
+         "--raster-threads wants a whole number of threads from 0 to 64, got '4x'"},
         {{"--start", "Nowhere"}, nullptr, 1, "--start Nowhere: no such scene"},
         {{"--bogus"}, nullptr, 1, "unknown option '--bogus'"},
         {{"--script"}, nullptr, 1, "--script needs a value"},

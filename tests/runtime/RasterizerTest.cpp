@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "runtime/render/RasterQuad.h"
 #include "runtime/render/Rasterizer.h"
@@ -347,6 +348,48 @@ TEST(Rasterizer, FastPathsGiveTheSameBytesAsThePerPixelLoop) {
     }
 }
 
+// Particle puffs: small soft pictures blown up many times, tinted, faded, mirrored, half off the
+// edges, over a picture and over each other, both blends.
+TEST(Rasterizer, MagnifiedPuffsGiveTheSameBytesAsThePerPixelLoop) {
+    Lcg rng(4242);
+    std::vector<Rgba> dot;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const float dx = (x + 0.5f - 8) / 8, dy = (y + 0.5f - 8) / 8;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            dot.push_back({255, 255, 255, d >= 1 ? 0 : static_cast<int>((1 - d) * 255)});
+        }
+    }
+    std::vector<rt::Texture> textures;
+    textures.push_back(textureOf(16, 16, dot));
+    textures.push_back(randomTexture(rng, 7, 5, false, 2));
+    textures.push_back(randomTexture(rng, 120, 90, true, 3));
+    rt::RenderList list;
+    list.clearColor = {20, 30, 40, 255};
+    list.add(box(0, 0, 200, 150, &textures[2]));  // stretched: filtered everywhere
+    for (int i = 0; i < 150; ++i) {
+        const rt::Texture* texture = &textures[i % 3 == 0 ? 1 : 0];
+        const float side = rng.between(4, 160);
+        rt::RenderQuad q = box(rng.between(-60, 190), rng.between(-60, 140), side,
+                               side * rng.between(0.5f, 1.5f), texture);
+        if (i % 7 == 0) std::swap(q.uv[0], q.uv[1]), std::swap(q.uv[2], q.uv[3]);
+        if (i % 11 == 0) std::swap(q.uv[0], q.uv[3]), std::swap(q.uv[1], q.uv[2]);
+        if (i % 4 != 0) {
+            q.color = {static_cast<std::uint8_t>(rng.upTo(256)),
+                       static_cast<std::uint8_t>(rng.upTo(256)),
+                       static_cast<std::uint8_t>(rng.upTo(256)),
+                       static_cast<std::uint8_t>(1 + rng.upTo(255))};
+        }
+        q.blend = i % 2 == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+        q.soft = true;
+        list.add(q);
+    }
+    rt::Image expected = sized(211, 163), got = sized(211, 163);
+    rt::raster::drawPerPixel(list, expected, {200, 150});
+    rt::Rasterizer().draw(list, got, {200, 150});
+    ASSERT_EQ(got.rgba, expected.rgba);
+}
+
 TEST(Rasterizer, APictureShownTexelForPixelOnWholePixelsIsCopiedUnfiltered) {
     // Whatever the sizes, float rounding must not leave a sample a hair off its texel centre and
     // blend in a neighbour: every pixel shows exactly one texel, opaque or not.
@@ -475,6 +518,88 @@ TEST(Rasterizer, DrawingOnlyWhatChangedGivesTheBytesOfAWholeFrame) {
         list.clear();
         list.clearColor = clearColor;
         for (const rt::RenderQuad& q : quads) list.add(q);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of a busy screen at a size worth sharing out: a stretched background, puffs that drift,
+// grow, fade and die (additive and not), pictures that turn, a solid bar; drawn whole and drawing
+// only the changes, on one thread and on several.
+TEST(Rasterizer, AnyNumberOfThreadsGivesTheBytesOfOne) {
+    Lcg rng(99);
+    std::vector<rt::Texture> textures;
+    textures.push_back(randomTexture(rng, 90, 130, true, 21));
+    textures.push_back(randomTexture(rng, 16, 16, false, 22));
+    textures.push_back(randomTexture(rng, 33, 20, false, 23));
+    struct Puff {
+        float x, y, side, drift;
+        rt::Color4B color;
+        bool additive;
+    };
+    std::vector<Puff> puffs;
+    const int counts[] = {1, 3, 8};
+    std::vector<std::unique_ptr<rt::Rasterizer>> whole, changes;
+    std::vector<rt::Image> wholeImages, changeImages;
+    for (int n : counts) {
+        whole.push_back(std::make_unique<rt::Rasterizer>());
+        whole.back()->setThreads(n);
+        changes.push_back(std::make_unique<rt::Rasterizer>());
+        changes.back()->setThreads(n);
+        wholeImages.push_back(sized(300, 450));
+        changeImages.push_back(sized(300, 450));
+    }
+    rt::Rasterizer reference;
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < 40; ++i) {
+            puffs.push_back({rng.between(0, 200),
+                             rng.between(0, 300),
+                             rng.between(5, 60),
+                             rng.between(-2, 2),
+                             {static_cast<std::uint8_t>(rng.upTo(256)), 180,
+                              static_cast<std::uint8_t>(rng.upTo(256)),
+                              static_cast<std::uint8_t>(1 + rng.upTo(255))},
+                             rng.upTo(2) == 0});
+        }
+        if (frame % 4 == 3) puffs.erase(puffs.begin(), puffs.begin() + 50);
+        rt::RenderList list;
+        list.add(box(0, 0, 200, 300, &textures[0]));
+        for (Puff& p : puffs) {
+            p.x += p.drift;
+            p.y += 1.5f;
+            p.side *= 1.03f;
+            rt::RenderQuad q = box(p.x, p.y, p.side, p.side, &textures[1]);
+            q.color = p.color;
+            q.blend = p.additive ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+            list.add(q);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const float angle = 0.3f * static_cast<float>(frame + i);
+            const float cx = 30.0f * static_cast<float>(i + 1), cy = 150, c = std::cos(angle),
+                        sn = std::sin(angle);
+            rt::RenderQuad q = box(0, 0, 1, 1, &textures[2]);
+            const rt::Vec2 local[4] = {{-33, -20}, {33, -20}, {33, 20}, {-33, 20}};
+            for (int k = 0; k < 4; ++k)
+                q.pos[k] = {cx + local[k].x * c - local[k].y * sn,
+                            cy + local[k].x * sn + local[k].y * c};
+            list.add(q);
+        }
+        rt::RenderQuad bar = box(10, 5.5f + static_cast<float>(frame), 180, 12.25f);
+        bar.color = {250, 40, 40, 200};
+        list.add(bar);
+
+        rt::Image expected = sized(300, 450);
+        reference.draw(list, expected, {200, 300});
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            SCOPED_TRACE(counts[k]);
+            whole[k]->draw(list, wholeImages[k], {200, 300});
+            changes[k]->drawChanges(list, changeImages[k], {200, 300});
+            ASSERT_EQ(wholeImages[k].rgba, expected.rgba);
+            ASSERT_EQ(changeImages[k].rgba, expected.rgba);
+        }
     }
 }
 
