@@ -108,9 +108,9 @@ BENCHMARK(BM_AccidentSceneFrameRasterized)->Unit(benchmark::kMillisecond);
 
 // The whole game's recorded playthrough from a fresh store, frame by frame: the frames in which
 // a new scene entered (its pictures decoded, its nodes built) against every other frame. A frame
-// over 16.7 ms is one a player sees stutter. The arguments: the megabytes of left scenes'
-// pictures kept decoded (0 as on a phone, 512 as the desktop host keeps) and the workers decoding
-// a scene's pictures ahead (0, or 3 as on the desktop).
+// over 16.7 ms is one a player sees stutter. The argument is the loading profile: 0 the smallest
+// (every left picture released, each decoded when asked: the tests' and a host's without
+// threads), 1 a phone's (the Android host's), 2 the desktop host's.
 void BM_SceneChangeFrames(benchmark::State& state) {
     std::ifstream in(ORVANTIDE_WHOLE_GAME_SCRIPT);
     std::stringstream text;
@@ -125,6 +125,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     std::vector<double> changes, steady;
     double worstChange = 0;
     std::string worstScene;
+    std::size_t peakDecoded = 0;
     for (auto _ : state) {
         // The script fits the draws and the shell's state of a fresh process.
         orv::resetDrawBelow();
@@ -133,8 +134,9 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         orv::SelectionScene::CurrentLevel = 1;
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
-        o.keepDecodedBytes = static_cast<std::size_t>(state.range(0)) << 20;
-        o.decodeThreads = static_cast<int>(state.range(1));
+        o.loading = state.range(0) == 0   ? rt::LoadingProfile::smallest()
+                    : state.range(0) == 1 ? rt::LoadingProfile::phone()
+                                          : rt::LoadingProfile::desktop();
         headless::HeadlessHost host(o);
         if (!host.launch(error)) {
             state.SkipWithError(error.c_str());
@@ -158,6 +160,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
+        peakDecoded = std::max(peakDecoded, host.core().resources().peakDecodedBytes());
     }
     if (changes.empty() || steady.empty()) return;
     std::sort(changes.begin(), changes.end());
@@ -172,11 +175,13 @@ void BM_SceneChangeFrames(benchmark::State& state) {
             std::count_if(changes.begin(), changes.end(), [](double ms) { return ms > 16.7; })) /
         static_cast<double>(state.iterations());
     state.counters["steady_worst_ms"] = steady.back();
+    state.counters["peak_decoded_mb"] = static_cast<double>(peakDecoded) / (1 << 20);
 }
 BENCHMARK(BM_SceneChangeFrames)
-    ->Args({0, 0})
-    ->Args({512, 0})
-    ->Args({512, 3})
+    ->ArgName("loading")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

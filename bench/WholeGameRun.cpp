@@ -6,14 +6,16 @@
 // across scenes in statics that only a fresh process starts from. The drawn run redraws only
 // what changed from frame to frame (the same bytes as drawing each frame whole); --draw-whole draws
 // every frame from nothing, to compare. --raster-threads N draws with N threads in bands (the same
-// bytes; 0, the default, draws on the game's thread alone). --keep-decoded MB and
-// --decode-threads N load pictures as the desktop host does (512 and 3 there); by default as a
-// phone does. --by-scene prints where the wall time went, scene by scene, with each scene's steady
-// frames (median and worst). With --digest a drawn run also prints one hash of every frame's
-// pixels, to show that a change to the rasterizer or to what the game draws leaves every frame as
-// it was (hashing costs time: leave it out to measure).
+// bytes; 0, the default, draws on the game's thread alone). --loading smallest|phone|desktop loads
+// pictures as that profile does (by default as the Android host does, "phone"); --keep-decoded MB
+// and --decode-threads N override its budget and its workers. --by-scene prints where the wall
+// time went, scene by scene, with each scene's steady frames (median and worst). With --digest a
+// drawn run also prints one hash of every frame's pixels, to show that a change to the rasterizer
+// or to what the game draws leaves every frame as it was (hashing costs time: leave it out to
+// measure).
 //   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]] [--raster-threads N]
-//                              [--keep-decoded MB] [--decode-threads N] [--by-scene] [script]
+//                              [--loading NAME] [--keep-decoded MB] [--decode-threads N]
+//                              [--by-scene] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,13 +41,13 @@ struct Result {
     long frames = 0;
     bool ok = false;
     std::uint64_t digest = 0;
+    std::size_t peakDecodedBytes = 0;
 };
 
 class Run {
 public:
-    Run(bool draw, bool whole, bool digest, std::size_t keepMb, int decodeThreads,
-        int rasterThreads)
-        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options(keepMb, decodeThreads)) {
+    Run(bool draw, bool whole, bool digest, rt::LoadingProfile loading, int rasterThreads)
+        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options(loading)) {
         m_rasterizer.setThreads(rasterThreads);
         m_image.width = 640;
         m_image.height = 960;
@@ -123,15 +125,15 @@ public:
         r.gameSeconds = m_host.time();
         r.ok = r.ok && m_host.runningSceneName() == "SelectionScene";
         r.digest = m_hash;
+        r.peakDecodedBytes = m_host.core().resources().peakDecodedBytes();
         return r;
     }
 
 private:
-    static headless::HostOptions options(std::size_t keepMb, int decodeThreads) {
+    static headless::HostOptions options(rt::LoadingProfile loading) {
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
-        o.keepDecodedBytes = keepMb << 20;
-        o.decodeThreads = decodeThreads;
+        o.loading = loading;
         return o;
     }
     void frames(long n) {
@@ -217,16 +219,25 @@ int main(int argc, char** argv) {
     std::string path = ORVANTIDE_WHOLE_GAME_SCRIPT;
     bool digest = false;
     bool byScene = false;
-    std::size_t keepMb = 0;
-    int decodeThreads = 0;
+    rt::LoadingProfile loading = rt::LoadingProfile::phone();
+    std::string loadingName = "phone";
+    long keepMb = -1, decodeThreads = -1;  // given: override the profile's
     int rasterThreads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--loading" && i + 1 < argc) {
+            loadingName = argv[++i];
+            if (!rt::LoadingProfile::named(loadingName, loading)) {
+                std::fprintf(stderr, "--loading wants smallest, phone or desktop\n");
+                return 1;
+            }
+            continue;
+        }
         if ((arg == "--keep-decoded" || arg == "--decode-threads" || arg == "--raster-threads") &&
             i + 1 < argc) {
             const int value = std::max(0, std::atoi(argv[++i]));
             if (arg == "--keep-decoded")
-                keepMb = static_cast<std::size_t>(value);
+                keepMb = value;
             else if (arg == "--decode-threads")
                 decodeThreads = value;
             else
@@ -247,8 +258,10 @@ int main(int argc, char** argv) {
         for (const char* m : {"--logic", "--draw"}) {
             std::string command = "'";
             command.append(argv[0]).append("' ").append(m).append(" '").append(path).append("'");
-            command.append(" --keep-decoded ").append(std::to_string(keepMb));
-            command.append(" --decode-threads ").append(std::to_string(decodeThreads));
+            command.append(" --loading ").append(loadingName);
+            if (keepMb >= 0) command.append(" --keep-decoded ").append(std::to_string(keepMb));
+            if (decodeThreads >= 0)
+                command.append(" --decode-threads ").append(std::to_string(decodeThreads));
             command.append(" --raster-threads ").append(std::to_string(rasterThreads));
             if (std::system(command.c_str()) != 0) status = 1;
         }
@@ -265,15 +278,20 @@ int main(int argc, char** argv) {
     }
     const bool whole = mode == "--draw-whole";
     const bool draw = mode == "--draw" || whole;
-    Run run(draw, whole, draw && digest, keepMb, decodeThreads, rasterThreads);
+    if (keepMb >= 0) loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
+    if (decodeThreads >= 0) loading.decodeThreads = static_cast<int>(decodeThreads);
+    Run run(draw, whole, draw && digest, loading, rasterThreads);
     const Result r = run.play(script);
-    std::printf("%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time%s\n",
-                whole  ? "every frame drawn whole:"
-                : draw ? "every frame rasterised:"
-                       : "logic only:",
-                r.frames, r.gameSeconds, r.wallSeconds,
-                r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
-                r.ok ? "" : "  (did not end on the map)");
+    std::printf(
+        "%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time  %5.1f MB "
+        "decoded at most%s\n",
+        whole  ? "every frame drawn whole:"
+        : draw ? "every frame rasterised:"
+               : "logic only:",
+        r.frames, r.gameSeconds, r.wallSeconds,
+        r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
+        static_cast<double>(r.peakDecodedBytes) / (1 << 20),
+        r.ok ? "" : "  (did not end on the map)");
     if (byScene) run.printByScene();
     if (draw && digest)
         std::printf("digest of every frame: %016llx\n", static_cast<unsigned long long>(r.digest));

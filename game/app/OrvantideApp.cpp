@@ -1,5 +1,6 @@
 #include "game/app/OrvantideApp.h"
 
+#include "game/app/ScenePictures.h"
 #include "game/level1/Level1Scenes.h"
 #include "game/level2/Level2Scenes.h"
 #include "game/level3/Level3Scenes.h"
@@ -27,6 +28,7 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     registerLevel3Scenes(director.scenes());
     registerLevel4Scenes(director.scenes());
     registerLevel5Scenes(director.scenes());
+    registerScenePictures(director.scenes());
 
     // The main menu is built first: its creation steps run now, its actions once it is shown.
     auto mainMenu = MainScene::createScene();

@@ -36,6 +36,7 @@ void AndroidHost::surfaceCreated(int widthPx, int heightPx) {
     setup.hostMethods = &m_host;
     setup.store = std::make_unique<rt::FileStore>(m_storeFile, m_core.log());
     setup.frameSize = size;
+    setup.loading = rt::LoadingProfile::phone();
     setup.application = rt::createApplication();
     std::string error;
     m_launched = m_core.launch(std::move(setup), error);

@@ -180,10 +180,9 @@ int DesktopHost::launch() {
     setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
     setup.startScene = m_options.startScene;
     // A desktop has the memory to keep every picture of the game decoded, so going back to the
-    // level map or retrying a game never waits for a picture again.
-    setup.keepDecodedBytes = std::size_t{512} << 20;
-    // Decoding a new scene's pictures on a few cores keeps the frame that opens it short.
-    setup.decodeThreads = 3;
+    // level map or retrying a game never waits for a picture again, and decoding a new scene's
+    // pictures on a few cores keeps the frame that opens it short.
+    setup.loading = rt::LoadingProfile::desktop();
     setup.application = rt::createApplication();
 
     if (!m_core.launch(std::move(setup), error)) {

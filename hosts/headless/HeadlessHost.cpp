@@ -41,8 +41,7 @@ bool HeadlessHost::launch(std::string& error) {
     setup.frameSize = {kDesignW, kDesignH};
     setup.presets = m_options.presets;
     setup.startScene = m_options.startScene;
-    setup.keepDecodedBytes = m_options.keepDecodedBytes;
-    setup.decodeThreads = m_options.decodeThreads;
+    setup.loading = m_options.loading;
     setup.application = rt::createApplication();
     if (!m_core.launch(std::move(setup), error)) return false;
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_rasterizer.forget(id); });

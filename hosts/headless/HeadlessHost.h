@@ -27,10 +27,9 @@ struct HostOptions {
     std::string shotsDir;
     // Game time after which nothing more is stepped; infinity for no limit.
     double maxSeconds = std::numeric_limits<double>::infinity();
-    // Decoded pixels of left scenes kept up to this many bytes; 0 releases them all, as a phone
-    // does.
-    std::size_t keepDecodedBytes = 0;
-    int decodeThreads = 0;  // workers decoding scenes' pictures ahead; 0 decodes each when asked
+    // By default every picture a scene leaves is released and each is decoded when asked, so
+    // that tests run every release and every decoding again (rt::LoadingProfile).
+    rt::LoadingProfile loading = rt::LoadingProfile::smallest();
     // Threads drawing screenshots, in bands (the same bytes for any count); 0 draws on the host's
     // own thread.
     int rasterThreads = 0;

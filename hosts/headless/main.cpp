@@ -21,7 +21,8 @@ const char* kUsage =
     "SCENE]\n"
     "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
     "S]\n"
-    "                          [--keep-decoded MB] [--raster-threads N]\n";
+    "                          [--loading smallest|phone|desktop] [--keep-decoded MB]\n"
+    "                          [--raster-threads N]\n";
 
 constexpr int kBadHost = 1;
 constexpr int kBadScript = 2;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     bool scriptGiven = false;
     bool assetsGiven = false;
+    long long keepMb = -1;  // given: overrides the loading profile's budget, in whichever order
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string v;
@@ -58,8 +60,8 @@ int main(int argc, char** argv) {
         }
         const bool known = arg == "--assets" || arg == "--store" || arg == "--preset" ||
                            arg == "--start" || arg == "--script" || arg == "--events" ||
-                           arg == "--shots" || arg == "--keep-decoded" || arg == "--max-seconds" ||
-                           arg == "--raster-threads";
+                           arg == "--shots" || arg == "--loading" || arg == "--keep-decoded" ||
+                           arg == "--max-seconds" || arg == "--raster-threads";
         if (!known) return fail(kBadHost, "unknown option '" + arg + "'", true);
         if (i + 1 >= argc) return fail(kBadHost, arg + " needs a value", true);
         v = argv[++i];
@@ -93,13 +95,15 @@ int main(int argc, char** argv) {
             options.eventsTarget = v;
         } else if (arg == "--shots") {
             options.shotsDir = v;
+        } else if (arg == "--loading") {
+            if (!rt::LoadingProfile::named(v, options.loading))
+                return fail(kBadHost,
+                            "--loading wants smallest, phone or desktop, got '" + v + "'");
         } else if (arg == "--keep-decoded") {
-            long long mb = 0;
-            if (!rt::qa::parseWholeNumber(v, 0, 65536, mb))
+            if (!rt::qa::parseWholeNumber(v, 0, 65536, keepMb))
                 return fail(
                     kBadHost,
                     "--keep-decoded wants whole megabytes from 0 to 65536, got '" + v + "'");
-            options.keepDecodedBytes = static_cast<std::size_t>(mb) << 20;
         } else if (arg == "--raster-threads") {
             long long threads = 0;
             if (!rt::qa::parseWholeNumber(v, 0, 64, threads))
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
                                 ", got '" + v + "'");
         }
     }
+    if (keepMb >= 0) options.loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
     if (!assetsGiven) options.assetsDir = defaultAssets(argv[0]);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assetsDir, ec))

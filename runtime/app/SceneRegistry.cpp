@@ -10,6 +10,17 @@ std::unique_ptr<Scene> SceneRegistry::create(const std::string& name) const {
     return it->second();
 }
 
+std::vector<std::string> SceneRegistry::picturesAhead(const std::string& name) const {
+    std::vector<std::string> out;
+    auto own = m_pictures.find(name);
+    if (own == m_pictures.end()) return out;
+    out = own->second.pictures;
+    auto next = m_pictures.find(own->second.next);
+    if (next != m_pictures.end() && next != own)
+        out.insert(out.end(), next->second.pictures.begin(), next->second.pictures.end());
+    return out;
+}
+
 std::vector<std::string> SceneRegistry::names() const {
     std::vector<std::string> out;
     for (const auto& [name, factory] : m_factories) out.push_back(name);

@@ -10,8 +10,17 @@ namespace rt {
 
 class Scene;
 
+// What a scene shows over its whole life (asset folders, or single pictures ending in ".png"),
+// popups and pictures it shows late included, and the scene that usually follows it. Only hints
+// for decoding pictures before they are asked for: a wrong or missing one costs time, never
+// what the game sees.
+struct ScenePictures {
+    std::vector<std::string> pictures;
+    std::string next;
+};
+
 // Scene factories by the class name of their screen, so hosts can open any screen by name
-// (QA's --start option).
+// (QA's --start option), and what each screen shows.
 class SceneRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
@@ -21,8 +30,20 @@ public:
     std::unique_ptr<Scene> create(const std::string& name) const;
     std::vector<std::string> names() const;
 
+    void setPictures(const std::string& name, ScenePictures pictures) {
+        m_pictures[name] = std::move(pictures);
+    }
+    // Null when none were given.
+    const ScenePictures* pictures(const std::string& name) const {
+        auto it = m_pictures.find(name);
+        return it == m_pictures.end() ? nullptr : &it->second;
+    }
+    // What to have decoded while `name` runs: its own pictures, then its successor's.
+    std::vector<std::string> picturesAhead(const std::string& name) const;
+
 private:
     std::map<std::string, Factory> m_factories;
+    std::map<std::string, ScenePictures> m_pictures;
 };
 
 }  // namespace rt

@@ -28,6 +28,18 @@ void collectTextures(const Node& node, std::unordered_set<const Texture*>& out) 
 
 }  // namespace
 
+bool LoadingProfile::named(const std::string& name, LoadingProfile& out) {
+    if (name == "smallest")
+        out = smallest();
+    else if (name == "phone")
+        out = phone();
+    else if (name == "desktop")
+        out = desktop();
+    else
+        return false;
+    return true;
+}
+
 HostCore::HostCore(Log* platformLog) : m_log(platformLog, m_events) {
     m_events.setClock([this] { return std::make_pair(time(), m_frame); });
 }
@@ -73,8 +85,8 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_hostMethods = std::make_unique<qa::EventHostMethods>(*setup.hostMethods, m_events);
 
     m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
-    m_resources->setKeepDecodedBytes(setup.keepDecodedBytes);
-    m_resources->setDecodeThreads(setup.decodeThreads);
+    m_resources->setKeepDecodedBytes(setup.loading.keepDecodedBytes);
+    m_resources->setDecodeThreads(setup.loading.decodeThreads);
     m_resources->setMissingAssetHandler(
         [this](const std::string& path) { m_events.missingAsset(path); });
     m_audio->setFileCheck([this](const std::string& file) { m_resources->checkSound(file); });
@@ -102,6 +114,7 @@ void HostCore::sceneEntered(const Scene& scene) {
     std::unordered_set<const Texture*> inUse;
     collectTextures(scene, inUse);
     m_resources->releaseUnused(inUse);
+    m_resources->decodeAhead(m_director->scenes().picturesAhead(scene.name()));
 }
 
 std::string HostCore::runningSceneName() const {

@@ -20,6 +20,26 @@
 
 namespace rt {
 
+// How a host loads pictures: the decoded pixels of left scenes it keeps, and the workers that
+// decode pictures before they are asked for (a scene's folders, the pictures it shows late, the
+// next scene's). Neither changes what the game sees or the order of any event.
+struct LoadingProfile {
+    std::size_t keepDecodedBytes = 0;  // ResourceCache::setKeepDecodedBytes
+    int decodeThreads = 0;             // ResourceCache::setDecodeThreads; 0 for none
+
+    // Every picture a scene leaves released, each decoded when asked, on the asking thread: the
+    // smallest device and a host without threads; the tests, so that every release and every
+    // decoding again runs.
+    static LoadingProfile smallest() { return {}; }
+    // A phone has a few cores and some memory: two workers, and 32 MB kept, enough for the
+    // level map (visited between every level) and the pictures the mini-games share.
+    static LoadingProfile phone() { return {std::size_t{32} << 20, 2}; }
+    // A desktop keeps every picture of the game decoded and decodes on three cores.
+    static LoadingProfile desktop() { return {std::size_t{512} << 20, 3}; }
+    // "smallest", "phone" or "desktop"; false for any other name.
+    static bool named(const std::string& name, LoadingProfile& out);
+};
+
 // What a host brings to the core: its asset tree, its sound, its host methods, its store, the
 // size of its view in pixels, and what it was asked at start-up.
 struct HostSetup {
@@ -32,11 +52,7 @@ struct HostSetup {
     // an integer.
     std::vector<std::pair<std::string, std::string>> presets;
     std::string startScene;  // a registered layer class name, or empty for the usual first scene
-    // Decoded pixels of left scenes kept up to this many bytes
-    // (ResourceCache::setKeepDecodedBytes).
-    std::size_t keepDecodedBytes = 0;
-    // Workers decoding a scene's pictures ahead (ResourceCache::setDecodeThreads); 0 for none.
-    int decodeThreads = 0;
+    LoadingProfile loading;
     // The host's rt::createApplication(); asked for by the host, so the core links without it.
     std::unique_ptr<Application> application;
 };

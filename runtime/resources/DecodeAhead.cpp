@@ -1,11 +1,14 @@
 #include "runtime/resources/DecodeAhead.h"
 
+#include <algorithm>
+
 #include "runtime/resources/PngCodec.h"
 
 namespace rt {
 
-DecodeAhead::DecodeAhead(std::shared_ptr<const AssetSource> files, int threads)
-    : m_files(std::move(files)) {
+DecodeAhead::DecodeAhead(std::shared_ptr<const AssetSource> files, int threads,
+                         std::shared_ptr<DecodedBytes> bytes)
+    : m_files(std::move(files)), m_bytes(std::move(bytes)) {
     for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { work(); });
 }
 
@@ -33,7 +36,11 @@ void DecodeAhead::enqueue(const std::string& path, unsigned epoch) {
     if (m_workers.empty()) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_jobs.count(path) != 0) return;
+        auto known = m_jobs.find(path);
+        if (known != m_jobs.end()) {
+            known->second->epoch = std::max(known->second->epoch, epoch);
+            return;
+        }
         auto job = std::make_shared<Job>();
         job->path = path;
         job->epoch = epoch;
@@ -59,7 +66,12 @@ bool DecodeAhead::take(const std::string& path, Image& image, std::string& error
         }
         return false;
     }
-    m_done.wait(lock, [&] { return job->done; });
+    if (job->done) {
+        if (job->counted) m_bytes->remove(job->image.rgba.size());
+    } else {
+        job->abandoned = true;  // the asker counts the pixels it takes
+        m_done.wait(lock, [&] { return job->done; });
+    }
     image = std::move(job->image);
     error = std::move(job->error);
     ok = job->ok;
@@ -71,6 +83,10 @@ void DecodeAhead::dropOlderThan(unsigned epoch) {
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         // A job a worker holds finishes into nothing: only the map and the queue know it.
         if (it->second->epoch < epoch) {
+            Job& job = *it->second;
+            if (job.counted) m_bytes->remove(job.image.rgba.size());
+            job.counted = false;
+            job.abandoned = true;
             it = m_jobs.erase(it);
         } else {
             ++it;
@@ -99,6 +115,10 @@ void DecodeAhead::work() {
         const bool ok = decodeFile(*m_files, job->path, image, error);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            if (!job->abandoned) {
+                m_bytes->add(image.rgba.size());
+                job->counted = true;
+            }
             job->image = std::move(image);
             job->error = std::move(error);
             job->ok = ok;

@@ -15,18 +15,44 @@
 
 namespace rt {
 
+// Bytes of decoded pixels held, by the cache's pictures and by results decoded ahead and not yet
+// taken, and the most held at once; counted from any thread.
+class DecodedBytes {
+public:
+    void add(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_now += n;
+        if (m_now > m_peak) m_peak = m_now;
+    }
+    void remove(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_now -= n;
+    }
+    std::size_t peak() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_peak;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::size_t m_now = 0;
+    std::size_t m_peak = 0;
+};
+
 // Reads and decodes pictures on worker threads before anyone asks for them, so that a scene
 // being built finds most of its pictures ready. It changes nothing anyone sees: a picture asked
 // for is the same bytes, with the same error, whether it came from here or was decoded on the spot,
 // and only the thread that asks ever reports or uses a result.
 class DecodeAhead {
 public:
-    DecodeAhead(std::shared_ptr<const AssetSource> files, int threads);
+    DecodeAhead(std::shared_ptr<const AssetSource> files, int threads,
+                std::shared_ptr<DecodedBytes> bytes);
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-    // Queues the path unless it is queued or decoded already.
+    // Queues the path unless it is queued or decoded already; a path queued in an earlier epoch
+    // and not yet started counts as queued now, so that it is not dropped as stale.
     void enqueue(const std::string& path, unsigned epoch);
     // The result for a queued path, waiting while a worker decodes it; false when the path was
     // never queued or no worker has started it (it is then dropped: the caller decodes it).
@@ -44,6 +70,8 @@ private:
         unsigned epoch = 0;
         bool started = false;
         bool done = false;
+        bool counted = false;    // its pixels are in the byte count until taken or dropped
+        bool abandoned = false;  // taken before it was done, or dropped: not counted when done
         bool ok = false;
         Image image;
         std::string error;
@@ -52,6 +80,7 @@ private:
     void work();
 
     std::shared_ptr<const AssetSource> m_files;
+    std::shared_ptr<DecodedBytes> m_bytes;
     std::mutex m_mutex;
     std::condition_variable m_wake;  // a job was queued, or the workers must stop
     std::condition_variable m_done;  // a job finished

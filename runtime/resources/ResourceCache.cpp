@@ -98,7 +98,7 @@ bool ResourceCache::checkSound(const std::string& path) {
 
 void ResourceCache::countDecoded(const Image& image) {
     m_decodedBytes += image.rgba.size();
-    m_peakDecodedBytes = std::max(m_peakDecodedBytes, m_decodedBytes);
+    m_bytes->add(image.rgba.size());
 }
 
 Texture* ResourceCache::addTexture(const std::string& path, Image image, bool placeholder) {
@@ -122,7 +122,25 @@ bool ResourceCache::decode(const std::string& path, Image& image, std::string& e
 void ResourceCache::setDecodeThreads(int threads) {
     m_ahead.reset();
     m_foldersAhead.clear();
-    if (threads > 0) m_ahead = std::make_unique<DecodeAhead>(m_files, threads);
+    if (threads > 0) m_ahead = std::make_unique<DecodeAhead>(m_files, threads, m_bytes);
+}
+
+void ResourceCache::decodeAhead(const std::vector<std::string>& pictures) {
+    if (!m_ahead) return;
+    auto queue = [&](const std::string& file) {
+        auto known = m_textures.find(file);
+        if (known == m_textures.end() || known->second.texture->image.rgba.empty())
+            m_ahead->enqueue(file, m_epoch);
+    };
+    for (const std::string& entry : pictures) {
+        static const std::string kPng = ".png";
+        if (entry.size() > kPng.size() &&
+            entry.compare(entry.size() - kPng.size(), kPng.size(), kPng) == 0) {
+            queue(entry);
+        } else {
+            for (const std::string& file : m_files->list(entry, kPng)) queue(file);
+        }
+    }
 }
 
 void ResourceCache::decodeFolderAhead(const std::string& path) {
@@ -192,6 +210,7 @@ void ResourceCache::releaseUnused(const std::unordered_set<const Texture*>& inUs
         if (m_decodedBytes <= m_keepDecodedBytes) break;
         Texture& t = *entry->texture;
         m_decodedBytes -= t.image.rgba.size();
+        m_bytes->remove(t.image.rgba.size());
         // The size stays: sprites made from the picture keep their content size.
         std::vector<std::uint8_t>().swap(t.image.rgba);
         m_released[&t] = &t;

@@ -74,12 +74,19 @@ public:
     // folder's other pictures decoded ahead on that many workers; 0 (the default) decodes each
     // when asked, for hosts without threads.
     void setDecodeThreads(int threads);
+    // Has the workers decode these pictures (files ending in ".png", or every picture under a
+    // folder) unless they are decoded or queued already: what a scene shows late and what the
+    // next scene shows. Without workers it does nothing. Only the asking thread ever reports or
+    // uses a result, so nothing anyone sees changes.
+    void decodeAhead(const std::vector<std::string>& pictures);
     // Decodes again any released picture the list draws. Allocates only when it has to decode.
     void makeResident(const RenderList& list);
     void setReleaseHandler(std::function<void(std::uint64_t textureId)> handler);
-    // Bytes of decoded pixels held now, and the most held at once since the cache was made.
+    // Bytes of decoded pixels the cache's pictures hold now (what the keep budget counts), and
+    // the most held at once since the cache was made, results decoded ahead and not yet taken
+    // included.
     std::size_t decodedBytes() const { return m_decodedBytes; }
-    std::size_t peakDecodedBytes() const { return m_peakDecodedBytes; }
+    std::size_t peakDecodedBytes() const { return m_bytes->peak(); }
 
     const AssetSource& files() const { return *m_files; }
 
@@ -112,7 +119,7 @@ private:
     std::unordered_map<const Texture*, Texture*> m_released;  // released -> the same, writable
     unsigned m_epoch = 1;
     std::size_t m_decodedBytes = 0;
-    std::size_t m_peakDecodedBytes = 0;
+    std::shared_ptr<DecodedBytes> m_bytes = std::make_shared<DecodedBytes>();
     std::size_t m_keepDecodedBytes = 0;
     std::unique_ptr<DecodeAhead> m_ahead;
     std::unordered_map<std::string, unsigned> m_foldersAhead;  // folder -> epoch it was queued in

@@ -16,9 +16,11 @@
 class GameTestHost : public SceneDriver {
 public:
     explicit GameTestHost(std::vector<std::pair<std::string, std::string>> presets = {},
-                          std::string startScene = {}, std::string storeFile = {})
+                          std::string startScene = {}, std::string storeFile = {},
+                          rt::LoadingProfile loading = rt::LoadingProfile::smallest())
         : SceneDriver(m_host),
-          m_host(makeOptions(std::move(presets), std::move(startScene), std::move(storeFile))) {
+          m_host(makeOptions(std::move(presets), std::move(startScene), std::move(storeFile),
+                             loading)) {
         m_host.events().keepLines(true);
         std::string error;
         m_launched = m_host.launch(error);
@@ -63,8 +65,9 @@ public:
 private:
     static headless::HostOptions makeOptions(
         std::vector<std::pair<std::string, std::string>> presets, std::string startScene,
-        std::string storeFile) {
+        std::string storeFile, rt::LoadingProfile loading) {
         headless::HostOptions o;
+        o.loading = loading;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         o.presets = std::move(presets);
         o.startScene = std::move(startScene);

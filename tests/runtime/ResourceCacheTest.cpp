@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/ResourceCache.h"
@@ -312,10 +313,10 @@ TEST_F(ResourceCacheTest, PicturesNoSceneUsesAreReleasedAndDecodedAgainWhenDrawn
     EXPECT_TRUE(m_log.errors.empty());
 }
 
-// Decoding a scene's folder ahead on workers changes nothing the game or the log sees: the same
-// pixels and sizes, the same errors in the same order, whether a picture was asked for before a
-// worker reached it, while one decoded it, or after; and pictures of a broken folder entry are
-// reported only when asked for.
+// Decoding a scene's folder ahead on workers, or the pictures a hint names, changes nothing the
+// game or the log sees: the same pixels and sizes, the same errors in the same order, whether a
+// picture was asked for before a worker reached it, while one decoded it, or after; pictures of a
+// broken folder entry or a hint are reported only when asked for, once, on the asking thread.
 TEST_F(ResourceCacheTest, PicturesDecodedAheadAreWhatDecodingOnTheSpotGives) {
     for (int i = 0; i < 12; ++i)
         putPng("scene/p" + std::to_string(i) + ".png", 20 + i, 10 + i,
@@ -337,8 +338,16 @@ TEST_F(ResourceCacheTest, PicturesDecodedAheadAreWhatDecodingOnTheSpotGives) {
         m_missing.clear();
         m_log.errors.clear();
         cache().setDecodeThreads(threads);
+        const std::thread::id asker = std::this_thread::get_id();
+        cache().setMissingAssetHandler([&](const std::string& path) {
+            EXPECT_EQ(std::this_thread::get_id(), asker) << path;
+            m_missing.push_back(path);
+        });
         Seen seen;
         for (int round = 0; round < 3; ++round) {
+            // What a scene and its successor show, hinted as they enter: some of it never asked.
+            cache().decodeAhead({"other", "scene/missing.png", "scene/unasked-broken.png",
+                                 "scene/p5.png", "nowhere"});
             for (const std::string& path : asks) {
                 const rt::Texture* t = cache().texture(path);
                 seen.pixels.push_back(t->image.rgba);
@@ -346,6 +355,7 @@ TEST_F(ResourceCacheTest, PicturesDecodedAheadAreWhatDecodingOnTheSpotGives) {
             }
             // A scene change in between: the folder is decoded ahead again for what was released.
             cache().releaseUnused({});
+            cache().decodeAhead({"scene"});
             cache().releaseUnused({});
             for (const std::string& path : asks)
                 cache().makeResident(drawing({cache().texture(path)}));

@@ -1,0 +1,86 @@
+#include "game/app/ScenePictures.h"
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+using Pictures = std::vector<std::string>;
+
+Pictures operator+(Pictures a, const Pictures& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Row {
+    const char* scene;
+    Pictures pictures;
+    const char* next;  // "" where the player chooses (the level map)
+};
+
+}  // namespace
+
+void registerScenePictures(rt::SceneRegistry& registry) {
+    // The 3, 2, 1, go before every exercise and mini-game.
+    const Pictures countdown = {"exercise scene/three.png", "exercise scene/two.png",
+                                "exercise scene/one.png", "exercise scene/Go.png"};
+    // The gym of the three exercises: its room, the counter, the heroine's face and the popup.
+    const Pictures gym = Pictures{"exercise scene/bg.png",
+                                  "exercise scene/1....10",
+                                  "exercise scene/2 pushing/eye-close.png",
+                                  "exercise scene/welldone-popup.png",
+                                  "exercise scene/replay.png",
+                                  "exercise scene/next.png"} +
+                         countdown;
+    // The splashes and buttons of the chases and the jumping game.
+    const Pictures chase = {"ambulanceminigame/bg.png", "ambulanceminigame/blackbg.png",
+                            "ambulanceminigame/button", "ambulanceminigame/crash.png",
+                            "ambulanceminigame/herdal", "ambulanceminigame/light.png",
+                            "ambulanceminigame/splash", "common/star.png"};
+    const Row rows[] = {
+        {"GDPRScene", {"GDPRView"}, "MainScene"},
+        {"MainScene", {"main", "carscene/back car"}, "AlarmScene"},
+        {"AlarmScene", {"mobilealarmscene"}, "CleaningScene"},
+        {"CleaningScene", {"cleaningscene", "common", "particles"}, "PushingScene"},
+        {"PushingScene", gym + Pictures{"exercise scene/2 pushing", "exercise scene/Jump.png"},
+         "CyclingScene"},
+        {"CyclingScene",
+         gym + Pictures{"exercise scene/3 cycling", "exercise scene/2 pushing/1.png"}, "SideBend"},
+        {"SideBend", gym + Pictures{"exercise scene/side bends"}, "SelectionScene"},
+        {"SelectionScene", {"selectionscene", "ambulanceminigame/light.png"}, ""},
+        {"OrvantideDressupScene",
+         {"dressupscene", "cleaningscene/character", "common"},
+         "CardScene"},
+        {"CardScene", {"cardscene"}, "GunShootingMiniGame"},
+        {"GunShootingMiniGame",
+         Pictures{"gunshootingminigame", "ambulanceminigame/font.png", "ambulanceminigame/splash"} +
+             countdown,
+         "SelectionScene"},
+        {"CarResuceScene", {"carscene", "common", "particles"}, "PoliceCarMinigame"},
+        {"PoliceCarMinigame",
+         chase + Pictures{"ambulanceminigame/policecar.png", "ambulanceminigame/theifcar.png"},
+         "SelectionScene"},
+        {"CatRescueScene",
+         {"catscene", "common", "carscene/carrescue/button/1.png"},
+         "JumpingMiniGame"},
+        {"JumpingMiniGame",
+         Pictures{"jumpingminigame", "ambulanceminigame/button", "ambulanceminigame/splash",
+                  "common/star.png"} +
+             countdown,
+         "SelectionScene"},
+        {"OldManRescueScene",
+         {"drowingmanscene", "common", "carscene/carrescue/button/1.png"},
+         "PoliceBikeMinigame"},
+        {"PoliceBikeMinigame",
+         chase + Pictures{"ambulanceminigame/policebike.png", "ambulanceminigame/theifbike.png"},
+         "LastScene"},
+        {"LastScene",
+         {"lastscene", "main/moregames.png", "main/rate-us.png", "common"},
+         "SelectionScene"},
+    };
+    for (const Row& row : rows) registry.setPictures(row.scene, {row.pictures, row.next});
+}
+
+}  // namespace orv
