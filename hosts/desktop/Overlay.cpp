@@ -256,8 +256,19 @@ void Overlay::drawAdvertisements(std::vector<OverlayQuad>& out) const {
         const int y = m_height - h;
         flat(out, 0, y, m_width, h, kAdBack);
         frame(out, 0, y, m_width, h, std::max(1, scale / 2), kAdEdge);
-        pixelText(out, "ADVERTISEMENT PLACEHOLDER (BANNER)", m_width / 2,
-                  y + (h - PixelFont::textHeight(small)) / 2, small, kInk);
+        // The longest label that fits the strip: a narrow window would run the full one off
+        // both edges.
+        const int room = m_width - 2 * std::max(2, scale);
+        std::string label;
+        for (const char* text : {"ADVERTISEMENT PLACEHOLDER (BANNER)", "AD PLACEHOLDER", "AD"}) {
+            if (PixelFont::textWidth(text, small) <= room) {
+                label = text;
+                break;
+            }
+        }
+        if (!label.empty())
+            pixelText(out, label, m_width / 2, y + (h - PixelFont::textHeight(small)) / 2, small,
+                      kInk);
     }
     if (interstitialVisible()) {
         const int w = m_width * 2 / 3, h = lineH * 7;

@@ -330,6 +330,22 @@ TEST_F(OverlayTest, InterstitialClosesItselfAfterTwoSecondsAndBannerStays) {
         EXPECT_GE(q.y, strip.y);
         EXPECT_LE(q.x + q.w, 614);
     }
+    // However narrow the window, the label stays inside the strip.
+    for (const int width : {300, 179, 90, 40, 8}) {
+        SCOPED_TRACE(width);
+        o.setViewSize(width, 295);
+        std::vector<OverlayQuad> narrow;
+        o.draw(narrow);
+        ASSERT_FALSE(narrow.empty());
+        EXPECT_EQ(narrow.front().w, width);
+        for (const OverlayQuad& q : narrow) {
+            EXPECT_GE(q.x, 0);
+            EXPECT_LE(q.x + q.w, width);
+        }
+        if (width >= 40) {
+            EXPECT_GT(narrow.size(), 5u);  // some label is drawn
+        }
+    }
     o.setBanner(false);
     std::vector<OverlayQuad> none;
     o.draw(none);
