@@ -292,6 +292,13 @@ bool codes(BitReader& in, Output& out, const std::uint32_t* lit, const std::uint
             for (std::size_t i = 0; i < len; i += 8) std::memcpy(to + i, from + i, 8);
         } else if (distance == 1) {
             std::memset(to, *from, len);
+        } else if (out.size() - pos >= len + 16) {
+            // A short repeat (a pixel repeated, four bytes back): the first bytes one by one,
+            // then eight at a time from a whole number of periods back, at least eight bytes.
+            const std::size_t step = distance * ((8 + distance - 1) / distance);
+            const std::size_t head = std::min(len, step);
+            for (std::size_t i = 0; i < head; ++i) to[i] = from[i];
+            for (std::size_t i = step; i < len; i += 8) std::memcpy(to + i, to + i - step, 8);
         } else {
             for (std::size_t i = 0; i < len; ++i) to[i] = from[i];
         }

@@ -125,6 +125,25 @@ bool unfilterRow(int filter, std::uint8_t* __restrict cur, const std::uint8_t* _
         case 4:
             for (std::size_t i = 0; i < head; ++i)
                 cur[i] = static_cast<std::uint8_t>(cur[i] + prev[i]);
+            if (kBpp != 0 && row % kBpp == 0) {
+                // The pixel to the left and the one above it stay in registers: no byte waits
+                // for the store of the one before.
+                int left[kBpp > 0 ? kBpp : 1], upLeft[kBpp > 0 ? kBpp : 1];
+                for (std::size_t k = 0; k < kBpp; ++k) {
+                    left[k] = cur[k];
+                    upLeft[k] = prev[k];
+                }
+                for (std::size_t i = kBpp; i < row; i += kBpp) {
+                    for (std::size_t k = 0; k < kBpp; ++k) {
+                        const int up = prev[i + k];
+                        const int v = (cur[i + k] + paethOf(left[k], up, upLeft[k])) & 0xff;
+                        cur[i + k] = static_cast<std::uint8_t>(v);
+                        left[k] = v;
+                        upLeft[k] = up;
+                    }
+                }
+                return true;
+            }
             for (std::size_t i = bpp; i < row; ++i)
                 cur[i] = static_cast<std::uint8_t>(cur[i] +
                                                    paethOf(cur[i - bpp], prev[i], prev[i - bpp]));
