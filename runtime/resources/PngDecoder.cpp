@@ -414,7 +414,9 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
         if (w > 0 && h > 0) expected += (hd.rowBytes(w) + 1) * h;
     }
     std::vector<std::uint8_t> raw;
-    raw.reserve(expected);
+    // Plain RGB pictures grow into RGBA in this same buffer: room for that from the start.
+    const bool plainRgb = !hd.interlace && hd.colour == 2 && hd.depth == 8 && !pal.hasKey;
+    raw.reserve(plainRgb ? static_cast<std::size_t>(hd.width) * hd.height * 4 : expected);
     if (!inflateZlib(idat.data(), idat.size(), raw, expected, error)) {
         error = "corrupt PNG: " + error;
         return false;
@@ -446,15 +448,17 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
             // last row and pixel back: every write lands at or past the bytes still to be read.
             raw.resize(pixelBytes);
             std::uint8_t* base = raw.data();
-            for (std::uint32_t y = hd.height; y-- > 0;) {
-                const std::uint8_t* r = base + y * (row + 1) + 1;
-                std::uint8_t* p = base + static_cast<std::size_t>(y) * hd.width * 4;
-                for (std::uint32_t x = hd.width; x-- > 0;) {
-                    const std::uint8_t red = r[3 * x], green = r[3 * x + 1], blue = r[3 * x + 2];
-                    p[4 * x] = red;
-                    p[4 * x + 1] = green;
-                    p[4 * x + 2] = blue;
-                    p[4 * x + 3] = 255;
+            for (std::size_t y = hd.height; y-- > 0;) {
+                const std::uint8_t* r = base + y * (row + 1) + 1 + row;
+                std::uint8_t* p = base + (y + 1) * hd.width * 4;
+                for (std::size_t x = hd.width; x > 0; --x) {
+                    r -= 3;
+                    p -= 4;
+                    const std::uint8_t red = r[0], green = r[1], blue = r[2];
+                    p[0] = red;
+                    p[1] = green;
+                    p[2] = blue;
+                    p[3] = 255;
                 }
             }
             out.rgba = std::move(raw);
