@@ -1,7 +1,10 @@
 #include "game/app/ScenePictures.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "game/kit/Progress.h"
 
 namespace orv {
 
@@ -17,7 +20,7 @@ Pictures operator+(Pictures a, const Pictures& b) {
 struct Row {
     const char* scene;
     Pictures pictures;
-    const char* next;  // "" where the player chooses (the level map)
+    const char* next;  // "" where the player chooses (the level map, below)
 };
 
 }  // namespace
@@ -80,7 +83,16 @@ void registerScenePictures(rt::SceneRegistry& registry) {
          {"lastscene", "main/moregames.png", "main/rate-us.png", "common"},
          "SelectionScene"},
     };
-    for (const Row& row : rows) registry.setPictures(row.scene, {row.pictures, row.next});
+    for (const Row& row : rows) registry.setPictures(row.scene, {row.pictures, row.next, {}});
+    // The map leads where the child chooses; most often on to the level it shows as the next.
+    rt::ScenePictures map = *registry.pictures("SelectionScene");
+    map.likelyNext = [] {
+        static const char* const kFirstScenes[] = {"AlarmScene", "OrvantideDressupScene",
+                                                   "CarResuceScene", "CatRescueScene",
+                                                   "OldManRescueScene"};
+        return std::string(kFirstScenes[std::clamp(Progress::CurrentLevel, 1, 5) - 1]);
+    };
+    registry.setPictures("SelectionScene", std::move(map));
 }
 
 }  // namespace orv

@@ -15,7 +15,8 @@ std::vector<std::string> SceneRegistry::picturesAhead(const std::string& name) c
     auto own = m_pictures.find(name);
     if (own == m_pictures.end()) return out;
     out = own->second.pictures;
-    auto next = m_pictures.find(own->second.next);
+    const ScenePictures& p = own->second;
+    auto next = m_pictures.find(p.next.empty() && p.likelyNext ? p.likelyNext() : p.next);
     if (next != m_pictures.end() && next != own)
         out.insert(out.end(), next->second.pictures.begin(), next->second.pictures.end());
     return out;

@@ -17,6 +17,8 @@ class Scene;
 struct ScenePictures {
     std::vector<std::string> pictures;
     std::string next;
+    // Where the player chooses what follows (a map), the likeliest choice, asked as it enters.
+    std::function<std::string()> likelyNext;
 };
 
 // Scene factories by the class name of their screen, so hosts can open any screen by name

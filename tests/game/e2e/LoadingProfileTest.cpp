@@ -99,6 +99,9 @@ TEST(LoadingProfiles, EveryScreenNamesPicturesThatExistAndASuccessorThatIsAScree
         EXPECT_FALSE(pictures->pictures.empty());
         if (!pictures->next.empty()) {
             EXPECT_TRUE(scenes.has(pictures->next)) << pictures->next;
+        } else {
+            ASSERT_TRUE(pictures->likelyNext) << "names no scene to follow it";
+            EXPECT_TRUE(scenes.has(pictures->likelyNext())) << pictures->likelyNext();
         }
         for (const std::string& entry : pictures->pictures) {
             const bool file = entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".png") == 0;
