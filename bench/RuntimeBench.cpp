@@ -49,6 +49,7 @@ void BM_StepFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StepFrame)->Arg(50)->Arg(300);
 
+// Arguments: the pictures, then the threads drawing (0: the caller alone, without bands).
 void BM_RasterizeFrame(benchmark::State& state) {
     BusyScene busy(static_cast<int>(state.range(0)));
     busy.director.stepFrame();
@@ -57,9 +58,18 @@ void BM_RasterizeFrame(benchmark::State& state) {
     target.height = 960;
     target.rgba.assign(640u * 960u * 4u, 0);
     rt::Rasterizer raster;
+    raster.setThreads(static_cast<int>(state.range(1)));
     for (auto _ : state) raster.draw(busy.director.renderList(), target, {640, 960});
 }
-BENCHMARK(BM_RasterizeFrame)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizeFrame)
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Args({300, 4})
+    ->Args({300, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A screen that stands still: `count` pictures, each turned and scaled, in nested groups of ten
 // under turned parents, drawn into the render list frame after frame without moving.
@@ -152,7 +162,8 @@ void BM_BurningCarFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BurningCarFrame)->Unit(benchmark::kMicrosecond);
 
-// The same frame drawn by the software rasterizer as well.
+// The same frame drawn by the software rasterizer as well, by as many threads as the argument
+// says (0: the caller alone, without bands).
 void BM_BurningCarFrameRasterized(benchmark::State& state) {
     BurningCar scene;
     rt::Image target;
@@ -160,13 +171,20 @@ void BM_BurningCarFrameRasterized(benchmark::State& state) {
     target.height = 960;
     target.rgba.assign(640u * 960u * 4u, 0);
     rt::Rasterizer raster;
+    raster.setThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         scene.director.stepFrame();
         raster.draw(scene.director.renderList(), target, {640, 960});
     }
     state.counters["particles"] = static_cast<double>(scene.particles());
 }
-BENCHMARK(BM_BurningCarFrameRasterized)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurningCarFrameRasterized)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

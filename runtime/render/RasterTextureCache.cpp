@@ -21,7 +21,7 @@ const RasterTextureCache::Entry& RasterTextureCache::get(const Texture& texture)
     e.height = image.wholeHeight();
     e.stride = e.width + 3;
     e.opaque = !image.trimmed();
-    e.texels.assign(static_cast<std::size_t>(e.stride) * (e.height + 3), 0);
+    e.texels.assign(static_cast<std::size_t>(e.stride) * (e.height + 3) + kPadding, 0);
     for (int y = -1; y <= e.height + 1; ++y) {
         const int sy = std::clamp(y, 0, e.height - 1) - image.offsetY;
         if (sy < 0 || sy >= image.height) continue;
@@ -41,6 +41,9 @@ const RasterTextureCache::Entry& RasterTextureCache::get(const Texture& texture)
                 r | g << 8 | b << 16 | a << 24;
         }
     }
+    // Zero texels (the margin of a trimmed picture) are grey too.
+    e.grey = std::all_of(e.texels.begin(), e.texels.end() - kPadding,
+                         [](std::uint32_t v) { return v == (v & 0xFFu) * 0x01010101u; });
     return e;
 }
 

@@ -14,6 +14,9 @@ namespace rt::raster {
 // ways), so bilinear fetches at any clamped sample position need no clamping of their own.
 class RasterTextureCache {
 public:
+    // Texels after the last row, so that eight-texel loads may start anywhere in it.
+    static constexpr int kPadding = 8;
+
     struct Entry {
         const Texture* texture = nullptr;
         const std::uint8_t* pixels = nullptr;
@@ -21,6 +24,9 @@ public:
         int height = 0;
         int stride = 0;       // texels a row of `texels`, width + 3
         bool opaque = false;  // every texel has alpha 255
+        // Every premultiplied texel has its four channels equal (white, in any opacity: a soft
+        // particle dot), so filtering one channel gives all four.
+        bool grey = false;
         // Premultiplied r | g << 8 | b << 16 | a << 24; texel (x, y), for x in -1..width + 1 and
         // y in -1..height + 1, at (y + 1) * stride + x + 1.
         std::vector<std::uint32_t> texels;

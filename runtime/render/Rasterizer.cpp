@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "runtime/render/BandWorkers.h"
 #include "runtime/render/RasterQuad.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Kernels for eight pixels at a time, compiled for AVX2 and taken only where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+#define ORVANTIDE_AVX2_KERNELS 1
+#include <immintrin.h>
+#else
+#define ORVANTIDE_AVX2_KERNELS 0
 #endif
 
 namespace rt {
@@ -28,6 +36,24 @@ inline bool covers(const RasterQuad& s, float rowS, float rowT, int i) {
     const float tv = rowT + s.dtdx * static_cast<float>(i);
     return !(sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f);
 }
+
+// The s half of covers(), for rows along which t does not change.
+inline bool coversS(const RasterQuad& s, float rowS, int i) {
+    const float sv = rowS + s.dsdx * static_cast<float>(i);
+    return !(sv < 0.0f || sv >= 1.0f);
+}
+
+#if ORVANTIDE_AVX2_KERNELS
+// The texel row of pixel i, as texelPositions() gives it.
+inline std::int32_t texelRow(const RasterQuad& s, float rowS, float rowT, int i, float h) {
+    const float fi = static_cast<float>(i);
+    const float sv = rowS + s.dsdx * fi;
+    const float tv = rowT + s.dtdx * fi;
+    float fy = s.fy0 + s.fys * sv + s.fyt * tv;
+    fy = fy < -1.0f ? -1.0f : fy > h ? h : fy;
+    return static_cast<std::int32_t>(fy * 256.0f + 1024.0f) - 1024;
+}
+#endif
 
 // With finite inputs s and t are monotonic along a row (float rounding preserves order), so the
 // covered pixels form one run: the per-pixel test only has to be made at its two ends.
@@ -392,6 +418,155 @@ bool separableRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t*
 }
 #endif
 
+#if ORVANTIDE_AVX2_KERNELS
+#define ORVANTIDE_AVX2 __attribute__((target("avx2")))
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
+}
+
+ORVANTIDE_AVX2 inline __m256i load8(const std::uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// tintAndBlend for four pixels: each 128-bit half of the lanes is worked as there.
+template <bool kAdditive, bool kUntinted>
+ORVANTIDE_AVX2 inline __m256i tintAndBlend8(__m256i c, __m256i mul, __m256i dst) {
+    if (!kUntinted) {
+        const __m256i half = _mm256_set1_epi32(32768);
+        const __m256i lo = _mm256_mullo_epi16(c, mul), hi = _mm256_mulhi_epu16(c, mul);
+        c = _mm256_packs_epi32(
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(lo, hi), half), 16),
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(lo, hi), half), 16));
+    }
+    if (kAdditive) return _mm256_add_epi16(c, dst);  // saturated when packed to bytes
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(dst, keep), _mm256_set1_epi16(128));
+    return _mm256_add_epi16(c, _mm256_mulhi_epu16(x, _mm256_set1_epi16(257)));
+}
+
+// separableRun for a grey picture, whose four channels are one: a single channel is filtered,
+// eight pixels to one multiply-add, and spread over the four only to be tinted and blended.
+// `index` holds each pixel's texel column + 1 and `weights` its pair of horizontal weights,
+// (256 - wx) | wx << 16; `pairs` has room for a texel row of the copy.
+template <bool kAdditive, bool kUntinted>
+ORVANTIDE_AVX2 void greyRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* index,
+                            const std::int32_t* weights, std::int32_t iy, std::uint8_t* dst,
+                            int count, std::int32_t* pairs) {
+    int xa = index[0], xb = index[count - 1];
+    if (xa > xb) std::swap(xa, xb);
+    const std::uint32_t wy = static_cast<std::uint32_t>(iy & 255), wt = 256 - wy;
+    const std::uint32_t* row0 = t.at(-1, iy >> 8);
+    const std::uint32_t* row1 = row0 + t.stride;
+    // Pair j: the vertical mixes of columns j and j + 1 (index units), each biased by -32768,
+    // eight columns at a time (the copy and `pairs` have room for the lanes past the row's end;
+    // those are never read).
+    int nzFirst = xb + 1, nzLast = -1;
+    {
+        const __m256i low = _mm256_set1_epi32(255), flip = _mm256_set1_epi32(0x8000);
+        const __m256i top = _mm256_set1_epi32(static_cast<int>(wt)),
+                      bottom = _mm256_set1_epi32(static_cast<int>(wy));
+        const __m256i zero = _mm256_setzero_si256();
+        for (int j = xa; j <= xb; j += 8) {
+            // Within 0..255 and 0..256, each product fits the low 16 bits of its 32-bit lane.
+            const __m256i v0 = _mm256_add_epi32(
+                _mm256_mullo_epi16(_mm256_and_si256(load8(row0 + j), low), top),
+                _mm256_mullo_epi16(_mm256_and_si256(load8(row1 + j), low), bottom));
+            const __m256i v1 = _mm256_add_epi32(
+                _mm256_mullo_epi16(_mm256_and_si256(load8(row0 + j + 1), low), top),
+                _mm256_mullo_epi16(_mm256_and_si256(load8(row1 + j + 1), low), bottom));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + j),
+                                _mm256_or_si256(_mm256_xor_si256(v0, flip),
+                                                _mm256_slli_epi32(_mm256_xor_si256(v1, flip), 16)));
+            unsigned nonzero = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
+                                   _mm256_cmpeq_epi32(_mm256_or_si256(v0, v1), zero)))) &
+                               0xFFu;
+            if (xb - j < 7) nonzero &= (1u << (xb - j + 1)) - 1;
+            if (nonzero != 0) {
+                if (nzFirst > xb) nzFirst = j + __builtin_ctz(nonzero);
+                nzLast = j + 31 - __builtin_clz(nonzero);
+            }
+        }
+    }
+    if (nzLast < 0) return;
+    // The columns run one way along the row: the pixels reading a nonzero pair are one run.
+    int first = 0, last = count - 1;
+    if (index[0] <= index[count - 1]) {
+        first = static_cast<int>(std::lower_bound(index, index + count, nzFirst) - index);
+        last = static_cast<int>(std::upper_bound(index, index + count, nzLast) - index) - 1;
+    } else {
+        const auto down = std::greater<std::int32_t>();
+        first = static_cast<int>(std::lower_bound(index, index + count, nzLast, down) - index);
+        last = static_cast<int>(std::upper_bound(index, index + count, nzFirst, down) - index) - 1;
+    }
+    if (first > last) return;
+    dst += static_cast<std::ptrdiff_t>(first) * 4;
+    index += first;
+    weights += first;
+    const int n = last - first + 1;
+    const std::uint16_t mr = factor16(s.mulR), mg = factor16(s.mulG), mb = factor16(s.mulB),
+                        ma = factor16(s.mulA);
+    const __m256i mul = _mm256_set1_epi64x(static_cast<long long>(
+        mr | static_cast<std::uint64_t>(mg) << 16 | static_cast<std::uint64_t>(mb) << 32 |
+        static_cast<std::uint64_t>(ma) << 48));
+    const __m256i round = _mm256_set1_epi32((32768 << 8) + 32768);
+    const __m256i zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= n; k += 8, dst += 32) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k));
+        // Magnified, eight pixels read a handful of neighbouring pairs: one load and a shuffle
+        // rather than eight separate reads.
+        const int base = std::min(index[k], index[k + 7]);
+        __m256i pr;
+        if (std::max(index[k], index[k + 7]) - base <= 7) {
+            pr = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + base)),
+                _mm256_sub_epi32(idx, _mm256_set1_epi32(base)));
+        } else {
+            pr = _mm256_i32gather_epi32(pairs, idx, 4);
+        }
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pr, w), round), 16);
+        if (_mm256_testz_si256(v, v)) continue;  // nothing to add at any of the eight
+        // v0..v3 | v4..v7 become the channels of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the
+        // order in which the target's bytes unpack.
+        const __m256i words = _mm256_packs_epi32(v, v);
+        const __m256i pairsOf = _mm256_unpacklo_epi16(words, words);
+        const __m256i c0 = _mm256_unpacklo_epi32(pairsOf, pairsOf);
+        const __m256i c1 = _mm256_unpackhi_epi32(pairsOf, pairsOf);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+        const __m256i a =
+            tintAndBlend8<kAdditive, kUntinted>(c0, mul, _mm256_unpacklo_epi8(d, zero));
+        const __m256i b =
+            tintAndBlend8<kAdditive, kUntinted>(c1, mul, _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(a, b));
+    }
+    for (; k < n; ++k, dst += 4) {
+        const std::int32_t pr = pairs[index[k]], w = weights[k];
+        const std::int32_t v0 = static_cast<std::int16_t>(pr & 0xFFFF),
+                           v1 = static_cast<std::int16_t>(pr >> 16);
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(v0 * (w & 0xFFFF) + v1 * (w >> 16) + (32768 << 8) + 32768) >>
+            16;
+        if (v == 0) continue;
+        std::uint32_t r = v, g = v, b = v, a = v;
+        if (!kUntinted) {
+            r = tint(v, s.mulR);
+            g = tint(v, s.mulG);
+            b = tint(v, s.mulB);
+            a = tint(v, s.mulA);
+        }
+        if (kAdditive) {
+            blendAdditive(dst, r, g, b, a);
+        } else {
+            blendNormal(dst, r, g, b, a);
+        }
+    }
+}
+#endif
+
 template <bool kAdditive, bool kUntinted>
 void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
                  const std::int32_t* ys, std::uint8_t* dst, int count) {
@@ -658,6 +833,8 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
         scratch.texelX.resize(static_cast<std::size_t>(target.width));
         scratch.texelY.resize(static_cast<std::size_t>(target.width));
         scratch.columns.resize(static_cast<std::size_t>(target.width));
+        scratch.index.resize(static_cast<std::size_t>(target.width));
+        scratch.weights.resize(static_cast<std::size_t>(target.width));
     }
     for (std::size_t i = 0; i < m_prepared.size(); ++i) {
         // Clipping only skips pixels: every pixel drawn is computed from the quad as it is.
@@ -686,14 +863,68 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
         // every pixel, so the columns are worked out once for the quad.
         const bool separable = kSeparable && t != nullptr && !s.texelAligned && s.dsdy == 0.0f &&
                                s.dtdx == 0.0f && s.fxt == 0.0f && s.fys == 0.0f;
+        [[maybe_unused]] bool grey = false;
+        // A separable quad's t is the same along a row, so the columns it covers are the same on
+        // every row it covers at all.
+        int sepFirst = 0, sepLast = -1;
         if (separable) {
             const int from = std::max(0, clipFirst), to = std::min(span, clipLast);
             const float cy = static_cast<float>(yStart) + 0.5f - s.p0y;
+            const float rowS = cx0 * s.dsdx + cy * s.dsdy;
+            sepFirst = 0;
+            sepLast = span;
+            raster::narrowSpan(rowS, s.dsdx, sepFirst, sepLast);
+            sepFirst = std::max(sepFirst, clipFirst);
+            sepLast = std::min(sepLast, clipLast);
+            while (sepFirst <= sepLast && !coversS(s, rowS, sepFirst)) ++sepFirst;
+            while (sepLast >= sepFirst && !coversS(s, rowS, sepLast)) --sepLast;
+            if (sepFirst > sepLast) continue;
             if (from <= to)
                 texelPositions(s, cx0 * s.dsdx + cy * s.dsdy, cx0 * s.dtdx + cy * s.dtdy, from,
                                to - from + 1, tw, th, scratch.columns.data() + from,
                                scratch.texelY.data());
+#if ORVANTIDE_AVX2_KERNELS
+            grey = t->grey && haveAvx2();
+            if (grey) {
+                const std::size_t room = static_cast<std::size_t>(t->stride) + 16;
+                if (scratch.pairs.size() < room) scratch.pairs.resize(room);
+                for (int c = from; c <= to; ++c) {
+                    const std::int32_t x = scratch.columns[static_cast<std::size_t>(c)];
+                    scratch.index[static_cast<std::size_t>(c)] = (x >> 8) + 1;
+                    scratch.weights[static_cast<std::size_t>(c)] =
+                        (x & 255) << 16 | (256 - (x & 255));
+                }
+            }
+#endif
         }
+#if ORVANTIDE_AVX2_KERNELS
+        if (grey) {
+            const std::int32_t* index = scratch.index.data() + sepFirst;
+            const std::int32_t* weights = scratch.weights.data() + sepFirst;
+            std::int32_t* pairs = scratch.pairs.data();
+            const int count = sepLast - sepFirst + 1;
+            for (int y = yStart; y <= yEnd; ++y) {
+                const float cy = static_cast<float>(y) + 0.5f - s.p0y;
+                const float rowS = cx0 * s.dsdx + cy * s.dsdy;
+                const float rowT = cx0 * s.dtdx + cy * s.dtdy;
+                if (!covers(s, rowS, rowT, sepFirst)) continue;
+                const std::int32_t iy = texelRow(s, rowS, rowT, sepFirst, th);
+                std::uint8_t* dst = target.pixel(s.x0 + sepFirst, y);
+                if (additive) {
+                    if (untinted)
+                        greyRun<true, true>(s, *t, index, weights, iy, dst, count, pairs);
+                    else
+                        greyRun<true, false>(s, *t, index, weights, iy, dst, count, pairs);
+                } else {
+                    if (untinted)
+                        greyRun<false, true>(s, *t, index, weights, iy, dst, count, pairs);
+                    else
+                        greyRun<false, false>(s, *t, index, weights, iy, dst, count, pairs);
+                }
+            }
+            continue;
+        }
+#endif
         for (int y = yStart; y <= yEnd; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.p0y;
             const float rowS = cx0 * s.dsdx + cy * s.dsdy;

@@ -73,6 +73,9 @@ private:
         std::vector<std::int32_t> texelY;
         std::vector<std::int32_t> columns;     // a quad's texel x by column, when rows share them
         std::vector<std::uint16_t> columnMix;  // one row's texel columns mixed vertically
+        // For grey pictures: each column's texel column + 1 and horizontal weights, and one row's
+        // vertical mixes in pairs.
+        std::vector<std::int32_t> index, weights, pairs;
     };
     void prepare(const RenderList& list, const Image& target, float scaleX, float scaleY);
     // Clears the boxes of m_damage and draws the prepared quads into them.
