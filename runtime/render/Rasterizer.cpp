@@ -567,6 +567,43 @@ ORVANTIDE_AVX2 void greyRun(const RasterQuad& s, const TextureCopy& t, const std
 }
 #endif
 
+// A run whose samples all sit on texel centres of one row: filtering gives each texel itself, so
+// the source is the premultiplied copy's row, tinted and blended as texturedRun does.
+template <bool kAdditive, bool kUntinted>
+void alignedRun(const RasterQuad& s, const std::uint32_t* src, std::uint8_t* dst, int count) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = factors(s);
+    for (; k + 4 <= count; k += 4, dst += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i a = tintAndBlend<kAdditive, kUntinted>(_mm_unpacklo_epi8(v, zero), mul,
+                                                             _mm_unpacklo_epi8(d, zero));
+        const __m128i b = tintAndBlend<kAdditive, kUntinted>(_mm_unpackhi_epi8(v, zero), mul,
+                                                             _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; k < count; ++k, dst += 4) {
+        const std::uint32_t p = src[k];
+        if (p == 0) continue;
+        std::uint32_t r = p & 0xFFu, g = (p >> 8) & 0xFFu, b = (p >> 16) & 0xFFu, a = p >> 24;
+        if (!kUntinted) {
+            r = tint(r, s.mulR);
+            g = tint(g, s.mulG);
+            b = tint(b, s.mulB);
+            a = tint(a, s.mulA);
+        }
+        if (kAdditive) {
+            blendAdditive(dst, r, g, b, a);
+        } else {
+            blendNormal(dst, r, g, b, a);
+        }
+    }
+}
+
 template <bool kAdditive, bool kUntinted>
 void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* xs,
                  const std::int32_t* ys, std::uint8_t* dst, int count) {
@@ -639,18 +676,6 @@ const std::uint8_t* pixelsOf(const RenderQuad& q) {
 
 }  // namespace
 
-// The pixels a quad can touch: those the row loops visit.
-bool Rasterizer::bounds(const RenderQuad& q, const std::uint8_t* pixels, const Image& target,
-                        float scaleX, float scaleY, Box& out) const {
-    if (q.color.a == 0) return false;
-    // A quad whose texture had no pixels was not drawn, but one that now has them is.
-    if (q.texture != nullptr && pixels == nullptr && !raster::drawable(q)) return false;
-    RasterQuad s;
-    if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, s)) return false;
-    out = {s.visitX0, s.y0, s.visitX1, s.y1};
-    return true;
-}
-
 void Rasterizer::addDamage(const Box& b) {
     auto area = [](const Box& r) {
         return static_cast<long long>(r.x1 - r.x0 + 1) * static_cast<long long>(r.y1 - r.y0 + 1);
@@ -705,6 +730,7 @@ void Rasterizer::remember(const RenderList& list, const Image& target, Size desi
     m_previousHeight = target.height;
     m_previousDesign = designSize;
     m_previousClear = list.clearColor;
+    m_previousBoxes.swap(m_boxes);
     m_havePrevious = true;
 }
 
@@ -737,35 +763,37 @@ void Rasterizer::drawChanges(const RenderList& list, Image& target, Size designS
            same(now.size() - 1 - tail, was.size() - 1 - tail))
         ++tail;
     m_damage.clear();
-    Box box;
-    auto damage = [&](const RenderQuad& q, const std::uint8_t* pixels) {
-        if (bounds(q, pixels, target, scaleX, scaleY, box)) addDamage(box);
+    if (head == now.size() && head == was.size()) return;  // the very frame again
+    // What a quad drew, and will draw: its pixels as set up for drawing (none if it is not drawn).
+    prepare(list, target, scaleX, scaleY);
+    auto damage = [&](const Box& b) {
+        if (b.x0 <= b.x1) addDamage(b);
     };
     const std::size_t nowEnd = now.size() - tail, wasEnd = was.size() - tail;
     if (nowEnd - head == wasEnd - head) {
         for (std::size_t i = head; i < nowEnd; ++i) {
             if (same(i, i)) continue;
-            damage(now[i], pixelsOf(now[i]));
-            damage(was[i], m_previousPixels[i]);
+            damage(m_boxes[i]);
+            damage(m_previousBoxes[i]);
         }
     } else {
-        for (std::size_t i = head; i < nowEnd; ++i) damage(now[i], pixelsOf(now[i]));
-        for (std::size_t i = head; i < wasEnd; ++i) damage(was[i], m_previousPixels[i]);
+        for (std::size_t i = head; i < nowEnd; ++i) damage(m_boxes[i]);
+        for (std::size_t i = head; i < wasEnd; ++i) damage(m_previousBoxes[i]);
     }
-    if (!m_damage.empty()) {
-        prepare(list, target, scaleX, scaleY);
-        paint(list.clearColor, target);
-    }
+    if (!m_damage.empty()) paint(list.clearColor, target);
     remember(list, target, designSize);
 }
 
 void Rasterizer::prepare(const RenderList& list, const Image& target, float scaleX, float scaleY) {
     m_prepared.clear();
     m_rows.clear();
-    for (const RenderQuad& q : list.quads()) {
+    m_boxes.assign(list.size(), Box{0, 0, -1, -1});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const RenderQuad& q = list.quads()[i];
         if (!raster::drawable(q)) continue;
         Prepared p;
         if (!raster::setUpQuad(q, scaleX, scaleY, target.width, target.height, p.s)) continue;
+        m_boxes[i] = {p.s.visitX0, p.s.y0, p.s.visitX1, p.s.y1};
         p.quad = &q;
         p.finite = finite(p.s);
         // The copies are made here, on one thread, so that drawing only reads them.
@@ -966,11 +994,28 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
             }
 #endif
             if (s.texelAligned) {
-                const std::int32_t tx = (s.x0 + first + s.texelDx) * 256,
-                                   ty = (y + s.texelDy) * 256;
+                const int tx = s.x0 + first + s.texelDx, ty = y + s.texelDy;
+                // Every sample sits on a texel centre: the source is the copy's texel row itself.
+                if (tx >= 0 && ty >= 0 && ty < t->height && tx + count <= t->width) {
+                    if (t->opaque && untinted && !additive) {
+                        std::memcpy(dst, q.texture->image.pixel(tx, ty),
+                                    static_cast<std::size_t>(count) * 4);
+                    } else if (additive) {
+                        if (untinted)
+                            alignedRun<true, true>(s, t->at(tx, ty), dst, count);
+                        else
+                            alignedRun<true, false>(s, t->at(tx, ty), dst, count);
+                    } else {
+                        if (untinted)
+                            alignedRun<false, true>(s, t->at(tx, ty), dst, count);
+                        else
+                            alignedRun<false, false>(s, t->at(tx, ty), dst, count);
+                    }
+                    continue;
+                }
                 for (int k = 0; k < count; ++k) {
-                    xs[k] = tx + 256 * k;
-                    ys[k] = ty;
+                    xs[k] = (tx + k) * 256;
+                    ys[k] = ty * 256;
                 }
             } else {
                 texelPositions(s, rowS, rowT, first, count, tw, th, xs, ys);

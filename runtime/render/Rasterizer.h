@@ -81,8 +81,6 @@ private:
     // Clears the boxes of m_damage and draws the prepared quads into them.
     void paint(Color4B clearColor, Image& target);
     void drawPrepared(Image& target, const Box& clip, Scratch& scratch) const;
-    bool bounds(const RenderQuad& q, const std::uint8_t* pixels, const Image& target, float scaleX,
-                float scaleY, Box& out) const;
     void addDamage(const Box& b);
     void remember(const RenderList& list, const Image& target, Size designSize);
 
@@ -99,6 +97,8 @@ private:
     std::vector<Box> m_damage;  // what this frame draws, boxes that never overlap
     std::vector<Prepared> m_prepared;
     std::vector<Rows> m_rows;  // each prepared quad's rows, packed tight for the bands to skip
+    // The pixels each quad of the list draws (x0 > x1 for none), this frame and the previous.
+    std::vector<Box> m_boxes, m_previousBoxes;
     int m_threads = 0;
     std::unique_ptr<raster::BandWorkers> m_workers;
     std::vector<Scratch> m_scratch{1};
