@@ -447,14 +447,31 @@ ORVANTIDE_AVX2 inline __m256i tintAndBlend8(__m256i c, __m256i mul, __m256i dst)
     return _mm256_add_epi16(c, _mm256_mulhi_epu16(x, _mm256_set1_epi16(257)));
 }
 
+// Eight pixels' grey sources v0..v7 (32-bit lanes), tinted and blended over the eight pixels
+// `d`: v0..v3 | v4..v7 become the channels of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the order in
+// which the target's bytes unpack.
+template <bool kAdditive, bool kUntinted>
+ORVANTIDE_AVX2 inline __m256i greyBlend8(__m256i v, __m256i mul, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i words = _mm256_packs_epi32(v, v);
+    const __m256i pairsOf = _mm256_unpacklo_epi16(words, words);
+    const __m256i c0 = _mm256_unpacklo_epi32(pairsOf, pairsOf);
+    const __m256i c1 = _mm256_unpackhi_epi32(pairsOf, pairsOf);
+    const __m256i a = tintAndBlend8<kAdditive, kUntinted>(c0, mul, _mm256_unpacklo_epi8(d, zero));
+    const __m256i b = tintAndBlend8<kAdditive, kUntinted>(c1, mul, _mm256_unpackhi_epi8(d, zero));
+    return _mm256_packus_epi16(a, b);
+}
+
 // separableRun for a grey picture, whose four channels are one: a single channel is filtered,
 // eight pixels to one multiply-add, and spread over the four only to be tinted and blended.
 // `index` holds each pixel's texel column + 1 and `weights` its pair of horizontal weights,
-// (256 - wx) | wx << 16; `pairs` has room for a texel row of the copy.
+// (256 - wx) | wx << 16; `pairs` has room for a texel row of the copy. Where the columns rise
+// along the row, firstAt[c] is the first pixel whose column is c or more (for every c from the
+// first pixel's column to one past the last's); null otherwise.
 template <bool kAdditive, bool kUntinted>
 ORVANTIDE_AVX2 void greyRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* index,
                             const std::int32_t* weights, std::int32_t iy, std::uint8_t* dst,
-                            int count, std::int32_t* pairs) {
+                            int count, std::int32_t* pairs, const int* firstAt) {
     int xa = index[0], xb = index[count - 1];
     if (xa > xb) std::swap(xa, xb);
     const std::uint32_t wy = static_cast<std::uint32_t>(iy & 255), wt = 256 - wy;
@@ -493,7 +510,10 @@ ORVANTIDE_AVX2 void greyRun(const RasterQuad& s, const TextureCopy& t, const std
     if (nzLast < 0) return;
     // The columns run one way along the row: the pixels reading a nonzero pair are one run.
     int first = 0, last = count - 1;
-    if (index[0] <= index[count - 1]) {
+    if (firstAt != nullptr) {
+        first = firstAt[nzFirst];
+        last = firstAt[nzLast + 1] - 1;
+    } else if (index[0] <= index[count - 1]) {
         first = static_cast<int>(std::lower_bound(index, index + count, nzFirst) - index);
         last = static_cast<int>(std::upper_bound(index, index + count, nzLast) - index) - 1;
     } else {
@@ -530,38 +550,22 @@ ORVANTIDE_AVX2 void greyRun(const RasterQuad& s, const TextureCopy& t, const std
         }
         const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pr, w), round), 16);
         if (_mm256_testz_si256(v, v)) continue;  // nothing to add at any of the eight
-        // v0..v3 | v4..v7 become the channels of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the
-        // order in which the target's bytes unpack.
-        const __m256i words = _mm256_packs_epi32(v, v);
-        const __m256i pairsOf = _mm256_unpacklo_epi16(words, words);
-        const __m256i c0 = _mm256_unpacklo_epi32(pairsOf, pairsOf);
-        const __m256i c1 = _mm256_unpackhi_epi32(pairsOf, pairsOf);
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-        const __m256i a =
-            tintAndBlend8<kAdditive, kUntinted>(c0, mul, _mm256_unpacklo_epi8(d, zero));
-        const __m256i b =
-            tintAndBlend8<kAdditive, kUntinted>(c1, mul, _mm256_unpackhi_epi8(d, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(a, b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            greyBlend8<kAdditive, kUntinted>(v, mul, d));
     }
-    for (; k < n; ++k, dst += 4) {
-        const std::int32_t pr = pairs[index[k]], w = weights[k];
-        const std::int32_t v0 = static_cast<std::int16_t>(pr & 0xFFFF),
-                           v1 = static_cast<std::int16_t>(pr >> 16);
-        const std::uint32_t v =
-            static_cast<std::uint32_t>(v0 * (w & 0xFFFF) + v1 * (w >> 16) + (32768 << 8) + 32768) >>
-            16;
-        if (v == 0) continue;
-        std::uint32_t r = v, g = v, b = v, a = v;
-        if (!kUntinted) {
-            r = tint(v, s.mulR);
-            g = tint(v, s.mulG);
-            b = tint(v, s.mulB);
-            a = tint(v, s.mulA);
-        }
-        if (kAdditive) {
-            blendAdditive(dst, r, g, b, a);
-        } else {
-            blendNormal(dst, r, g, b, a);
+    // The last few pixels of the row, through a mask: nothing outside the run is read or written.
+    if (k < n) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i idx = _mm256_maskload_epi32(index + k, mask);
+        const __m256i w = _mm256_maskload_epi32(weights + k, mask);
+        const __m256i pr = _mm256_mask_i32gather_epi32(zero, pairs, idx, mask, 4);
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pr, w), round), 16);
+        if (!_mm256_testz_si256(v, mask)) {
+            int* out = reinterpret_cast<int*>(dst);
+            const __m256i d = _mm256_maskload_epi32(out, mask);
+            _mm256_maskstore_epi32(out, mask, greyBlend8<kAdditive, kUntinted>(v, mul, d));
         }
     }
 }
@@ -931,6 +935,17 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
             const std::int32_t* weights = scratch.weights.data() + sepFirst;
             std::int32_t* pairs = scratch.pairs.data();
             const int count = sepLast - sepFirst + 1;
+            const int* firstAt = nullptr;
+            if (index[0] <= index[count - 1]) {
+                const int from = index[0], to = index[count - 1] + 1;
+                if (scratch.firstAt.size() < static_cast<std::size_t>(to) + 1)
+                    scratch.firstAt.resize(static_cast<std::size_t>(to) + 1);
+                for (int c = from, k = 0; c <= to; ++c) {
+                    while (k < count && index[k] < c) ++k;
+                    scratch.firstAt[static_cast<std::size_t>(c)] = k;
+                }
+                firstAt = scratch.firstAt.data();
+            }
             for (int y = yStart; y <= yEnd; ++y) {
                 const float cy = static_cast<float>(y) + 0.5f - s.p0y;
                 const float rowS = cx0 * s.dsdx + cy * s.dsdy;
@@ -940,14 +955,15 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
                 std::uint8_t* dst = target.pixel(s.x0 + sepFirst, y);
                 if (additive) {
                     if (untinted)
-                        greyRun<true, true>(s, *t, index, weights, iy, dst, count, pairs);
+                        greyRun<true, true>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
                     else
-                        greyRun<true, false>(s, *t, index, weights, iy, dst, count, pairs);
+                        greyRun<true, false>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
                 } else {
                     if (untinted)
-                        greyRun<false, true>(s, *t, index, weights, iy, dst, count, pairs);
+                        greyRun<false, true>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
                     else
-                        greyRun<false, false>(s, *t, index, weights, iy, dst, count, pairs);
+                        greyRun<false, false>(s, *t, index, weights, iy, dst, count, pairs,
+                                              firstAt);
                 }
             }
             continue;

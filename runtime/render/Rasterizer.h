@@ -76,6 +76,7 @@ private:
         // For grey pictures: each column's texel column + 1 and horizontal weights, and one row's
         // vertical mixes in pairs.
         std::vector<std::int32_t> index, weights, pairs;
+        std::vector<int> firstAt;  // by texel column + 1, the first pixel reading it or past it
     };
     void prepare(const RenderList& list, const Image& target, float scaleX, float scaleY);
     // Clears the boxes of m_damage and draws the prepared quads into them.
