@@ -10,6 +10,7 @@
 #include "game/shell/MainScene.h"
 #include "game/shell/ShellScenes.h"
 #include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/services/Audio.h"
 
@@ -20,6 +21,8 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     director.setProjection2D();
     director.setAnimationInterval(1.0 / 60.0);
     director.setDesignResolution({640, 960}, rt::ResolutionPolicy::ExactFit);
+    // Every effect's file looked at now, not in the frame of a tap that first plays it.
+    director.resources().checkSoundsAhead("sounds");
     director.audio().playMusic("sounds/bg.mp3", true);
 
     registerShellScenes(director.scenes());

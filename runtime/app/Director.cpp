@@ -36,7 +36,9 @@ Director::Director(Services services, ResourceCache& resources)
     m_keyLayers.reserve(16);
     m_menus.reserve(16);
     m_frameNodes.reserve(1024);
-    m_renderList.reserve(2048);
+    // Room for the busiest frame of the game (the burning car draws about 3,100 quads), so that
+    // no frame ever stops to move the list: growing it cost a quarter of a millisecond.
+    m_renderList.reserve(4096);
 }
 
 Director::~Director() {

@@ -79,21 +79,32 @@ bool looksLikeSound(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
+std::string ResourceCache::soundProblem(const std::string& path) const {
+    // The header is all the check needs; reading a whole sound here cost a frame its budget.
+    std::vector<std::uint8_t> bytes;
+    if (!m_files->readStart(path, kSoundHeaderBytes, bytes)) return "file not found or unreadable";
+    if (!looksLikeSound(bytes)) return "not a WAV, MP3 or Ogg sound";
+    return {};
+}
+
+void ResourceCache::checkSoundsAhead(const std::string& folder) {
+    for (const char* suffix : {".wav", ".mp3", ".ogg"}) {
+        for (const std::string& path : m_files->list(folder, suffix))
+            if (!m_soundsChecked.count(path)) m_soundsAhead[path] = soundProblem(path);
+    }
+}
+
 bool ResourceCache::checkSound(const std::string& path) {
     auto it = m_soundsChecked.find(path);
     if (it != m_soundsChecked.end()) return it->second;
-    // The header is all the check needs; reading a whole sound here cost a frame its budget.
-    std::vector<std::uint8_t> bytes;
-    bool usable = false;
-    if (!m_files->readStart(path, kSoundHeaderBytes, bytes)) {
-        reportMissing(path, "file not found or unreadable");
-    } else if (!looksLikeSound(bytes)) {
-        reportMissing(path, "not a WAV, MP3 or Ogg sound");
-    } else {
-        usable = true;
-    }
-    m_soundsChecked[path] = usable;
-    return usable;
+    // Looked at ahead or now, a broken sound is reported when it is first played, so the event
+    // log reads the same either way.
+    auto ahead = m_soundsAhead.find(path);
+    const std::string problem = ahead != m_soundsAhead.end() ? ahead->second : soundProblem(path);
+    if (ahead != m_soundsAhead.end()) m_soundsAhead.erase(ahead);
+    if (!problem.empty()) reportMissing(path, problem);
+    m_soundsChecked[path] = problem.empty();
+    return problem.empty();
 }
 
 void ResourceCache::countDecoded(const Image& image) {

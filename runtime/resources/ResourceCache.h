@@ -62,6 +62,11 @@ public:
     // one that is not is reported like a missing picture (hosts play sounds themselves, so this
     // is how a missing sound reaches the event log on every host). Each path is read once.
     bool checkSound(const std::string& path);
+    // Looks at every sound file under `folder` now (at launch, say) rather than in the frame that
+    // first plays it, where opening a file took up to a twelfth of a frame's work budget. Nothing
+    // is reported here: a broken sound is still reported when first played. A source that cannot
+    // list its folders leaves every check to the first play.
+    void checkSoundsAhead(const std::string& folder);
 
     // Releases the pixels no scene uses any more (see above), calling the release handler with
     // each texture's id so renderers can drop their own copies. Under a keep budget only as many
@@ -107,13 +112,15 @@ private:
     void reportMissing(const std::string& path, const std::string& reason);
     bool decode(const std::string& path, Image& image, std::string& error);
     void decodeFolderAhead(const std::string& path);
+    std::string soundProblem(const std::string& path) const;
     void countDecoded(const Image& image);
     void reload(Texture& texture);
 
     std::shared_ptr<const AssetSource> m_files;
     Log& m_log;
     std::function<void(const std::string&)> m_missingAssetHandler;
-    std::map<std::string, bool> m_soundsChecked;  // path -> usable
+    std::map<std::string, bool> m_soundsChecked;       // path -> usable, reported if not
+    std::map<std::string, std::string> m_soundsAhead;  // path -> what is wrong, "" if nothing
     std::function<void(std::uint64_t)> m_releaseHandler;
     std::map<std::string, FileTexture> m_textures;
     std::unordered_map<const Texture*, Texture*> m_released;  // released -> the same, writable

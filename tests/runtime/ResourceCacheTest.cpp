@@ -236,23 +236,39 @@ TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
     EXPECT_EQ(m_missing, (std::vector<std::string>{"fx/gone.png", "fx/broken.plist"}));
 }
 
-TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnce) {
+TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnceWhenFirstPlayed) {
     put("sounds/ok.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     put("sounds/ok.mp3", "ID3\x04\0\0\0\0\0\0");
     put("sounds/frame.mp3", "\xff\xfb\x90\x64");
     put("sounds/ok.ogg", "OggS\0\x02");
     put("sounds/halved.wav", "RIF");
     put("sounds/noise.mp3", "\x13\x37 not a sound at all");
-    for (int round = 0; round < 2; ++round) {
-        for (const char* good :
-             {"sounds/ok.wav", "sounds/ok.mp3", "sounds/frame.mp3", "sounds/ok.ogg"})
-            EXPECT_TRUE(cache().checkSound(good)) << good;
-        for (const char* bad : {"sounds/halved.wav", "sounds/noise.mp3", "sounds/gone.wav"})
-            EXPECT_FALSE(cache().checkSound(bad)) << bad;
+    put("sounds/notes.txt", "not looked at");
+    // Looked at ahead or not, the same sounds are reported, in the order they are first played.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "looked at ahead" : "looked at when played");
+        m_cache.reset();
+        m_missing.clear();
+        m_log.errors.clear();
+        if (ahead) {
+            cache().checkSoundsAhead("sounds");
+            EXPECT_TRUE(m_missing.empty());
+            // What was seen ahead is what counts, so the first play opens no file.
+            std::filesystem::rename(m_root / "sounds", m_root / "moved");
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const char* good :
+                 {"sounds/ok.wav", "sounds/ok.mp3", "sounds/frame.mp3", "sounds/ok.ogg"})
+                EXPECT_TRUE(cache().checkSound(good)) << good;
+            for (const char* bad : {"sounds/halved.wav", "sounds/noise.mp3", "sounds/gone.wav"})
+                EXPECT_FALSE(cache().checkSound(bad)) << bad;
+        }
+        EXPECT_EQ(m_missing, (std::vector<std::string>{"sounds/halved.wav", "sounds/noise.mp3",
+                                                       "sounds/gone.wav"}));
+        ASSERT_EQ(m_log.errors.size(), 3u);
+        EXPECT_NE(m_log.errors[1].find("not a WAV, MP3 or Ogg sound"), std::string::npos);
+        if (ahead) std::filesystem::rename(m_root / "moved", m_root / "sounds");
     }
-    EXPECT_EQ(m_missing, (std::vector<std::string>{"sounds/halved.wav", "sounds/noise.mp3",
-                                                   "sounds/gone.wav"}));
-    EXPECT_EQ(m_log.errors.size(), 3u);
 }
 
 TEST_F(ResourceCacheTest, AFilesStartIsReadAloneAndAsMuchAsThereIs) {
