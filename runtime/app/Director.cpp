@@ -16,10 +16,10 @@ Director* g_current = nullptr;
 void collectReceiversIn(Node* node, std::vector<Layer*>& touch, std::vector<Layer*>& keys,
                         std::vector<Menu*>& menus) {
     if (!node->isRunning()) return;
-    if (auto* layer = dynamic_cast<Layer*>(node)) {
+    if (Layer* layer = node->asLayer()) {
         if (layer->isTouchEnabled()) touch.push_back(layer);
         if (layer->isKeypadEnabled()) keys.push_back(layer);
-    } else if (auto* menu = dynamic_cast<Menu*>(node)) {
+    } else if (Menu* menu = node->asMenu()) {
         menus.push_back(menu);
     }
     for (const auto& c : node->children()) collectReceiversIn(c.get(), touch, keys, menus);

@@ -15,6 +15,7 @@ class Layer : public Node {
 public:
     Layer();
     static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
+    Layer* asLayer() final { return this; }
 
     // Takes effect for the next event, also when called from inside a handler.
     void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }

@@ -15,6 +15,7 @@ class Menu : public Node {
 public:
     Menu();
     static std::unique_ptr<Menu> create() { return std::make_unique<Menu>(); }
+    Menu* asMenu() final { return this; }
 
     MenuItemImage* addItem(std::unique_ptr<MenuItemImage> item, int z = 0);
 

@@ -13,6 +13,8 @@
 namespace rt {
 
 class Action;
+class Layer;
+class Menu;
 class RenderList;
 
 // Everything drawn or run is a node. A node owns its children and its actions; all other
@@ -155,6 +157,11 @@ public:
     bool isRunning() const { return m_running; }
     virtual void onEnter();
     virtual void onExit();
+
+    // The kinds of node that receive input, for the director's walk over the whole tree on
+    // every touch: a dynamic_cast there took two thirds of a touch frame's work.
+    virtual Layer* asLayer() { return nullptr; }
+    virtual Menu* asMenu() { return nullptr; }
 
     // ---- internal: the director drives these
     void stepActions(double dt);
