@@ -752,7 +752,7 @@ void Rasterizer::drawChanges(const RenderList& list, Image& target, Size designS
     }
     const float scaleX = static_cast<float>(target.width) / designSize.width;
     const float scaleY = static_cast<float>(target.height) / designSize.height;
-    const std::vector<RenderQuad>& now = list.quads();
+    const std::span<const RenderQuad> now = list.quads();
     const std::vector<RenderQuad>& was = m_previous;
     auto same = [&](std::size_t iNow, std::size_t iWas) {
         return sameQuad(now[iNow], was[iWas]) && pixelsOf(now[iNow]) == m_previousPixels[iWas];

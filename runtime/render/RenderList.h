@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "runtime/base/Color.h"
@@ -26,29 +28,35 @@ struct RenderQuad {
     bool soft = false;
 };
 
-// The draw list of one frame, in draw order. Its storage is kept between frames so that a
-// steady frame does not allocate.
+// The draw list of one frame, in draw order. Its storage only grows and its quads are built
+// once: a frame writes over the last one's, so that a steady frame neither allocates nor spends
+// a pass clearing quads it is about to fill (3,000 particles are 240 KB a frame).
 class RenderList {
 public:
-    void clear() { m_quads.clear(); }
-    void add(const RenderQuad& q) { m_quads.push_back(q); }
+    void clear() { m_size = 0; }
+    void add(const RenderQuad& q) { *append(1) = q; }
     // Room for `n` more quads, to be written in place (cheaper than building each one aside and
-    // copying it in); trim() gives back what was not filled.
+    // copying it in): they hold whatever was there, so every field must be written. trim()
+    // gives back what was not filled.
     RenderQuad* append(std::size_t n) {
-        const std::size_t at = m_quads.size();
-        m_quads.resize(at + n);
+        const std::size_t at = m_size;
+        m_size += n;
+        if (m_quads.size() < m_size) m_quads.resize(std::max(m_size, m_quads.size() * 2));
         return m_quads.data() + at;
     }
-    void trim(std::size_t size) { m_quads.resize(size); }
-    void reserve(std::size_t n) { m_quads.reserve(n); }
+    void trim(std::size_t size) { m_size = std::min(size, m_size); }
+    void reserve(std::size_t n) {
+        if (m_quads.size() < n) m_quads.resize(n);
+    }
 
-    const std::vector<RenderQuad>& quads() const { return m_quads; }
-    std::size_t size() const { return m_quads.size(); }
+    std::span<const RenderQuad> quads() const { return {m_quads.data(), m_size}; }
+    std::size_t size() const { return m_size; }
 
     Color4B clearColor{0, 0, 0, 255};
 
 private:
     std::vector<RenderQuad> m_quads;
+    std::size_t m_size = 0;
 };
 
 }  // namespace rt

@@ -480,7 +480,7 @@ TEST(Rasterizer, DrawingOnlyWhatChangedGivesTheBytesOfAWholeFrame) {
     rt::Image kept = sized(173, 211);  // stretched: sample positions are never whole texels
     for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE(frame);
-        std::vector<rt::RenderQuad> quads = list.quads();
+        std::vector<rt::RenderQuad> quads(list.quads().begin(), list.quads().end());
         const int kind = frame % 6;
         if (kind == 1) {  // one picture moves by a fraction of a pixel
             rt::RenderQuad& q = quads[1 + static_cast<std::size_t>(rng.upTo(12))];

@@ -162,7 +162,7 @@ TEST_F(TrimmedSprite, GpuRenderersDrawOnlyTheKeptPixelsWhereTheWholePictureHasTh
     scene->addChild(Sprite::createWithTexture(&trimmed))->setTextureRect(Rect(0, 0, 3, 11));
     scene->addChild(Sprite::createWithTexture(&whole))->setPosition({20, 20});
     td.frames(1);
-    const std::vector<RenderQuad>& quads = td.director.renderList().quads();
+    const std::span<const RenderQuad> quads = td.director.renderList().quads();
     ASSERT_GE(quads.size(), 2u);
     RenderQuad kept;
     EXPECT_FALSE(keptPart(quads[quads.size() - 2], kept));
@@ -200,7 +200,7 @@ TEST_F(TrimmedSprite, HitTestsAndTextureRectsUseTheWholePicture) {
     }
     s->setVisible(false);
     td.frames(1);
-    const std::vector<RenderQuad>& quads = td.director.renderList().quads();
+    const std::span<const RenderQuad> quads = td.director.renderList().quads();
     ASSERT_GE(quads.size(), 2u);
     auto alone = [&](std::size_t i) {
         RenderList list;
