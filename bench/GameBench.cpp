@@ -89,14 +89,20 @@ void BM_AccidentSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AccidentSceneFrame)->Unit(benchmark::kMicrosecond);
 
-// The same frame drawn by the software rasterizer of the headless host's screenshots.
-void BM_AccidentSceneFrameRasterized(benchmark::State& state) {
-    BurningCar scene;
-    if (skipUnlessReady(state, scene)) return;
+// A picture of the design size for the rasterizer to draw into.
+rt::Image designFrame() {
     rt::Image target;
     target.width = 640;
     target.height = 960;
     target.rgba.assign(640u * 960u * 4u, 0);
+    return target;
+}
+
+// The same frame drawn by the software rasterizer of the headless host's screenshots.
+void BM_AccidentSceneFrameRasterized(benchmark::State& state) {
+    BurningCar scene;
+    if (skipUnlessReady(state, scene)) return;
+    rt::Image target = designFrame();
     rt::Rasterizer raster;
     for (auto _ : state) {
         scene.host.stepFrames(1);
@@ -229,10 +235,7 @@ BENCHMARK(BM_DecodeGamePictures)->ArgName("own")->Arg(0)->Arg(1)->Unit(benchmark
 // software rasterizer, from a fresh store (the consent screen). A returning player's consent screen
 // passes through blank to the menu; the menu's entry is among the scene-change frames below.
 void BM_LaunchToFirstFrame(benchmark::State& state) {
-    rt::Image target;
-    target.width = 640;
-    target.height = 960;
-    target.rgba.assign(640u * 960u * 4u, 0);
+    rt::Image target = designFrame();
     std::string scene;
     for (auto _ : state) {
         orv::MainScene::flagfirst = true;

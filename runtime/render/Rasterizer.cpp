@@ -197,6 +197,24 @@ inline std::uint32_t tint(std::uint32_t c, std::uint32_t mul) {
     return (c * mul + 32768u) >> 16;
 }
 
+// One premultiplied texel (r | g << 8 | b << 16 | a << 24) tinted by the quad and put over, or
+// added to, one pixel: the scalar step of every textured run.
+template <bool kAdditive, bool kUntinted>
+inline void tintAndBlendTexel(const RasterQuad& s, std::uint32_t p, std::uint8_t* dst) {
+    std::uint32_t r = p & 0xFFu, g = (p >> 8) & 0xFFu, b = (p >> 16) & 0xFFu, a = p >> 24;
+    if (!kUntinted) {
+        r = tint(r, s.mulR);
+        g = tint(g, s.mulG);
+        b = tint(b, s.mulB);
+        a = tint(a, s.mulA);
+    }
+    if (kAdditive) {
+        blendAdditive(dst, r, g, b, a);
+    } else {
+        blendNormal(dst, r, g, b, a);
+    }
+}
+
 // Solid quads: the same source at every covered pixel.
 void solidRun(const RenderQuad& q, const RasterQuad& s, std::uint8_t* dst, int count) {
     const std::uint32_t r = tint(255, s.mulR), g = tint(255, s.mulG), b = tint(255, s.mulB),
@@ -592,19 +610,7 @@ void alignedRun(const RasterQuad& s, const std::uint32_t* src, std::uint8_t* dst
 #endif
     for (; k < count; ++k, dst += 4) {
         const std::uint32_t p = src[k];
-        if (p == 0) continue;
-        std::uint32_t r = p & 0xFFu, g = (p >> 8) & 0xFFu, b = (p >> 16) & 0xFFu, a = p >> 24;
-        if (!kUntinted) {
-            r = tint(r, s.mulR);
-            g = tint(g, s.mulG);
-            b = tint(b, s.mulB);
-            a = tint(a, s.mulA);
-        }
-        if (kAdditive) {
-            blendAdditive(dst, r, g, b, a);
-        } else {
-            blendNormal(dst, r, g, b, a);
-        }
+        if (p != 0) tintAndBlendTexel<kAdditive, kUntinted>(s, p, dst);
     }
 }
 
@@ -620,19 +626,8 @@ void texturedRun(const RasterQuad& s, const TextureCopy& t, const std::int32_t* 
 #endif
     for (int k = 0; k < count; ++k, dst += 4) {
         const std::uint32_t p = fetch(t, xs[k], ys[k]);
-        if (p == 0) continue;  // a fully transparent sample changes nothing
-        std::uint32_t r = p & 0xFFu, g = (p >> 8) & 0xFFu, b = (p >> 16) & 0xFFu, a = p >> 24;
-        if (!kUntinted) {
-            r = tint(r, s.mulR);
-            g = tint(g, s.mulG);
-            b = tint(b, s.mulB);
-            a = tint(a, s.mulA);
-        }
-        if (kAdditive) {
-            blendAdditive(dst, r, g, b, a);
-        } else {
-            blendNormal(dst, r, g, b, a);
-        }
+        // A fully transparent sample changes nothing.
+        if (p != 0) tintAndBlendTexel<kAdditive, kUntinted>(s, p, dst);
     }
 }
 
