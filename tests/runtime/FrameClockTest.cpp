@@ -18,8 +18,8 @@ TEST(FrameClockTest, EveryRefreshRateFromTenToOneHundredAndTwentyKeepsGameTimeTr
         double hz;
         int refreshes;  // one second's worth
     };
-    for (const Case c : {Case{120, 120}, Case{90, 90}, Case{60, 60}, Case{30, 30}, Case{12, 12},
-                         Case{10, 10}}) {
+    for (const Case c :
+         {Case{120, 120}, Case{90, 90}, Case{60, 60}, Case{30, 30}, Case{12, 12}, Case{10, 10}}) {
         rt::FrameClock clock;
         // Ten seconds, so a slow drift would show as lost frames.
         EXPECT_EQ(framesOver(clock, c.hz, c.refreshes * 10), 600) << c.hz << " Hz";
