@@ -7,22 +7,37 @@
 namespace orv::host {
 
 namespace {
+
+// The platform host's own method names, spelling included.
+constexpr const char* kInterstitialMethod = "showChartBoostInterstital";
+constexpr const char* kBannerMethod = "setAdmobBannerVisibility";
+constexpr const char* kOpenUrlMethod = "openURL";
+
 void call(const char* classPath, const char* method, const std::string& arg) {
     // A false return means the host has no such method: skipped, not retried, not reported.
     rt::director().host().callStaticVoid(classPath, method, settings::kStringToVoid, arg);
 }
+
 }  // namespace
 
 void showInterstitial(const std::string& placement) {
-    call(settings::kGameActivityClass, "showChartBoostInterstital", placement);
+    call(settings::kGameActivityClass, kInterstitialMethod, placement);
 }
 
 void showBanner() {
-    call(settings::kGameActivityClass, "setAdmobBannerVisibility", "true");
+    call(settings::kGameActivityClass, kBannerMethod, "true");
 }
 
 void openURL(const std::string& url) {
-    call(settings::kRuntimeActivityClass, "openURL", url);
+    call(settings::kRuntimeActivityClass, kOpenUrlMethod, url);
+}
+
+rt::HostRequests requests() {
+    rt::HostRequests r;
+    r.interstitial = {settings::kGameActivityClass, kInterstitialMethod};
+    r.banner = {settings::kGameActivityClass, kBannerMethod};
+    r.openUrl = {settings::kRuntimeActivityClass, kOpenUrlMethod};
+    return r;
 }
 
 void openPrivacyPage(int tag) {

@@ -1,5 +1,6 @@
 #include "game/app/OrvantideApp.h"
 
+#include "game/app/HostBridge.h"
 #include "game/app/ScenePictures.h"
 #include "game/level1/Level1Scenes.h"
 #include "game/level2/Level2Scenes.h"
@@ -56,6 +57,10 @@ void OrvantideApp::applicationWillEnterForeground() {
     rt::director().startAnimation();
     rt::director().audio().resumeMusic();
     rt::director().audio().resumeAllEffects();
+}
+
+rt::HostRequests OrvantideApp::hostRequests() const {
+    return host::requests();
 }
 
 }  // namespace orv

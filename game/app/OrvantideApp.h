@@ -11,6 +11,7 @@ public:
     // Nothing advances and nothing sounds while the app is in the background.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    rt::HostRequests hostRequests() const override;
 };
 
 }  // namespace orv

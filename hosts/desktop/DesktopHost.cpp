@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "DesktopHostMethods.h"
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
 #include "SilentAudio.h"
+#include "StandInHostMethods.h"
 #include "runtime/qa/Script.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/AssetFiles.h"
@@ -71,7 +71,7 @@ int DesktopHost::readScript() {
         std::fprintf(stderr, "orvantide: %s\n", error.c_str());
         return kBadInput;
     }
-    m_script = ScriptInput(std::move(commands));
+    m_script = rt::qa::ScriptTimeline(std::move(commands));
     return kOk;
 }
 
@@ -162,13 +162,15 @@ int DesktopHost::launch() {
         m_audio = SdlAudio::openOrSilent(setup.assets, m_stderr);
     setup.audio = m_audio.get();
 
-    m_overlay = std::make_unique<Overlay>(
+    m_overlay = std::make_unique<hosts::Overlay>(
         m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
         static_cast<unsigned>(SDL_GetPerformanceCounter()));
     m_overlay->loadStyle(*setup.assets);
     m_overlay->setViewSize(m_outW, m_outH);
     m_overlay->setBannerStrip(m_outH - m_gameH);
-    m_host = std::make_unique<DesktopHostMethods>(*m_overlay, m_stderr);
+    std::unique_ptr<rt::Application> application = rt::createApplication();
+    m_host = std::make_unique<hosts::StandInHostMethods>(
+        *m_overlay, m_stderr, application ? application->hostRequests() : rt::HostRequests{});
     setup.hostMethods = m_host.get();
 
     std::string storePath =
@@ -183,7 +185,7 @@ int DesktopHost::launch() {
     // level map or retrying a game never waits for a picture again, and decoding a new scene's
     // pictures on a few cores keeps the frame that opens it short.
     setup.loading = rt::LoadingProfile::desktop();
-    setup.application = rt::createApplication();
+    setup.application = std::move(application);
 
     if (!m_core.launch(std::move(setup), error)) {
         std::fprintf(stderr, "orvantide: %s\n", error.c_str());
@@ -273,9 +275,10 @@ void DesktopHost::tick() {
 // Hands over the script's input due before the next frame. False when the script has ended the
 // session (quit, or an expectation that failed).
 bool DesktopHost::feedScript() {
-    TimedInput in;
-    while (m_script.next(m_core.frame(), in)) {
-        using K = TimedInput::Kind;
+    rt::qa::TimedInput timed;
+    while (m_script.next(m_core.frame(), timed)) {
+        const rt::qa::Command& in = timed.command;
+        using K = rt::qa::Command::Kind;
         SDL_Event e{};
         switch (in.kind) {
             case K::Down:
@@ -336,6 +339,10 @@ bool DesktopHost::feedScript() {
             case K::Quit:
                 m_quit = true;
                 return false;
+            case K::Wait:
+            case K::Tap:
+            case K::Drag:
+                break;
         }
     }
     return true;

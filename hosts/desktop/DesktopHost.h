@@ -8,10 +8,10 @@
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
 #include "Overlay.h"
-#include "ScriptInput.h"
 #include "runtime/host/HostCore.h"
 #include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
+#include "runtime/qa/ScriptTimeline.h"
 #include "runtime/services/Audio.h"
 #include "runtime/services/StderrLog.h"
 
@@ -19,9 +19,12 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
+namespace hosts {
+class StandInHostMethods;
+}
+
 namespace desktop {
 
-class DesktopHostMethods;
 class SdlRenderer;
 
 // Plays the linked application in an SDL window. Real time is cut into the runtime's fixed
@@ -85,12 +88,12 @@ private:
 
     rt::StderrLog m_stderr;
     std::unique_ptr<rt::Audio> m_audio;
-    std::unique_ptr<Overlay> m_overlay;
-    std::unique_ptr<DesktopHostMethods> m_host;
+    std::unique_ptr<hosts::Overlay> m_overlay;
+    std::unique_ptr<hosts::StandInHostMethods> m_host;
     rt::HostCore m_core;
 
     InputRecorder m_recorder;
-    ScriptInput m_script;
+    rt::qa::ScriptTimeline m_script;
     long m_shotFrame = -1;
     int m_drawnSinceReport = 0;
     // For --report-fps's launch line: from here (just after the command line is read) to the
@@ -99,7 +102,7 @@ private:
 
     rt::HostTouches m_touches;
     bool m_gateWasOpen = false;
-    std::vector<OverlayQuad> m_overlayQuads;
+    std::vector<hosts::OverlayQuad> m_overlayQuads;
 };
 
 }  // namespace desktop

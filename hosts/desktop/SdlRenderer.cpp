@@ -272,9 +272,9 @@ void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad*
     SDL_RenderCopy(m_renderer, target, &src, &dst);
 }
 
-void SdlRenderer::drawOverlay(const std::vector<OverlayQuad>& quads) {
+void SdlRenderer::drawOverlay(const std::vector<hosts::OverlayQuad>& quads) {
     SDL_Texture* batchTexture = nullptr;
-    for (const OverlayQuad& q : quads) {
+    for (const hosts::OverlayQuad& q : quads) {
         SDL_Texture* t = textureFor(q.texture).texture;
         if (t != batchTexture) {
             flush(batchTexture, kBlendNormal, false);

@@ -44,7 +44,7 @@ public:
     // over the output's top `areaHeight` pixels (the banner strip below stays the host's).
     void draw(const rt::RenderList& list, rt::Size design, int areaHeight);
     // The host's overlay in output pixels over whatever is drawn, batched like the game's quads.
-    void drawOverlay(const std::vector<OverlayQuad>& quads);
+    void drawOverlay(const std::vector<hosts::OverlayQuad>& quads);
     // The output as it stands now (call before presenting); false when SDL cannot read it.
     bool readPixels(rt::Image& out);
 

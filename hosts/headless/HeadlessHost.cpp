@@ -87,25 +87,29 @@ void HeadlessHost::up(float x, float y, int id) {
     director().postTouch(rt::TouchPhase::Ended, id, toView(x, y));
 }
 
-// Down in one frame, up in the next; both are handled before tap returns.
+// A tap or a drag takes the frames the script clock gives it; all its input is handled before
+// the call returns.
 void HeadlessHost::tap(float x, float y) {
-    down(x, y);
-    if (!stepOne()) return;
-    up(x, y);
-    stepOne();
+    rt::qa::Command c;
+    c.kind = rt::qa::Command::Kind::Tap;
+    c.x = x;
+    c.y = y;
+    rt::qa::ScriptTimeline timeline({c});
+    std::string error;
+    play(timeline, error);
 }
 
 void HeadlessHost::drag(float x1, float y1, float x2, float y2, double seconds) {
-    const long frames = std::max(1L, framesFor(seconds));
-    down(x1, y1);
-    for (long i = 1; i <= frames; ++i) {
-        if (!stepOne()) return;
-        const float k = static_cast<float>(i) / static_cast<float>(frames);
-        move(x1 + (x2 - x1) * k, y1 + (y2 - y1) * k);
-    }
-    if (!stepOne()) return;
-    up(x2, y2);
-    stepOne();
+    rt::qa::Command c;
+    c.kind = rt::qa::Command::Kind::Drag;
+    c.x = x1;
+    c.y = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    c.seconds = seconds;
+    rt::qa::ScriptTimeline timeline({c});
+    std::string error;
+    play(timeline, error);
 }
 
 void HeadlessHost::back() {
@@ -143,63 +147,81 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
 }
 
 int HeadlessHost::run(const std::vector<rt::qa::Command>& script, std::string& error) {
-    const auto atLine = [&error](const rt::qa::Command& c, const std::string& what) {
-        error = "script line " + std::to_string(c.line) + ": " + what;
-    };
-    for (const rt::qa::Command& c : script) {
-        if (!canStep()) break;
-        using K = rt::qa::Command::Kind;
-        switch (c.kind) {
-            case K::Wait:
-                advance(c.seconds);
-                break;
-            case K::Tap:
-                tap(c.x, c.y);
-                break;
-            case K::Down:
-                down(c.x, c.y, c.id);
-                break;
-            case K::Move:
-                move(c.x, c.y, c.id);
-                break;
-            case K::Up:
-                up(c.x, c.y, c.id);
-                break;
-            case K::Drag:
-                drag(c.x, c.y, c.x2, c.y2, c.seconds);
-                break;
-            case K::Back:
-                back();
-                break;
-            case K::Background:
-                background();
-                break;
-            case K::Foreground:
-                foreground();
-                break;
-            case K::Shot: {
-                std::string why;
-                if (!shot(c.name, why)) {
-                    atLine(c, why);
-                    return 1;
-                }
-                break;
-            }
-            case K::ExpectScene:
-                if (runningSceneName() != c.name) {
-                    atLine(c, "expected scene " + c.name + " but " +
-                                  (runningSceneName().empty() ? "none" : runningSceneName()) +
-                                  " is running");
-                    return 2;
-                }
-                break;
-            case K::Quit:
-                return finish(error);
-        }
-    }
+    rt::qa::ScriptTimeline timeline(script);
+    return run(timeline, error);
+}
+
+int HeadlessHost::run(rt::qa::ScriptTimeline& script, std::string& error) {
+    const int status = play(script, error);
+    if (status < 0) return finish(error);  // quit
+    if (status != 0) return status;
     // Input posted by the last commands still reaches the game.
     stepOne();
     return finish(error);
+}
+
+int HeadlessHost::play(rt::qa::ScriptTimeline& timeline, std::string& error) {
+    rt::qa::TimedInput in;
+    while (canStep()) {
+        if (timeline.next(frame(), in)) {
+            const int status = apply(in.command, error);
+            if (status != 0) return status;
+            continue;
+        }
+        if (timeline.finished(frame())) break;
+        stepOne();
+    }
+    return 0;
+}
+
+int HeadlessHost::apply(const rt::qa::Command& c, std::string& error) {
+    const auto atLine = [&error, &c](const std::string& what) {
+        error = "script line " + std::to_string(c.line) + ": " + what;
+    };
+    using K = rt::qa::Command::Kind;
+    switch (c.kind) {
+        case K::Down:
+            down(c.x, c.y, c.id);
+            break;
+        case K::Move:
+            move(c.x, c.y, c.id);
+            break;
+        case K::Up:
+            up(c.x, c.y, c.id);
+            break;
+        case K::Back:
+            back();
+            break;
+        case K::Background:
+            background();
+            break;
+        case K::Foreground:
+            foreground();
+            break;
+        case K::Shot: {
+            std::string why;
+            if (!shot(c.name, why)) {
+                atLine(why);
+                return 1;
+            }
+            break;
+        }
+        case K::ExpectScene:
+            if (runningSceneName() != c.name) {
+                atLine("expected scene " + c.name + " but " +
+                       (runningSceneName().empty() ? "none" : runningSceneName()) + " is running");
+                return 2;
+            }
+            break;
+        case K::Quit:
+            return -1;
+        case K::Wait:
+        case K::Tap:
+        case K::Drag:
+            // Laid out by the timeline; never handed out.
+            break;
+    }
+    return 0;
 }
 
 int HeadlessHost::finish(std::string& error) {

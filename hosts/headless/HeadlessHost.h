@@ -11,6 +11,7 @@
 #include "runtime/host/HostCore.h"
 #include "runtime/qa/EventLog.h"
 #include "runtime/qa/Script.h"
+#include "runtime/qa/ScriptTimeline.h"
 #include "runtime/render/Rasterizer.h"
 #include "runtime/services/KeyValueStore.h"
 #include "runtime/services/RecordingAudio.h"
@@ -52,6 +53,7 @@ public:
     // exit status: 0; 2 when an expectation failed; 1 when a screenshot or the event log could not
     // be written (error names the line, or the log's file).
     int run(const std::vector<rt::qa::Command>& script, std::string& error);
+    int run(rt::qa::ScriptTimeline& script, std::string& error);
 
     // ---- direct driving (design units, origin bottom-left)
     // Every call that steps frames stops at the time limit, at the application's end and once the
@@ -92,6 +94,10 @@ private:
     int finish(std::string& error);
     // Steps one frame unless the run has to stop; false when it did not.
     bool stepOne();
+    // Carries out one input of a script: 0 to go on, else run()'s status.
+    int apply(const rt::qa::Command& input, std::string& error);
+    // Plays a timeline until its last frame, or until the run has to stop.
+    int play(rt::qa::ScriptTimeline& timeline, std::string& error);
     rt::Vec2 toView(float x, float y) const;
 
     HostOptions m_options;

@@ -47,7 +47,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
             scriptDone(2, error);
             return false;
         }
-        m_script = desktop::ScriptInput(std::move(commands));
+        m_script = rt::qa::ScriptTimeline(std::move(commands));
         m_scripted = true;
     }
     EmscriptenWebGLContextAttributes attrs;
@@ -75,7 +75,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     if (collectEvents)
         m_core.events().setLineHandler([](const std::string& line) { orvPushEvent(line.c_str()); });
 
-    m_overlay = std::make_unique<desktop::Overlay>(
+    m_overlay = std::make_unique<hosts::Overlay>(
         m_log, [](const std::string& url) { return orvOpenUrl(url.c_str()) != 0; },
         static_cast<unsigned>(emscripten_get_now()));
     rt::HostSetup setup;
@@ -83,13 +83,15 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     m_overlay->loadStyle(*setup.assets);
     m_overlay->setViewSize(m_outW, m_outH);
     m_overlay->setBannerStrip(m_outH - m_gameH);
-    m_host = std::make_unique<desktop::DesktopHostMethods>(*m_overlay, m_log);
+    std::unique_ptr<rt::Application> application = rt::createApplication();
+    m_host = std::make_unique<hosts::StandInHostMethods>(
+        *m_overlay, m_log, application ? application->hostRequests() : rt::HostRequests{});
 
     setup.audio = &m_audio;
     setup.hostMethods = m_host.get();
     setup.store = std::make_unique<LocalStorageStore>(m_core.log());
     setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
-    setup.application = rt::createApplication();
+    setup.application = std::move(application);
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
         m_log.error(error);
@@ -156,7 +158,7 @@ void WebHost::frame(double nowMs) {
 
 void WebHost::scriptDone(int status, const std::string& message) {
     m_scripted = false;
-    m_script = desktop::ScriptInput();
+    m_script = rt::qa::ScriptTimeline();
     orvScriptDone(status, message.c_str());
 }
 
@@ -164,9 +166,10 @@ void WebHost::scriptDone(int status, const std::string& message) {
 // session (quit, or an expectation that failed).
 bool WebHost::feedScript() {
     if (!m_scripted) return true;
-    desktop::TimedInput in;
-    while (m_script.next(m_core.frame(), in)) {
-        using K = desktop::TimedInput::Kind;
+    rt::qa::TimedInput timed;
+    while (m_script.next(m_core.frame(), timed)) {
+        const rt::qa::Command& in = timed.command;
+        using K = rt::qa::Command::Kind;
         // Multiplied first, so a view of the design area's own size gives the script's points
         // exactly, as the headless host sees them.
         const rt::Vec2 view{in.x * static_cast<float>(m_outW) / 640.0f,
@@ -210,9 +213,13 @@ bool WebHost::feedScript() {
                 scriptDone(0, "quit");
                 emscripten_cancel_main_loop();
                 return false;
+            case K::Wait:
+            case K::Tap:
+            case K::Drag:
+                break;
         }
     }
-    if (m_script.done()) {
+    if (m_script.finished(m_core.frame())) {
         // Input posted by the last lines still reaches the game in this frame.
         scriptDone(0, "the script ended");
     }
@@ -225,7 +232,7 @@ void WebHost::render() {
     m_overlayQuads.clear();
     m_overlay->draw(m_overlayQuads);
     m_viewQuads.clear();
-    for (const desktop::OverlayQuad& q : m_overlayQuads)
+    for (const hosts::OverlayQuad& q : m_overlayQuads)
         m_viewQuads.push_back({q.x, q.y, q.w, q.h, q.color, q.texture, q.u0, q.v0, q.u1, q.v1});
     m_renderer->drawOverlay(m_viewQuads, m_outW, m_outH);
 }

@@ -3,23 +3,23 @@
 #include <memory>
 #include <vector>
 
-#include "DesktopHostMethods.h"
 #include "GlesRenderer.h"
 #include "Overlay.h"
-#include "ScriptInput.h"
+#include "StandInHostMethods.h"
 #include "WebAudio.h"
 #include "WebLog.h"
 #include "runtime/host/HostCore.h"
 #include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
+#include "runtime/qa/ScriptTimeline.h"
 
 namespace web {
 
 // The game in a browser page: a canvas filling the window (the design area stretched over it
 // above the banner's strip, as in the desktop window), touches and the mouse as touches, Escape,
 // Backspace and the browser's back gesture as the back key, the page hidden or shown as
-// background and foreground, Web Audio, localStorage, the desktop host's advertisement stand-ins
-// and parental gate. Real time from requestAnimationFrame is cut into 1/60 s frames, catching up
+// background and foreground, Web Audio, localStorage, the advertisement stand-ins and parental
+// gate of hosts/common. Real time from requestAnimationFrame is cut into 1/60 s frames, catching up
 // at most five after a stall.
 class WebHost {
 public:
@@ -60,8 +60,8 @@ private:
 
     WebLog m_log;
     WebAudio m_audio;
-    std::unique_ptr<desktop::Overlay> m_overlay;
-    std::unique_ptr<desktop::DesktopHostMethods> m_host;
+    std::unique_ptr<hosts::Overlay> m_overlay;
+    std::unique_ptr<hosts::StandInHostMethods> m_host;
     rt::HostCore m_core;
     std::unique_ptr<gles::GlesRenderer> m_renderer;
     int m_outW = 640, m_outH = 960, m_gameH = 960;
@@ -72,9 +72,9 @@ private:
     double m_owed = 0;
     bool m_gateWasOpen = false;
     rt::HostTouches m_touches;  // canvas pixels
-    std::vector<desktop::OverlayQuad> m_overlayQuads;
+    std::vector<hosts::OverlayQuad> m_overlayQuads;
     std::vector<gles::ViewQuad> m_viewQuads;
-    desktop::ScriptInput m_script;
+    rt::qa::ScriptTimeline m_script;
     bool m_scripted = false;
 };
 

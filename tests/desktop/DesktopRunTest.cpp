@@ -344,11 +344,11 @@ TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
 
     // Where the gate's parts are in a window of this size.
     rt::RecordingLog log;
-    desktop::Overlay overlay(
+    hosts::Overlay overlay(
         log, [](const std::string&) { return true; }, 1);
     overlay.setViewSize(image.width, image.height);
     overlay.askToOpen("https://example.org");
-    const desktop::Overlay::GateLayout l = overlay.gateLayout();
+    const hosts::Overlay::GateLayout l = overlay.gateLayout();
     const auto expectColour = [&](int x, int y, std::vector<int> want, const char* what) {
         const std::uint8_t* p = image.pixel(x, y);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], want[c], 12) << what;
@@ -358,15 +358,15 @@ TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
     EXPECT_LT(sky[0] + sky[1] + sky[2], 330);
     // A white card beside the pad; blue digit keys, a yellow key to take a digit back, a green
     // OK and a red Cancel, each sampled beside its label.
-    const auto beside = [](const desktop::OverlayRect& r) {
+    const auto beside = [](const hosts::OverlayRect& r) {
         return std::pair<int, int>{r.x + r.w / 6, r.y + r.h * 2 / 3};
     };
     expectColour((l.card.x + l.keys[1].x) / 2, l.keys[4].y, {255, 255, 255}, "card");
     auto [x, y] = beside(l.keys[7]);
     expectColour(x, y, {46, 111, 216}, "digit key");
-    std::tie(x, y) = beside(l.keys[desktop::Overlay::kEraseKey]);
+    std::tie(x, y) = beside(l.keys[hosts::Overlay::kEraseKey]);
     expectColour(x, y, {255, 211, 78}, "erase key");
-    std::tie(x, y) = beside(l.keys[desktop::Overlay::kOkKey]);
+    std::tie(x, y) = beside(l.keys[hosts::Overlay::kOkKey]);
     expectColour(x, y, {124, 198, 107}, "OK key");
     std::tie(x, y) = beside(l.cancel);
     expectColour(x, y, {232, 72, 63}, "Cancel");

@@ -9,8 +9,8 @@
 
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
-#include "ScriptInput.h"
 #include "runtime/qa/Script.h"
+#include "runtime/qa/ScriptTimeline.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 using rt::qa::Command;
 
 // Every input of a short script, in the order a host stepping frame by frame receives them.
-std::vector<desktop::TimedInput> playOut(std::vector<Command> script) {
-    desktop::ScriptInput input(std::move(script));
-    std::vector<desktop::TimedInput> out;
-    desktop::TimedInput in;
-    for (std::int64_t frame = 0; !input.done() && frame < 100000; ++frame)
+std::vector<rt::qa::TimedInput> playOut(std::vector<Command> script) {
+    rt::qa::ScriptTimeline input(std::move(script));
+    std::vector<rt::qa::TimedInput> out;
+    rt::qa::TimedInput in;
+    for (std::int64_t frame = 0; !input.finished(frame) && frame < 100000; ++frame)
         while (input.next(frame, in)) out.push_back(in);
     return out;
 }
@@ -66,73 +66,19 @@ TEST(InputRecorderTest, ASessionBecomesAScriptThatPlaysOnTheSameFrames) {
     std::string error;
     ASSERT_TRUE(rt::qa::parseScript(text.str(), script, error)) << error << "\n" << text.str();
     // Laid out on the frame clock, each input lands on the frame it was recorded at.
-    const std::vector<desktop::TimedInput> timed = playOut(script);
-    using K = desktop::TimedInput::Kind;
+    const std::vector<rt::qa::TimedInput> timed = playOut(script);
+    using K = Command::Kind;
     const std::vector<std::pair<K, long>> expected = {
         {K::Down, 30},       {K::Move, 31},        {K::Down, 31},  {K::Up, 33},   {K::Up, 33},
         {K::Background, 40}, {K::Foreground, 100}, {K::Back, 100}, {K::Quit, 130}};
     ASSERT_EQ(timed.size(), expected.size()) << text.str();
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(timed[i].kind, expected[i].first) << i;
+        EXPECT_EQ(timed[i].command.kind, expected[i].first) << i;
         EXPECT_EQ(timed[i].frame, expected[i].second) << i;
     }
-    EXPECT_FLOAT_EQ(timed[0].x, 320.5f);
-    EXPECT_FLOAT_EQ(timed[0].y, 300.25f);
-    EXPECT_EQ(timed[2].id, 1);
-}
-
-TEST(ScriptInputTest, TapsAndDragsTakeTheFramesTheHeadlessHostGivesThem) {
-    std::vector<Command> script;
-    std::string error;
-    ASSERT_TRUE(
-        rt::qa::parseScript("wait 0.5\ntap 10 20\ndrag 0 0 30 60 0.05\nback\n", script, error))
-        << error;
-    const std::vector<desktop::TimedInput> timed = playOut(script);
-    using K = desktop::TimedInput::Kind;
-    // tap: down at 30, up at 31; drag of 3 frames from 32: down, three moves, up; back after it.
-    const std::vector<std::pair<K, long>> expected = {{K::Down, 30}, {K::Up, 31},   {K::Down, 32},
-                                                      {K::Move, 33}, {K::Move, 34}, {K::Move, 35},
-                                                      {K::Up, 36},   {K::Back, 37}};
-    ASSERT_EQ(timed.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(timed[i].kind, expected[i].first) << i;
-        EXPECT_EQ(timed[i].frame, expected[i].second) << i;
-    }
-    EXPECT_FLOAT_EQ(timed[4].x, 20);
-    EXPECT_FLOAT_EQ(timed[4].y, 40);
-    EXPECT_FLOAT_EQ(timed[6].x, 30);
-}
-
-TEST(ScriptInputTest, LongDragsAndWaitsAreMadeAsTheyFallDue) {
-    std::vector<Command> script;
-    std::string error;
-    ASSERT_TRUE(rt::qa::parseScript("drag 0 0 600 0 1e9\n", script, error)) << error;
-    desktop::ScriptInput drag(script);
-    desktop::TimedInput in;
-    // Years of frames of moves: each comes when its frame does, none is laid out ahead.
-    ASSERT_TRUE(drag.next(0, in));
-    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Down);
-    EXPECT_FALSE(drag.next(0, in));
-    for (std::int64_t frame = 1; frame <= 3; ++frame) {
-        ASSERT_TRUE(drag.next(frame, in));
-        EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Move);
-        EXPECT_EQ(in.frame, frame);
-        EXPECT_GT(in.x, 0.0f);
-        EXPECT_LT(in.x, 1e-3f);
-    }
-    EXPECT_FALSE(drag.done());
-
-    // Frames past what a 32-bit count holds, as on the web build.
-    ASSERT_TRUE(rt::qa::parseScript("wait 1e9\ntap 1 1\n", script, error)) << error;
-    desktop::ScriptInput late(script);
-    const std::int64_t due = 60'000'000'000;
-    EXPECT_FALSE(late.next(due - 1, in));
-    ASSERT_TRUE(late.next(due, in));
-    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Down);
-    EXPECT_EQ(in.frame, due);
-    ASSERT_TRUE(late.next(due + 1, in));
-    EXPECT_EQ(in.kind, desktop::TimedInput::Kind::Up);
-    EXPECT_TRUE(late.done());
+    EXPECT_FLOAT_EQ(timed[0].command.x, 320.5f);
+    EXPECT_FLOAT_EQ(timed[0].command.y, 300.25f);
+    EXPECT_EQ(timed[2].command.id, 1);
 }
 
 TEST(DesktopOptionsTest, StoreGoesToTheUsersDataFolder) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-using desktop::Overlay;
-using desktop::OverlayQuad;
-using desktop::OverlayRect;
+using hosts::Overlay;
+using hosts::OverlayQuad;
+using hosts::OverlayRect;
 
 struct Centre {
     int x, y;

@@ -166,26 +166,26 @@ rt::Texture quartersTexture() {
 
 TEST_F(SdlRendererTest, TheOverlayIsDrawnInWindowPixelsWithItsPicturesTheRightWayUp) {
     const rt::Texture quarters = quartersTexture();
-    desktop::OverlayStyle style;
+    hosts::OverlayStyle style;
     style.load(rt::AssetFiles(ORVANTIDE_ASSETS_DIR), m_log);
     ASSERT_TRUE(style.gameLook());
     SdlRenderer renderer(m_sdl, m_log);
     rt::RenderList black;
     black.clearColor = {0, 0, 0, 255};
     renderer.draw(black, {kW, kH}, kH);
-    std::vector<desktop::OverlayQuad> quads;
-    desktop::OverlayQuad whole;
+    std::vector<hosts::OverlayQuad> quads;
+    hosts::OverlayQuad whole;
     whole.x = 40;
     whole.y = 40;
     whole.w = whole.h = 80;
     whole.color = {255, 255, 255, 255};
     whole.texture = &quarters;
     quads.push_back(whole);
-    desktop::OverlayQuad corner = whole;  // only the yellow quarter, stretched
+    hosts::OverlayQuad corner = whole;  // only the yellow quarter, stretched
     corner.x = 160;
     corner.u0 = corner.v0 = 0.5f;
     quads.push_back(corner);
-    quads.push_back(desktop::OverlayQuad::solid(40, 160, 80, 80, {255, 255, 255, 128}));
+    quads.push_back(hosts::OverlayQuad::solid(40, 160, 80, 80, {255, 255, 255, 128}));
     style.box(quads, 40, 300, 200, 100, 40, {255, 255, 255, 255});
     renderer.drawOverlay(quads);
     rt::Image out;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace desktop {
+namespace hosts {
 
 // A tiny built-in 5 x 7 pixel font for the host's own labels (advertisement placeholders, and the
 // parental gate when the game's fonts cannot be read), so the host can always write. Upper case
@@ -27,4 +27,4 @@ public:
     static const char* const* glyph(char c);
 };
 
-}  // namespace desktop
+}  // namespace hosts

@@ -10,7 +10,7 @@
 #include "runtime/resources/BitmapFontData.h"
 #include "runtime/services/Log.h"
 
-namespace desktop {
+namespace hosts {
 
 // A quad in window pixels (origin top-left, y down): a solid colour, or the part (u0, v0)-(u1, v1)
 // of a picture, tinted by the colour.
@@ -82,4 +82,4 @@ private:
     bool m_gameLook = false;
 };
 
-}  // namespace desktop
+}  // namespace hosts

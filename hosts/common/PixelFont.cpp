@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -91,4 +91,4 @@ void PixelFont::layout(const std::string& text, int x, int y, int scale,
     }
 }
 
-}  // namespace desktop
+}  // namespace hosts

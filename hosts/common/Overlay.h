@@ -10,7 +10,7 @@
 #include "runtime/resources/AssetSource.h"
 #include "runtime/services/Log.h"
 
-namespace desktop {
+namespace hosts {
 
 // A rectangle in window pixels (origin top-left, y down): a hit area, or a flat box.
 struct OverlayRect {
@@ -138,4 +138,4 @@ private:
     Gate m_gate;
 };
 
-}  // namespace desktop
+}  // namespace hosts

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "DesktopHostMethods.h"
+#include "StandInHostMethods.h"
 #include "runtime/services/RecordingLog.h"
 
 namespace {
 
-using desktop::DesktopHostMethods;
+using hosts::StandInHostMethods;
 
-TEST(DesktopHostMethodsTest, OnlyWebAndStoreAddressesReachTheBrowser) {
+TEST(StandInHostMethodsTest, OnlyWebAndStoreAddressesReachTheBrowser) {
     struct Case {
         const char* in;
         const char* out;  // null: refused
@@ -32,7 +32,7 @@ TEST(DesktopHostMethodsTest, OnlyWebAndStoreAddressesReachTheBrowser) {
         {"example.org", nullptr},
     };
     for (const Case& c : cases) {
-        const auto url = DesktopHostMethods::browserUrl(c.in);
+        const auto url = StandInHostMethods::browserUrl(c.in);
         if (c.out == nullptr)
             EXPECT_FALSE(url.has_value()) << c.in << " -> " << url.value_or("");
         else
@@ -40,48 +40,59 @@ TEST(DesktopHostMethodsTest, OnlyWebAndStoreAddressesReachTheBrowser) {
     }
 }
 
-class DesktopHostMethodsCallTest : public ::testing::Test {
+class StandInHostMethodsCallTest : public ::testing::Test {
 protected:
     rt::RecordingLog log;
     std::vector<std::string> opened;
-    desktop::Overlay overlay{log,
+    hosts::Overlay overlay{log,
                              [this](const std::string& u) {
                                  opened.push_back(u);
                                  return true;
                              },
                              1};
-    DesktopHostMethods host{overlay, log};
+    // The names are the application's to choose; these are not the game's on purpose.
+    static rt::HostRequests requests() {
+        rt::HostRequests r;
+        r.interstitial = {"test/Ads", "interstitial"};
+        r.banner = {"test/Ads", "banner"};
+        r.openUrl = {"test/Links", "open"};
+        return r;
+    }
+    StandInHostMethods host{overlay, log, requests()};
     const std::string sig = "(Ljava/lang/String;)V";
 };
 
-TEST_F(DesktopHostMethodsCallTest, AdvertisementsShowStandIns) {
-    EXPECT_TRUE(host.callStaticVoid(DesktopHostMethods::kAdClass, "showChartBoostInterstital", sig,
-                                    "quit"));
+TEST_F(StandInHostMethodsCallTest, AdvertisementsShowStandIns) {
+    // Each method belongs to the class it is named with only.
+    EXPECT_FALSE(host.callStaticVoid("test/Links", "banner", sig, "true"));
+    EXPECT_FALSE(host.callStaticVoid("test/Ads", "open", sig, "https://example.org/"));
+    EXPECT_FALSE(overlay.bannerVisible());
+    EXPECT_FALSE(overlay.gateOpen());
+    EXPECT_TRUE(host.callStaticVoid("test/Ads", "interstitial", sig, "quit"));
     EXPECT_TRUE(overlay.interstitialVisible());
-    EXPECT_TRUE(
-        host.callStaticVoid(DesktopHostMethods::kAdClass, "setAdmobBannerVisibility", sig, "true"));
+    EXPECT_TRUE(host.callStaticVoid("test/Ads", "banner", sig, "true"));
     EXPECT_TRUE(overlay.bannerVisible());
     EXPECT_TRUE(log.contains("quit"));
-    // The advertisement methods belong to the game's activity class only.
-    EXPECT_FALSE(
-        host.callStaticVoid("org/other/Activity", "setAdmobBannerVisibility", sig, "true"));
 }
 
-TEST_F(DesktopHostMethodsCallTest, OpeningAPageGoesThroughTheGate) {
-    EXPECT_TRUE(host.callStaticVoid("org/cocos/lib/Activity", "openURL", sig,
-                                    "market://details?id=com.q.o"));
+TEST_F(StandInHostMethodsCallTest, OpeningAPageGoesThroughTheGate) {
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "market://details?id=com.q.o"));
     EXPECT_TRUE(overlay.gateOpen());
     EXPECT_EQ(overlay.pendingUrl(), "https://play.google.com/store/apps/details?id=com.q.o");
     EXPECT_TRUE(opened.empty());
     overlay.cancelGate();
 
-    EXPECT_TRUE(host.callStaticVoid("any/Class", "openURL", sig, "ftp://example.org"));
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "ftp://example.org"));
     EXPECT_FALSE(overlay.gateOpen());
     EXPECT_TRUE(log.contains("refusing to open 'ftp://example.org'"));
 }
 
-TEST_F(DesktopHostMethodsCallTest, UnknownMethodsAreNotFound) {
-    EXPECT_FALSE(host.callStaticVoid(DesktopHostMethods::kAdClass, "showRewardedVideo", sig, "x"));
+TEST_F(StandInHostMethodsCallTest, UnknownMethodsAreNotFound) {
+    EXPECT_FALSE(host.callStaticVoid("test/Ads", "showRewardedVideo", sig, "x"));
+    // An application that names no requests gets no stand-ins.
+    StandInHostMethods none{overlay, log, {}};
+    EXPECT_FALSE(none.callStaticVoid("", "", sig, "x"));
+    EXPECT_FALSE(none.callStaticVoid("test/Ads", "interstitial", sig, "x"));
     EXPECT_FALSE(overlay.gateOpen());
     EXPECT_FALSE(overlay.interstitialVisible());
 }

@@ -5,7 +5,7 @@
 
 #include "PixelFont.h"
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 // The advertisement stand-ins: deliberately plain, so nobody takes them for the game.
@@ -352,4 +352,4 @@ void Overlay::drawGate(std::vector<OverlayQuad>& out) const {
                  kWhite);
 }
 
-}  // namespace desktop
+}  // namespace hosts

@@ -6,7 +6,7 @@
 #include "PixelFont.h"
 #include "runtime/resources/PngCodec.h"
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -188,4 +188,4 @@ void OverlayStyle::box(std::vector<OverlayQuad>& out, float x, float y, float w,
         }
 }
 
-}  // namespace desktop
+}  // namespace hosts

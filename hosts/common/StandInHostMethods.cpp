@@ -1,8 +1,8 @@
-#include "DesktopHostMethods.h"
+#include "StandInHostMethods.h"
 
 #include <cctype>
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -33,7 +33,7 @@ bool packageId(const std::string& s) {
 
 }  // namespace
 
-std::optional<std::string> DesktopHostMethods::browserUrl(const std::string& url) {
+std::optional<std::string> StandInHostMethods::browserUrl(const std::string& url) {
     if (!plainUrlText(url)) return std::nullopt;
     for (const char* scheme : {"http://", "https://"}) {
         const std::string s = scheme;
@@ -49,20 +49,23 @@ std::optional<std::string> DesktopHostMethods::browserUrl(const std::string& url
     return std::nullopt;
 }
 
-bool DesktopHostMethods::callStaticVoid(const std::string& classPath, const std::string& method,
+bool StandInHostMethods::callStaticVoid(const std::string& classPath, const std::string& method,
                                         const std::string& signature, const std::string& arg) {
     (void)signature;
-    if (classPath == kAdClass && method == "showChartBoostInterstital") {
+    const auto is = [&](const rt::HostMethodName& name) {
+        return !name.method.empty() && name.classPath == classPath && name.method == method;
+    };
+    if (is(m_requests.interstitial)) {
         m_log.info("advertisement: interstitial for placement '" + arg + "' (placeholder shown)");
         m_overlay.showInterstitial(arg);
         return true;
     }
-    if (classPath == kAdClass && method == "setAdmobBannerVisibility") {
+    if (is(m_requests.banner)) {
         m_log.info("advertisement: banner visible = " + arg + " (placeholder shown)");
         m_overlay.setBanner(arg == "true");
         return true;
     }
-    if (method == "openURL") {
+    if (is(m_requests.openUrl)) {
         const std::optional<std::string> url = browserUrl(arg);
         if (!url) {
             m_log.warning("refusing to open '" + arg +
@@ -76,4 +79,4 @@ bool DesktopHostMethods::callStaticVoid(const std::string& classPath, const std:
     return false;
 }
 
-}  // namespace desktop
+}  // namespace hosts

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "Overlay.h"
+#include "runtime/app/Application.h"
+#include "runtime/services/HostMethods.h"
+#include "runtime/services/Log.h"
+
+namespace hosts {
+
+// The application's requests to a host that has no advertisement services of its own (a desktop
+// window, a browser page): advertisements become labelled stand-ins drawn by the overlay, and a
+// web page opens in the system's browser once a grown-up has passed the overlay's parental gate.
+// The methods are the ones the application names (rt::Application::hostRequests); any other
+// returns false, as a failed lookup does on Android.
+class StandInHostMethods : public rt::HostMethods {
+public:
+    StandInHostMethods(Overlay& overlay, rt::Log& log, rt::HostRequests requests)
+        : m_overlay(overlay), m_log(log), m_requests(std::move(requests)) {}
+
+    bool callStaticVoid(const std::string& classPath, const std::string& method,
+                        const std::string& signature, const std::string& arg) override;
+
+    // The address to hand to the browser: http and https as they are, a store link
+    // market://details?id=X as the store's web page; nothing for any other address.
+    static std::optional<std::string> browserUrl(const std::string& url);
+
+private:
+    Overlay& m_overlay;
+    rt::Log& m_log;
+    rt::HostRequests m_requests;
+};
+
+}  // namespace hosts
