@@ -45,11 +45,11 @@ protected:
     rt::RecordingLog log;
     std::vector<std::string> opened;
     hosts::Overlay overlay{log,
-                             [this](const std::string& u) {
-                                 opened.push_back(u);
-                                 return true;
-                             },
-                             1};
+                           [this](const std::string& u) {
+                               opened.push_back(u);
+                               return true;
+                           },
+                           1};
     // The names are the application's to choose; these are not the game's on purpose.
     static rt::HostRequests requests() {
         rt::HostRequests r;
