@@ -33,6 +33,9 @@ constexpr ItemPlace kItemPlaces[OrvantideDressupScene::kItems] = {
 constexpr int kUniformPieces = 2;
 constexpr int kBaton = 3;
 constexpr int kCap = 4;
+// The handcuffs rest on the bag's rim, inside the bag outline: once they are there it has shown
+// its place.
+constexpr int kHandcuffs = 6;
 constexpr int kLiftedZ = 10;
 constexpr float kPlacementLock = 0.3f;
 constexpr float kGaugeStep = 12.5f;
@@ -228,6 +231,8 @@ void OrvantideDressupScene::place(std::size_t index) {
         holdingHandSprite->setLocalZOrder(kLiftedZ);
     } else if (pickedTag == kCap) {
         big->setLocalZOrder(kLiftedZ);
+    } else if (pickedTag == kHandcuffs) {
+        bagTarget->setVisible(false);
     }
     big->setVisible(true);
     pickedItem->setVisible(false);

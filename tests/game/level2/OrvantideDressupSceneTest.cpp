@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -187,6 +188,43 @@ TEST_F(DressupTest, PuttingOnTheUniformChangesHerArmsClothesAndBagAndShowsTheOut
     EXPECT_EQ(d->capTarget->localZOrder(), 10);
     EXPECT_EQ(s.countSince(mark, played("sounds/sparkle.wav")), 1u);
     EXPECT_FLOAT_EQ(gauge(), 0);
+}
+
+TEST_F(DressupTest, TheBagOutlineGoesWhenTheHandcuffsArePackedAndNotBefore) {
+    placeFirst(2);
+    for (int k : {3, 4, 5}) {
+        place(k);
+        EXPECT_TRUE(d->bagTarget->isVisible()) << k;
+    }
+    place(6);
+    EXPECT_FALSE(d->bagTarget->isVisible());
+    for (int k : {8, 9, 11, 12}) place(k);
+    EXPECT_TRUE(d->nextButton->isVisible());
+    EXPECT_FALSE(d->bagTarget->isVisible());
+}
+
+// A small finger needs a box of 80 x 80, which the smallest pieces (the walkie-talkie, the
+// notebook and the glasses) get from a clear margin; where boxes overlap the later piece is
+// taken, so each piece must keep at least half of its box out of the boxes of the pieces after it.
+TEST_F(DressupTest, EveryPieceOnOfferIsBigEnoughToTouchAndMostlyItsOwn) {
+    for (int k : {5, 9, 12}) {
+        EXPECT_GE(small(k)->boundingBox().size.width, 80) << k;
+        EXPECT_GE(small(k)->boundingBox().size.height, 80) << k;
+    }
+    auto overlap = [](const rt::Rect& a, const rt::Rect& b) {
+        const float w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+        const float h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+        return w > 0 && h > 0 ? w * h : 0.0f;
+    };
+    for (const auto& [k, piece] : kPieces) {
+        // The folded shirt lies on the trousers by design; the pile test checks the band below it.
+        if (k == 1) continue;
+        const rt::Rect box = small(k)->boundingBox();
+        float taken = 0;
+        for (const auto& [later, unused] : kPieces)
+            if (later > k) taken += overlap(box, small(later)->boundingBox());
+        EXPECT_LE(taken, box.size.width * box.size.height / 2) << k;
+    }
 }
 
 TEST_F(DressupTest, TheBatonBringsTheHoldingHandAndTheCapSitsAboveTheHair) {
