@@ -55,8 +55,16 @@ protected:
     }
     // Builds the rows in order, so equal z-orders draw in table order and a row may hang on a
     // node made by a row above it. Returns the node of the last row.
+    // Returns the node of the last row when it is a sprite or a box.
     rt::Sprite* addNodes(std::initializer_list<NodeRow> rows);
+    rt::Sprite* addNodes(const NodeRow* rows, std::size_t count);
+    template <std::size_t N>
+    rt::Sprite* addNodes(const NodeRow (&rows)[N]) {
+        return addNodes(rows, N);
+    }
     rt::Sprite* addNode(const NodeRow& row);
+    // Any kind of row; the node it built.
+    rt::Node* buildNode(const NodeRow& row);
 
     // ---- sounds
     static rt::Audio& audio() { return rt::director().audio(); }
@@ -81,6 +89,11 @@ public:
     bool leave(const SceneFactory& next, Transition how, bool click = false);
     bool leave(const std::string& className, Transition how, bool click = false);
     bool isLeaving() const { return m_leaving; }
+
+private:
+    // Puts the node a row built where the row's member says; false when the member's type does
+    // not hold the row's kind.
+    bool storeMember(const NodeRow& row, rt::Node* n);
 
 protected:
     static void changeScene(std::unique_ptr<rt::Scene> next, Transition how);
