@@ -2,40 +2,46 @@
 
 #include "game/app/HostBridge.h"
 #include "game/kit/Motions.h"
-#include "game/level2/GunShootingMiniGame.h"
-#include "game/level2/OrvantideDressupScene.h"
 
 namespace orv {
+
+namespace {
+
+// The three cards are behind the machine: they show only through its window and below it.
+constexpr NodeRow kNodes[] = {
+    {.member = &CardScene::backgroundSprite, .image = "cardscene/bg.png", .at = frac(0.5f, 0.5f)},
+    {.member = &CardScene::machineSprite,
+     .image = "cardscene/2.png",
+     .parent = &CardScene::backgroundSprite,
+     .at = frac(0.5f, 0.633333f)},
+    {.member = &CardScene::machineBackSprite,
+     .image = "cardscene/1.png",
+     .parent = &CardScene::machineSprite,
+     .at = frac(0.5f, 0.485416f),
+     .z = -1},
+    {.member = &CardScene::feedSprite,
+     .image = "cardscene/4.png",
+     .parent = &CardScene::machineSprite,
+     .at = frac(0.498437f, 0.593749f),
+     .z = -1},
+    {.member = &CardScene::ejectSprite,
+     .image = "cardscene/5.png",
+     .parent = &CardScene::machineSprite,
+     .at = frac(0.498437f, 0.219791f),
+     .z = -1},
+    {.member = &CardScene::printButton,
+     .image = "cardscene/print.png",
+     .at = frac(0.88375f, 0.643125f),
+     .motion = motion::pulse(0.9f, 1.0f, 0.5f)},
+};
+
+}  // namespace
 
 bool CardScene::init() {
     if (!initLayer()) return false;
     runAction(rt::seq(rt::delay(0.2f), rt::call([this] { showAd(); })));
 
-    // The three cards are behind the machine: they show only through its window and below it.
-    addNodes({
-        {.member = &backgroundSprite, .image = "cardscene/bg.png", .at = frac(0.5f, 0.5f)},
-        {.member = &machineSprite,
-         .image = "cardscene/2.png",
-         .parent = &backgroundSprite,
-         .at = frac(0.5f, 0.633333f)},
-        {.member = &machineBackSprite,
-         .image = "cardscene/1.png",
-         .parent = &machineSprite,
-         .at = frac(0.5f, 0.485416f),
-         .z = -1},
-        {.member = &feedSprite,
-         .image = "cardscene/4.png",
-         .parent = &machineSprite,
-         .at = frac(0.498437f, 0.593749f),
-         .z = -1},
-        {.member = &ejectSprite,
-         .image = "cardscene/5.png",
-         .parent = &machineSprite,
-         .at = frac(0.498437f, 0.219791f),
-         .z = -1},
-        {.member = &printButton, .image = "cardscene/print.png", .at = frac(0.88375f, 0.643125f)},
-    });
-    printButton->runAction(pulse(0.9f, 1.0f, 0.5f));
+    addNodes(kNodes);
 
     printEffect = 0;
     printReady = true;
@@ -73,12 +79,12 @@ void CardScene::stopMachineAction() {
 void CardScene::stopPrintSound() {
     stopLoop(printEffect);
     playEffect("sounds/Swoosh.wav");
-    leave(GunShootingMiniGame::createScene, Transition::Fade);
+    leave("GunShootingMiniGame", Transition::Fade);
 }
 
 // The print sound, if printing has started, is one of the screen's loops: leaving stops it.
 void CardScene::onBackPressed() {
-    leave(OrvantideDressupScene::createScene, Transition::Direct);
+    leave("OrvantideDressupScene", Transition::Direct);
 }
 
 }  // namespace orv

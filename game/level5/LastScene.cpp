@@ -2,24 +2,37 @@
 
 #include "game/app/HostBridge.h"
 #include "game/app/Settings.h"
-#include "game/kit/Motions.h"
 
 namespace orv {
 
+namespace {
+
+constexpr NodeRow kNodes[] = {
+    {.member = &LastScene::background, .image = "lastscene/bg.png", .at = frac(0.5f, 0.5f)},
+    {.member = &LastScene::replayButton,
+     .image = "lastscene/replay.png",
+     .at = {580, 780},
+     .motion = motion::pulse(0.8f, 1.0f, 1.0f)},
+    {.member = &LastScene::moreGamesButton,
+     .image = "main/moregames.png",
+     .at = {60, 780},
+     .scale = 0.825f},
+    {.member = &LastScene::rateUsButton, .image = "main/rate-us.png", .at = {60, 680}},
+};
+
+void confettiSizes(rt::Node& node) {
+    rt::ParticleDescription& s = static_cast<rt::ParticleSystem&>(node).settings();
+    s.startParticleSize = 10;
+    s.finishParticleSize = 40;
+    s.startColor = {1, 1, 1, 1};
+    s.finishColor = {1, 1, 1, 1};
+}
+
+}  // namespace
+
 bool LastScene::init() {
     if (!initLayer()) return false;
-    addNodes({
-        {.member = &background, .image = "lastscene/bg.png", .at = frac(0.5f, 0.5f), .z = 0},
-        {.member = &replayButton, .image = "lastscene/replay.png", .at = {580, 780}, .z = 0},
-        {.member = &moreGamesButton,
-         .image = "main/moregames.png",
-         .at = {60, 780},
-         .z = 0,
-         .scale = 0.825f},
-        {.member = &rateUsButton, .image = "main/rate-us.png", .at = {60, 680}, .z = 0},
-    });
-    replayButton->runAction(pulse(0.8f, 1.0f, 1.0f));
-
+    addNodes(kNodes);
     createParticle();
     showParticles();
     runAction(rt::forever(
@@ -30,17 +43,15 @@ bool LastScene::init() {
 
 void LastScene::createParticle() {
     for (std::size_t i = 0; i < confetti.size(); ++i) {
-        auto system = rt::ParticleSystem::create(kConfettiFiles[i]);
-        system->setEmissionRate(200);
-        rt::ParticleDescription& s = system->settings();
-        s.startParticleSize = 10;
-        s.finishParticleSize = 40;
-        s.startColor = {1, 1, 1, 1};
-        s.finishColor = {1, 1, 1, 1};
         // Just above the top edge, so the confetti falls into the picture.
-        system->setPosition({320, 1000});
-        confetti[i] = addChild(std::move(system), 100);
-        confetti[i]->stopSystem();
+        const NodeRow row{.kind = NodeKind::Particles,
+                          .image = kConfettiFiles[i],
+                          .at = {320, 1000},
+                          .z = 100,
+                          .emissionRate = 200,
+                          .stopped = true,
+                          .setup = confettiSizes};
+        confetti[i] = static_cast<rt::ParticleSystem*>(buildNode(row));
     }
 }
 
