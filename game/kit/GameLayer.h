@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/HintHand.h"
 #include "game/kit/NodeTable.h"
 #include "runtime/action/Actions.h"
 #include "runtime/app/Director.h"
@@ -90,6 +91,11 @@ public:
     bool leave(const std::string& className, Transition how, bool click = false);
     bool isLeaving() const { return m_leaving; }
 
+    // ---- hints
+    // What the hint hand shows a child who is stuck, asked every frame: the screen's next step
+    // as its state stands. A screen without a task shows none.
+    virtual Hint nextHint() const { return Hint::none(); }
+
 private:
     // Puts the node a row built where the row's member says; false when the member's type does
     // not hold the row's kind.
@@ -112,7 +118,10 @@ template <class L, class... Args>
 std::unique_ptr<rt::Scene> createScene(Args&&... args) {
     auto scene = rt::Scene::create(L::kClassName);
     auto layer = std::make_unique<L>(std::forward<Args>(args)...);
-    if (layer->init()) scene->addChild(std::move(layer));
+    if (!layer->init()) return scene;
+    const GameLayer& screen = *layer;
+    scene->addChild(std::move(layer));
+    HintHand::attach(*scene, screen);
     return scene;
 }
 

@@ -24,6 +24,10 @@ constexpr bool kWavesShown[4][kWaveCount] = {
 
 }  // namespace
 
+Hint AlarmScene::nextHint() const {
+    return Hint::tap(stopButton);
+}
+
 bool AlarmScene::init() {
     if (!initLayer()) return false;
     alarmEffect = playLoop("sounds/alarmsound.wav");

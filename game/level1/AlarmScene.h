@@ -15,6 +15,7 @@ public:
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<AlarmScene>(); }
 
     bool init();
+    Hint nextHint() const override;
     // Shows the waves of the current step on both sides, advances the step and re-arms itself
     // 0.3 s later on the layer, so stopping the layer's actions ends the cycle.
     void PlayBellAnimation();

@@ -9,6 +9,11 @@ namespace orv {
 
 bool MainScene::flagfirst = true;
 
+// The quit popup is a grown-up's question; the hand waits until it is answered.
+Hint MainScene::nextHint() const {
+    return quitPopupOpen ? Hint::none() : Hint::tap(playButton);
+}
+
 bool MainScene::init() {
     if (!initLayer()) return false;
 

@@ -17,6 +17,7 @@ public:
     static constexpr const char* kClassName = "MainScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<MainScene>(); }
     bool init();
+    Hint nextHint() const override;
 
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
     void onBackPressed() override;

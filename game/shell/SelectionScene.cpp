@@ -50,6 +50,11 @@ orv::Frac buttonAt(int level) {
 
 }  // namespace
 
+// Once a level is chosen the car is on its way; with the whole day done no level pulses.
+Hint SelectionScene::nextHint() const {
+    return chosenLevel == 0 ? Hint::tap(pulsingLevel) : Hint::none();
+}
+
 bool SelectionScene::init() {
     if (!initLayer()) return false;
 
@@ -105,7 +110,10 @@ bool SelectionScene::init() {
                                  .visible = i > CurrentLevel,
                                  .tag = i}));
     // The level to play next pulses, until the whole game has been finished.
-    if (level5 < 1) levelButtons[CurrentLevel - 1]->runAction(pulse());
+    if (level5 < 1) {
+        pulsingLevel = levelButtons[CurrentLevel - 1];
+        pulsingLevel->runAction(pulse());
+    }
 
     enableTouchAndBack();
     return true;

@@ -16,6 +16,7 @@ public:
     static constexpr const char* kClassName = "SelectionScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<SelectionScene>(); }
     bool init();
+    Hint nextHint() const override;
 
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;
     void onBackPressed() override;
@@ -44,6 +45,7 @@ public:
     std::vector<rt::Sprite*> locks;
     rt::EffectHandle sirenHandle = 0;
     int chosenLevel = 0;
+    rt::Sprite* pulsingLevel = nullptr;  // the level the map invites the child to play
 };
 
 }  // namespace orv

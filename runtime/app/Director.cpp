@@ -159,6 +159,7 @@ void Director::processInput() {
     // Handlers may post more input; that waits for the next frame.
     m_inputNow.swap(m_input);
     for (const InputEvent& e : m_inputNow) {
+        if (e.kind == InputEvent::Kind::Touch) ++m_touchEvents;
         // A fade in progress swallows input, so no one taps into a scene that is leaving; a
         // finger that was down when it began is ended for its holder first.
         if (m_fade.active) {

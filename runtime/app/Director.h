@@ -91,6 +91,9 @@ public:
     // ---- input, queued until the next frame
     void postTouch(TouchPhase phase, int id, Vec2 viewPoint);
     void postBackKey();
+    // Touch events handled so far (every phase, swallowed ones too): something that waits for
+    // the screen to be left alone can tell whether anyone touched it since it last looked.
+    std::uint64_t touchEventCount() const { return m_touchEvents; }
 
     // ---- frames
     void stepFrame();
@@ -148,6 +151,7 @@ private:
     bool m_stopped = false;
     bool m_ended = false;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_touchEvents = 0;
 
     std::unique_ptr<Scene> m_running;
     std::unique_ptr<Scene> m_pending;

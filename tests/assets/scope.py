@@ -28,6 +28,9 @@ EXTRA_FILES = ()
 # Sounds we name ourselves (the drifting and the jump sound); they are not in the asset list.
 OUR_SOUNDS = ("sounds/drift.wav", "sounds/jump.mp3")
 
+# Pictures we name ourselves (the hint hand's trail); they are not in the asset list.
+OUR_PICTURES = ("common/hintdot.png",)
+
 # Sounds the scenes start with the loop flag, and the music.
 LOOPING = (
     "sounds/alarmsound.wav", "sounds/shower.wav", "sounds/brushScrub.wav", "sounds/Tooth Brushing.wav",

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/scene/Node.h"
+
+namespace orv {
+
+// What the hint hand shows next: a tap on `node`, or, with a `target`, picking `node` up and
+// moving it onto the target. A hint without a node shows nothing (between steps, while racing).
+struct Hint {
+    const rt::Node* node = nullptr;
+    const rt::Node* target = nullptr;
+
+    static Hint tap(const rt::Node* node) { return {node, nullptr}; }
+    static Hint drag(const rt::Node* node, const rt::Node* target) { return {node, target}; }
+    static Hint none() { return {}; }
+
+    bool shows() const { return node != nullptr; }
+    bool operator==(const Hint&) const = default;
+};
+
+}  // namespace orv

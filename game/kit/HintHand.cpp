@@ -1,0 +1,142 @@
+#include "game/kit/HintHand.h"
+
+#include <vector>
+
+#include "game/kit/GameLayer.h"
+#include "runtime/action/Actions.h"
+#include "runtime/app/Director.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kTrailZ = 0;
+constexpr int kHandZ = 1;
+// The picture is the small hand the dress-up points with; a hint for a small child is bigger.
+constexpr float kHandScale = 1.4f;
+constexpr float kPressScale = 1.2f;
+constexpr float kPressSeconds = 0.12f;
+// The hand comes in from below and to the right of the point it shows, where a right hand's
+// wrist would be, so it never starts on top of what it is about to touch.
+constexpr rt::Vec2 kApproach{70, -80};
+constexpr std::uint8_t kTrailOpacity = 120;
+constexpr float kTrailFade = 0.7f;
+constexpr float kDragSeconds = 1.2f;
+constexpr int kTrailDots = 11;
+constexpr float kFadeInSeconds = 0.2f;
+constexpr float kComeInSeconds = 0.5f;
+
+// The middle of the node's box in world space, which is the hand's own space: it hangs on the
+// scene, whose transform is the identity.
+rt::Vec2 worldMiddle(const rt::Node* node) {
+    const rt::Rect box = node->boundingBox();
+    const rt::Vec2 middle{box.midX(), box.midY()};
+    return node->parent() != nullptr ? node->parent()->convertToWorldSpace(middle) : middle;
+}
+
+// Shown only when the node and everything above it is visible and its middle is within the
+// window: a hidden tool is not there yet, a button still flying in is not there either.
+bool onScreen(const rt::Node* node) {
+    const rt::Vec2 middle = worldMiddle(node);
+    const rt::Size window = rt::director().winSize();
+    if (middle.x < 0 || middle.y < 0 || middle.x > window.width || middle.y > window.height)
+        return false;
+    for (; node != nullptr; node = node->parent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+}  // namespace
+
+HintHand::HintHand(const GameLayer& screen) : m_screen(screen) {}
+
+bool HintHand::enabled() {
+    return rt::director().store().getBool(kStoreKey, true);
+}
+
+HintHand* HintHand::attach(rt::Node& scene, const GameLayer& screen) {
+    if (!enabled()) return nullptr;
+    auto hand = std::make_unique<HintHand>(screen);
+    hand->m_touchesSeen = rt::director().touchEventCount();
+    hand->scheduleUpdate();
+    // Above the screen's layer, which is the scene's first child at z 0.
+    return scene.addChild(std::move(hand), 1);
+}
+
+void HintHand::update(float dt) {
+    const std::uint64_t touches = rt::director().touchEventCount();
+    const Hint next = m_screen.isLeaving() ? Hint::none() : m_screen.nextHint();
+    if (touches != m_touchesSeen || !(next == m_hint) || !next.shows() || !onScreen(next.node)) {
+        m_touchesSeen = touches;
+        m_hint = next;
+        m_idle = 0;
+        if (m_showing) goAway();
+        return;
+    }
+    m_idle += dt;
+    if (!m_showing) {
+        if (m_idle >= kIdleSeconds) startGesture();
+        return;
+    }
+    m_sinceGesture += dt;
+    if (m_sinceGesture >= kRepeatSeconds) {
+        startGesture();
+        return;
+    }
+    // A target that moves (a button on a pulsing phone) keeps the pressing finger on it.
+    if (m_hint.target == nullptr && m_sinceGesture >= kFadeInSeconds + kComeInSeconds)
+        m_hand->setPosition(worldMiddle(m_hint.node));
+}
+
+void HintHand::buildHand() {
+    m_hand = addChild(rt::Sprite::create(kHandPicture), kHandZ);
+    m_hand->setVisible(false);
+}
+
+void HintHand::startGesture() {
+    if (m_hand == nullptr) buildHand();
+    m_showing = true;
+    m_sinceGesture = 0;
+    m_hand->stopAllActions();
+    m_hand->setVisible(true);
+    m_hand->setOpacity(0);
+    m_hand->setScale(kHandScale);
+    const rt::Vec2 from = worldMiddle(m_hint.node);
+    m_hand->setPosition(from + kApproach);
+    auto comeIn =
+        rt::seq(rt::fadeIn(kFadeInSeconds), rt::easeSineOut(rt::moveTo(kComeInSeconds, from)));
+    if (m_hint.target == nullptr) {
+        m_hand->runAction(
+            rt::seq(std::move(comeIn), rt::scaleTo(kPressSeconds, kPressScale),
+                    rt::scaleTo(kPressSeconds, kHandScale), rt::scaleTo(kPressSeconds, kPressScale),
+                    rt::scaleTo(kPressSeconds, kHandScale), rt::delay(0.5f), rt::fadeOut(0.3f)));
+        return;
+    }
+    const rt::Vec2 to = worldMiddle(m_hint.target);
+    m_hand->runAction(rt::seq(std::move(comeIn), rt::scaleTo(kPressSeconds, kPressScale),
+                              rt::spawn(rt::easeSineInOut(rt::moveTo(kDragSeconds, to)),
+                                        rt::repeat(rt::seq(rt::delay(kDragSeconds / kTrailDots),
+                                                           rt::call([this] { dropTrailDot(); })),
+                                                   kTrailDots - 1)),
+                              rt::delay(0.2f), rt::scaleTo(kPressSeconds, kHandScale),
+                              rt::delay(0.3f), rt::fadeOut(0.3f)));
+}
+
+void HintHand::dropTrailDot() {
+    rt::Sprite* dot = addChild(rt::Sprite::create(kTrailPicture), kTrailZ);
+    dot->setPosition(m_hand->position());
+    dot->setOpacity(kTrailOpacity);
+    dot->runAction(rt::seq(rt::fadeTo(kTrailFade, 0), rt::removeSelf()));
+}
+
+void HintHand::goAway() {
+    m_showing = false;
+    m_hand->stopAllActions();
+    m_hand->setVisible(false);
+    std::vector<rt::Node*> trail;
+    for (const auto& child : children())
+        if (child.get() != m_hand) trail.push_back(child.get());
+    for (rt::Node* dot : trail) dot->removeFromParent();
+}
+
+}  // namespace orv

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameTestHost.h"
+#include "e2e/ScriptRecorder.h"
+#include "game/kit/GameRandom.h"
+#include "game/kit/HintHand.h"
+#include "game/level1/AlarmScene.h"
+#include "game/level3/PoliceBikeMinigame.h"
+#include "game/level3/PoliceCarMinigame.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/SelectionScene.h"
+#include "shell/ShellTestSupport.h"
+
+namespace {
+
+using namespace orv;
+
+const std::string kWholeGame =
+    std::string(ORVANTIDE_GAME_TESTS_DIR) + "/../e2e/scripts/whole_game.txt";
+
+// The hand hangs on the running scene beside the screen's layer.
+HintHand* handOf(GameTestHost& t) {
+    rt::Scene* scene = t.host().director().runningScene();
+    if (scene == nullptr) return nullptr;
+    for (const auto& child : scene->children())
+        if (auto* hand = dynamic_cast<HintHand*>(child.get())) return hand;
+    return nullptr;
+}
+
+rt::Vec2 worldMiddle(const rt::Node* node) {
+    const rt::Rect box = node->boundingBox();
+    return node->parent()->convertToWorldSpace({box.midX(), box.midY()});
+}
+
+bool handVisible(GameTestHost& t) {
+    HintHand* hand = handOf(t);
+    return hand != nullptr && hand->hand() != nullptr && hand->hand()->isVisible();
+}
+
+void freshProcess() {
+    shelltest::resetShellStatics();
+    PoliceCarMinigame::retrycount = 0;
+    PoliceBikeMinigame::retrycount = 0;
+    resetDrawBelow();
+}
+
+struct TapCase {
+    const char* scene;
+    shelltest::Presets presets;
+    // When the target has come on screen, which is when the idle seconds start.
+    double ready;
+    // The node the screen's first step is a tap on.
+    std::function<const rt::Node*(GameTestHost&)> target;
+};
+
+const std::vector<TapCase>& tapCases() {
+    static const std::vector<TapCase> cases = {
+        // The buttons bounce in at the end of the menu's opening.
+        {"MainScene",
+         {{"UserConsent", "true"}},
+         8.5,
+         [](GameTestHost& t) { return t.layer<MainScene>()->playButton; }},
+        {"SelectionScene",
+         {{"UserConsent", "true"}, {"level", "3"}},
+         0,
+         [](GameTestHost& t) { return t.layer<SelectionScene>()->levelButtons[2]; }},
+        {"AlarmScene",
+         {{"UserConsent", "true"}},
+         0,
+         [](GameTestHost& t) { return t.layer<AlarmScene>()->stopButton; }},
+    };
+    return cases;
+}
+
+TEST(HintHandTest, SixIdleSecondsBringTheHandToTheNextTapAndItPressesThere) {
+    for (const TapCase& c : tapCases()) {
+        SCOPED_TRACE(c.scene);
+        freshProcess();
+        GameTestHost t{c.presets, c.scene};
+        ASSERT_TRUE(t.launched()) << t.error();
+        ASSERT_NE(handOf(t), nullptr);
+        t.advance(c.ready + HintHand::kIdleSeconds - 0.5);
+        EXPECT_FALSE(handVisible(t)) << "too early";
+        t.advance(0.5 + 0.2);
+        ASSERT_TRUE(handVisible(t));
+        EXPECT_EQ(handOf(t)->hint().node, c.target(t));
+        // Once it has come in, its fingertip (the picture's middle) is on the target.
+        t.advance(0.7);
+        const rt::Vec2 tip = handOf(t)->hand()->position();
+        const rt::Vec2 goal = worldMiddle(c.target(t));
+        EXPECT_NEAR(tip.x, goal.x, 1.0f);
+        EXPECT_NEAR(tip.y, goal.y, 1.0f);
+        EXPECT_LT(handOf(t)->hand()->scale(), 1.4f) << "pressing";
+    }
+}
+
+TEST(HintHandTest, ATouchSendsTheHandAwayAndItComesBackAfterTheNextIdleSeconds) {
+    freshProcess();
+    GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
+    ASSERT_TRUE(t.launched()) << t.error();
+    t.advance(HintHand::kIdleSeconds + 0.5);
+    ASSERT_TRUE(handVisible(t));
+
+    // A tap beside the phone does nothing in the alarm but end the hint.
+    const std::size_t before = t.mark();
+    t.tap(20, 20);
+    EXPECT_FALSE(handVisible(t));
+    EXPECT_EQ(t.layer<AlarmScene>() != nullptr, true);
+    t.advance(HintHand::kIdleSeconds - 0.2);
+    EXPECT_FALSE(handVisible(t));
+    t.advance(0.4);
+    EXPECT_TRUE(handVisible(t));
+    for (const std::string& line : t.eventsSince(before))
+        EXPECT_EQ(line.find("\"effect\""), std::string::npos) << "the hand played " << line;
+}
+
+TEST(HintHandTest, TheGestureRepeatsEveryFourSecondsWhileTheChildWaits) {
+    freshProcess();
+    GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
+    ASSERT_TRUE(t.launched()) << t.error();
+    // Count the frames where the hand starts coming in (fully transparent and visible).
+    std::vector<double> starts;
+    bool was = false;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        t.frame();
+        const bool shown = handVisible(t) && handOf(t)->hand()->opacity() > 0;
+        if (shown && !was) starts.push_back(frame / 60.0);
+        was = shown;
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_NEAR(starts[0], HintHand::kIdleSeconds, 0.05);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_NEAR(starts[i] - starts[i - 1], HintHand::kRepeatSeconds, 0.05);
+}
+
+TEST(HintHandTest, TurnedOffInTheStoreThereIsNoHand) {
+    freshProcess();
+    GameTestHost t{{{"UserConsent", "true"}, {HintHand::kStoreKey, "false"}}, "MainScene"};
+    ASSERT_TRUE(t.launched()) << t.error();
+    EXPECT_EQ(handOf(t), nullptr);
+    t.advance(HintHand::kIdleSeconds * 2);
+    EXPECT_EQ(handOf(t), nullptr);
+}
+
+TEST(HintHandTest, AScreenLeftWhileTheHandShowsLeavesNothingBehind) {
+    freshProcess();
+    GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
+    ASSERT_TRUE(t.launched()) << t.error();
+    t.advance(HintHand::kIdleSeconds + 0.3);
+    ASSERT_TRUE(handVisible(t));
+    t.back();
+    t.advance(0.5);
+    ASSERT_NE(t.layer<SelectionScene>(), nullptr);
+    // The map's own hand starts from nothing: hidden, no trail, no picture yet.
+    HintHand* hand = handOf(t);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->showing());
+    EXPECT_TRUE(hand->children().empty());
+    EXPECT_TRUE(t.eventsWith({"\"missing_asset\""}).empty());
+}
+
+TEST(HintHandTest, TheWholeGameReplaysTheSameWithHintsOnAndOff) {
+    std::vector<std::string> logs[2];
+    const char* settings[2] = {"true", "false"};
+    for (int i = 0; i < 2; ++i) {
+        freshProcess();
+        GameTestHost t{{{HintHand::kStoreKey, settings[i]}}, ""};
+        ASSERT_TRUE(t.launched()) << t.error();
+        ASSERT_EQ(runScriptFile(t, kWholeGame), "") << "hints " << settings[i];
+        logs[i] = t.events();
+    }
+    ASSERT_FALSE(logs[0].empty());
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (std::size_t i = 0; i < logs[0].size(); ++i) ASSERT_EQ(logs[0][i], logs[1][i]) << i;
+}
+
+}  // namespace
