@@ -177,17 +177,25 @@ void GlesRenderer::flush(unsigned texture, rt::BlendMode blend) {
 }
 
 void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWidth, int viewHeight,
-                        int areaHeight) {
+                        ViewArea area, rt::Color4B bands, int stripHeight) {
     glViewport(0, 0, viewWidth, viewHeight);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(bands.r / 255.0f, bands.g / 255.0f, bands.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!ok() || design.width <= 0 || design.height <= 0 || viewWidth <= 0 || areaHeight <= 0)
-        return;
-    areaHeight = std::min(areaHeight, viewHeight);
-    glViewport(0, viewHeight - areaHeight, viewWidth, areaHeight);
+    if (stripHeight > 0 && !(bands.r == 0 && bands.g == 0 && bands.b == 0)) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, viewWidth, std::min(stripHeight, viewHeight));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (!ok() || design.width <= 0 || design.height <= 0 || area.w <= 0 || area.h <= 0) return;
+    area.h = std::min(area.h, viewHeight - area.y);
+    // GL counts rows from the bottom.
+    const int glY = viewHeight - area.y - area.h;
+    glViewport(area.x, glY, area.w, area.h);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, viewHeight - areaHeight, viewWidth, areaHeight);
+    glScissor(area.x, glY, area.w, area.h);
     const rt::Color4B clear = list.clearColor;
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);

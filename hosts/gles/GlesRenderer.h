@@ -10,6 +10,11 @@
 
 namespace gles {
 
+// Where the design area sits in the view, in pixels (origin top-left).
+struct ViewArea {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // A quad in view pixels (origin top-left), drawn over the game: the host's own stand-ins and
 // dialogs. A solid colour, or the part (u0, v0)-(u1, v1) of a texture tinted by the colour.
 struct ViewQuad {
@@ -38,7 +43,13 @@ public:
     // Clears the view to black, then draws the list stretched over the top `areaHeight` pixels
     // of a `viewWidth` x `viewHeight` view (the rest is the host's strip).
     void draw(const rt::RenderList& list, rt::Size design, int viewWidth, int viewHeight,
-              int areaHeight);
+              int areaHeight) {
+        draw(list, design, viewWidth, viewHeight, {0, 0, viewWidth, areaHeight}, {0, 0, 0, 255});
+    }
+    // Fills the view above the bottom `stripHeight` pixels with `bands` and the strip with black,
+    // then draws the list stretched over `area`.
+    void draw(const rt::RenderList& list, rt::Size design, int viewWidth, int viewHeight,
+              ViewArea area, rt::Color4B bands, int stripHeight = 0);
     // Quads over everything, in view pixels, with normal blending.
     void drawOverlay(const std::vector<ViewQuad>& quads, int viewWidth, int viewHeight);
     void forget(std::uint64_t textureId);

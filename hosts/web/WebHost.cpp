@@ -12,6 +12,8 @@
 extern "C" {
 // In web-glue.js.
 int orvOpenUrl(const char* url);
+int orvFitStretch();
+void orvShowProblem(const char* kind);
 void orvPushEvent(const char* line);
 void orvShot(const char* name);
 void orvScriptDone(int status, const char* message);
@@ -25,10 +27,8 @@ constexpr const char* kCanvas = "#canvas";
 // Where the page's preloaded asset tree is mounted.
 constexpr const char* kAssetRoot = "/assets";
 
-// The banner's strip under the design area: a 320 x 50 banner as wide as the game.
-int bannerStripHeight(int gameWidth) {
-    return gameWidth * 5 / 32;
-}
+// The bands beside or above the design area: the blue of the game's police uniform.
+constexpr rt::Color4B kBands{38, 74, 140, 255};
 
 }  // namespace
 
@@ -61,12 +61,14 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
     if (gl <= 0) {
         m_log.error("this browser gives no WebGL");
+        orvShowProblem("webgl");
         return false;
     }
     emscripten_webgl_make_context_current(gl);
     m_renderer = std::make_unique<gles::GlesRenderer>();
     if (!m_renderer->ok()) {
         m_log.error(std::string("cannot draw: ") + m_renderer->error());
+        orvShowProblem("webgl");
         return false;
     }
     resize();
@@ -81,8 +83,8 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     rt::HostSetup setup;
     setup.assets = std::make_shared<rt::AssetFiles>(kAssetRoot);
     m_overlay->loadStyle(*setup.assets);
-    m_overlay->setViewSize(m_outW, m_outH);
-    m_overlay->setBannerStrip(m_outH - m_gameH);
+    m_overlay->setViewSize(m_fit.viewW, m_fit.viewH);
+    m_overlay->setBannerStrip(m_fit.stripH);
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
         *m_overlay, m_log, application ? application->hostRequests() : rt::HostRequests{});
@@ -90,11 +92,12 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     setup.audio = &m_audio;
     setup.hostMethods = m_host.get();
     setup.store = std::make_unique<LocalStorageStore>(m_core.log());
-    setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
+    setup.frameSize = {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)};
     setup.application = std::move(application);
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
         m_log.error(error);
+        orvShowProblem("start");
         return false;
     }
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_renderer->forget(id); });
@@ -108,15 +111,16 @@ void WebHost::resize() {
     m_ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
     const int w = std::max(1, static_cast<int>(std::lround(cssW * m_ratio)));
     const int h = std::max(2, static_cast<int>(std::lround(cssH * m_ratio)));
-    if (w == m_outW && h == m_outH) return;
+    const hosts::ScreenFit fit = hosts::fitScreen(
+        w, h,
+        orvFitStretch() != 0 ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep);
+    if (fit == m_fit) return;
     // Sharp on high-density screens: the canvas has one pixel per device pixel.
-    emscripten_set_canvas_element_size(kCanvas, w, h);
-    m_outW = w;
-    m_outH = h;
-    m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
+    if (w != m_fit.viewW || h != m_fit.viewH) emscripten_set_canvas_element_size(kCanvas, w, h);
+    m_fit = fit;
     if (m_overlay) {
-        m_overlay->setViewSize(m_outW, m_outH);
-        m_overlay->setBannerStrip(m_outH - m_gameH);
+        m_overlay->setViewSize(m_fit.viewW, m_fit.viewH);
+        m_overlay->setBannerStrip(m_fit.stripH);
     }
     m_sizeDirty = true;
 }
@@ -124,24 +128,16 @@ void WebHost::resize() {
 void WebHost::frame(double nowMs) {
     if (!m_core.launched() || m_core.ended()) return;
     if (m_lastMs < 0) m_lastMs = nowMs;
-    const double elapsed = std::max(0.0, (nowMs - m_lastMs) / 1000.0);
+    m_overlay->update(std::max(0.0, (nowMs - m_lastMs) / 1000.0));
     m_lastMs = nowMs;
-    m_owed += elapsed;
-    m_overlay->update(elapsed);
-    int frames = static_cast<int>(m_owed / kFrame);
-    if (frames > kMaxCatchUp) {
-        frames = kMaxCatchUp;
-        m_owed = 0;
-    } else {
-        m_owed -= frames * kFrame;
-    }
+    const int frames = m_clock.framesAt(nowMs / 1000.0);
     for (int i = 0; i < frames && !m_core.ended(); ++i) {
         if (!feedScript()) return;
         m_core.stepFrame();
         // Posted touches have been converted with the old size, so the new one is safe now.
         if (m_sizeDirty) {
             m_core.director().setFrameSize(
-                {static_cast<float>(m_outW), static_cast<float>(m_gameH)});
+                {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
             m_sizeDirty = false;
         }
         const bool gate = m_overlay->gateOpen();
@@ -170,19 +166,22 @@ bool WebHost::feedScript() {
     while (m_script.next(m_core.frame(), timed)) {
         const rt::qa::Command& in = timed.command;
         using K = rt::qa::Command::Kind;
-        // Multiplied first, so a view of the design area's own size gives the script's points
-        // exactly, as the headless host sees them.
-        const rt::Vec2 view{in.x * static_cast<float>(m_outW) / 640.0f,
-                            (960.0f - in.y) * static_cast<float>(m_gameH) / 960.0f};
+        // Multiplied first, so a design area of its own size gives the script's points exactly,
+        // as the headless host sees them.
+        const rt::Vec2 frame{in.x * static_cast<float>(m_fit.gameW) / 640.0f,
+                             (960.0f - in.y) * static_cast<float>(m_fit.gameH) / 960.0f};
         switch (in.kind) {
             case K::Down:
-                down(in.id, view);
+                down(in.id,
+                     {frame.x + static_cast<float>(m_fit.gameX),
+                      frame.y + static_cast<float>(m_fit.gameY)},
+                     frame);
                 break;
             case K::Move:
-                moveTo(in.id, view, true);
+                moveTo(in.id, frame, true);
                 break;
             case K::Up:
-                up(in.id, view);
+                up(in.id, frame);
                 break;
             case K::Back:
                 m_core.director().postBackKey();
@@ -196,8 +195,7 @@ bool WebHost::feedScript() {
             case K::Shot:
                 // The game's picture alone, as the headless host's shots are; the host's own
                 // stand-ins come back with the frame's next drawing.
-                m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(),
-                                 m_outW, m_outH, m_gameH);
+                drawGame();
                 orvShot(in.name.c_str());
                 break;
             case K::ExpectScene:
@@ -226,19 +224,28 @@ bool WebHost::feedScript() {
     return true;
 }
 
+void WebHost::drawGame() {
+    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_fit.viewW,
+                     m_fit.viewH, {m_fit.gameX, m_fit.gameY, m_fit.gameW, m_fit.gameH}, kBands,
+                     m_fit.stripH);
+}
+
 void WebHost::render() {
-    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_outW, m_outH,
-                     m_gameH);
+    drawGame();
     m_overlayQuads.clear();
     m_overlay->draw(m_overlayQuads);
     m_viewQuads.clear();
     for (const hosts::OverlayQuad& q : m_overlayQuads)
         m_viewQuads.push_back({q.x, q.y, q.w, q.h, q.color, q.texture, q.u0, q.v0, q.u1, q.v1});
-    m_renderer->drawOverlay(m_viewQuads, m_outW, m_outH);
+    m_renderer->drawOverlay(m_viewQuads, m_fit.viewW, m_fit.viewH);
 }
 
 rt::Vec2 WebHost::toPixels(float cssX, float cssY) const {
     return {static_cast<float>(cssX * m_ratio), static_cast<float>(cssY * m_ratio)};
+}
+
+rt::Vec2 WebHost::toFrame(rt::Vec2 view) const {
+    return {view.x - static_cast<float>(m_fit.gameX), view.y - static_cast<float>(m_fit.gameY)};
 }
 
 int WebHost::touchId(long browserId, bool create) {
@@ -250,28 +257,32 @@ void WebHost::releaseTouchId(long browserId) {
 }
 
 void WebHost::pointerDown(int id, float cssX, float cssY) {
-    if (!m_scripted) down(id, toPixels(cssX, cssY));
+    if (m_scripted) return;
+    const rt::Vec2 view = toPixels(cssX, cssY);
+    down(id, view, toFrame(view));
 }
 void WebHost::pointerMove(int id, float cssX, float cssY) {
-    if (!m_scripted) moveTo(id, toPixels(cssX, cssY));
+    if (!m_scripted) moveTo(id, toFrame(toPixels(cssX, cssY)));
 }
 void WebHost::pointerUp(int id, float cssX, float cssY) {
-    if (!m_scripted) up(id, toPixels(cssX, cssY));
+    if (!m_scripted) up(id, toFrame(toPixels(cssX, cssY)));
 }
 
-void WebHost::down(int id, rt::Vec2 view) {
+void WebHost::down(int id, rt::Vec2 view, rt::Vec2 frame) {
     if (!m_core.launched() || id < 0 || id >= rt::HostTouches::kCount) return;
+    // A press on the banner strip is the advertisement's and one on a band is nobody's: neither
+    // reaches the game.
     const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-                       view.y >= static_cast<float>(m_gameH);
-    m_touches.down(m_core.director(), id, view, taken);
+                       !m_fit.inGame(view.x, view.y);
+    m_touches.down(m_core.director(), id, frame, taken);
 }
 
-void WebHost::moveTo(int id, rt::Vec2 view, bool evenIfStill) {
-    if (m_core.launched()) m_touches.move(m_core.director(), id, view, evenIfStill);
+void WebHost::moveTo(int id, rt::Vec2 frame, bool evenIfStill) {
+    if (m_core.launched()) m_touches.move(m_core.director(), id, frame, evenIfStill);
 }
 
-void WebHost::up(int id, rt::Vec2 view) {
-    if (m_core.launched()) m_touches.up(m_core.director(), id, view);
+void WebHost::up(int id, rt::Vec2 frame) {
+    if (m_core.launched()) m_touches.up(m_core.director(), id, frame);
 }
 
 // While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
@@ -305,6 +316,8 @@ void WebHost::setHidden(bool hidden) {
         m_touches.endAll(m_core.director());
         m_core.background();
     } else {
+        // The time the page was away is not the game's.
+        m_clock.restart();
         m_core.foreground();
     }
 }

@@ -8,6 +8,8 @@
 #include "StandInHostMethods.h"
 #include "WebAudio.h"
 #include "WebLog.h"
+#include "hosts/common/ScreenFit.h"
+#include "runtime/host/FrameClock.h"
 #include "runtime/host/HostCore.h"
 #include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
@@ -15,17 +17,14 @@
 
 namespace web {
 
-// The game in a browser page: a canvas filling the window (the design area stretched over it
-// above the banner's strip, as in the desktop window), touches and the mouse as touches, Escape,
+// The game in a browser page: a canvas filling the window (the design area fitted into it above
+// the banner's strip, as in the desktop window), touches and the mouse as touches, Escape,
 // Backspace and the browser's back gesture as the back key, the page hidden or shown as
-// background and foreground, Web Audio, localStorage, the advertisement stand-ins and parental
-// gate of hosts/common. Real time from requestAnimationFrame is cut into 1/60 s frames, catching up
-// at most five after a stall.
+// background and foreground, Web Audio, localStorage, the advertisement stand-ins and parental gate
+// of hosts/common. Real time from requestAnimationFrame becomes whole 1/60 s frames through
+// the hosts' frame clock.
 class WebHost {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
-    static constexpr int kMaxCatchUp = 5;
-
     WebHost();
     ~WebHost();
 
@@ -45,17 +44,22 @@ public:
     // A key while the parental gate is open; false when the gate does not take it.
     bool gateKey(const std::string& key);
     void setHidden(bool hidden);
+    // The canvas's size or the page's fit setting may have changed.
     void resize();
+    long frameCount() const { return m_core.frame(); }
 
 private:
     rt::Vec2 toPixels(float cssX, float cssY) const;
-    void down(int id, rt::Vec2 view);
+    // Canvas pixels to the game's frame (the design area's pixels, origin its top-left).
+    rt::Vec2 toFrame(rt::Vec2 view) const;
+    void down(int id, rt::Vec2 view, rt::Vec2 frame);
     // A browser repeats moves that go nowhere, which the game need not hear; a script's every
     // move is heard, as on the headless host.
-    void moveTo(int id, rt::Vec2 view, bool evenIfStill = false);
-    void up(int id, rt::Vec2 view);
+    void moveTo(int id, rt::Vec2 frame, bool evenIfStill = false);
+    void up(int id, rt::Vec2 frame);
     bool feedScript();
     void scriptDone(int status, const std::string& message);
+    void drawGame();
     void render();
 
     WebLog m_log;
@@ -64,12 +68,13 @@ private:
     std::unique_ptr<hosts::StandInHostMethods> m_host;
     rt::HostCore m_core;
     std::unique_ptr<gles::GlesRenderer> m_renderer;
-    int m_outW = 640, m_outH = 960, m_gameH = 960;
+    // No size yet, so the first resize always sizes the canvas, whatever the window's size.
+    hosts::ScreenFit m_fit{0, 0, 0, 0, 0, 0, 0};
     double m_ratio = 1;
     bool m_sizeDirty = false;
     bool m_hidden = false;
+    rt::FrameClock m_clock;
     double m_lastMs = -1;
-    double m_owed = 0;
     bool m_gateWasOpen = false;
     rt::HostTouches m_touches;  // canvas pixels
     std::vector<hosts::OverlayQuad> m_overlayQuads;

@@ -75,6 +75,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_back() {
     if (g_host) g_host->backKey();
 }
 
+// The page's fit setting has changed (index.html).
+extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_refit() {
+    if (g_host) g_host->resize();
+}
+
+// QA: the frames the game has stepped, so the browser tests can check the frame clock.
+extern "C" EMSCRIPTEN_KEEPALIVE long orvantide_frame() {
+    return g_host ? g_host->frameCount() : -1;
+}
+
 int main() {
     g_host = std::make_unique<web::WebHost>();
     // index.html puts the script named by ?script= here before the program starts.

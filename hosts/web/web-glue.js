@@ -96,7 +96,14 @@ mergeInto(LibraryManager.library, {
     OrvAudio.ctx = new Ctx();
     OrvAudio.master = OrvAudio.ctx.createGain();
     OrvAudio.master.connect(OrvAudio.ctx.destination);
-    if (Module.orvantide) Module.orvantide.audio = OrvAudio;
+    var page = Module.orvantide;
+    if (page) {
+      page.audio = OrvAudio;
+      // The page's "muted" setting holds from the first sound on, and follows every change.
+      var applyMute = function () { OrvAudio.master.gain.value = page.settings.get('muted') ? 0 : 1; };
+      applyMute();
+      page.settings.onChange('muted', applyMute);
+    }
     // Browsers keep sound off until the page is touched; what was started before begins then.
     var unlock = function () {
       if (OrvAudio.ctx.state !== 'running') OrvAudio.ctx.resume();
@@ -212,6 +219,18 @@ mergeInto(LibraryManager.library, {
     // With noopener the browser gives no handle back, so there is nothing more to check.
     window.open(UTF8ToString(url), '_blank', 'noopener');
     return 1;
+  },
+
+  // The page's "fit" setting: 1 for the design area stretched over the window.
+  orvFitStretch: function () {
+    var page = Module.orvantide;
+    return page && page.settings.get('fit') === 'stretch' ? 1 : 0;
+  },
+
+  // The game cannot start: the page says why in words, not only in the console.
+  orvShowProblem: function (kind) {
+    var page = Module.orvantide;
+    if (page && page.showProblem) page.showProblem(UTF8ToString(kind));
   },
 
   // The QA hook is off unless the page's address asks for it.

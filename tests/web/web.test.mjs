@@ -56,15 +56,34 @@ async function waitForEvent(page, match, timeout = 20000) {
   return (await events(page)).find((e) => Object.entries(match).every(([k, v]) => e[k] === v));
 }
 
-// Design units (origin bottom-left) to page pixels: the design area fills the window above the
-// banner's strip, which is 5/32 of the width.
-function toPage(viewport, x, y) {
-  const gameH = viewport.height - Math.floor(viewport.width * 5 / 32);
-  return { x: (x / 640) * viewport.width, y: ((960 - y) / 960) * gameH };
+// Where the page puts the design area (page pixels, origin top-left) in a window, for a fit:
+// "keep" is the largest 2:3 area above the banner's strip (5/32 of the area's width), centred;
+// "stretch" covers the window above a strip 5/32 of the window's width.
+function fitOf(viewport, fit = 'keep', scale = 1) {
+  const vw = Math.round(viewport.width * scale), vh = Math.round(viewport.height * scale);
+  let w, h, x = 0, y = 0, strip;
+  if (fit === 'stretch') {
+    w = vw;
+    strip = Math.floor(w * 5 / 32);
+    h = vh - strip;
+  } else {
+    w = Math.min(vw, Math.floor(vh * 32 / 53));
+    strip = Math.floor(w * 5 / 32);
+    h = Math.min(Math.floor(w * 3 / 2), vh - strip);
+    x = Math.floor((vw - w) / 2);
+    y = Math.floor((vh - strip - h) / 2);
+  }
+  return { x: x / scale, y: y / scale, w: w / scale, h: h / scale, strip: strip / scale };
 }
 
-async function tap(page, viewport, x, y) {
-  const p = toPage(viewport, x, y);
+// Design units (origin bottom-left) to page pixels.
+function toPage(viewport, x, y, fit = 'keep') {
+  const f = fitOf(viewport, fit);
+  return { x: f.x + (x / 640) * f.w, y: f.y + ((960 - y) / 960) * f.h };
+}
+
+async function tap(page, viewport, x, y, fit = 'keep') {
+  const p = toPage(viewport, x, y, fit);
   await page.mouse.click(p.x, p.y);
 }
 
@@ -337,6 +356,144 @@ test('level 1 plays in the page exactly as on the headless host', { timeout: 240
   fs.rmSync(dir, { recursive: true, force: true });
   await context.close();
 });
+
+// ---- faults found when played
+
+test('a saved mute is applied to the sound, and the button turns it off and on', async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, {
+    store: kConsentGiven, init: () => window.localStorage.setItem('orvantide.muted', 'true'),
+  });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  const state = () => page.evaluate(() => ({
+    gain: window.Module.orvantide.audio.master.gain.value,
+    pressed: document.getElementById('mute').getAttribute('aria-pressed'),
+    stored: window.localStorage.getItem('orvantide.muted'),
+  }));
+  assert.deepEqual(await state(), { gain: 0, pressed: 'true', stored: 'true' });
+  await page.click('#mute');
+  assert.deepEqual(await state(), { gain: 1, pressed: 'false', stored: 'false' });
+  await page.click('#mute');
+  assert.deepEqual(await state(), { gain: 0, pressed: 'true', stored: 'true' });
+  await context.close();
+});
+
+test('the canvas takes the screen\'s size even when it is the size the host starts from', async () => {
+  for (const [viewport, scale] of [[{ width: 640, height: 960 }, 1], [{ width: 320, height: 480 }, 2],
+                                   [{ width: 641, height: 960 }, 1]]) {
+    const { context, page } = await open(viewport, { store: kConsentGiven, scale });
+    await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+    assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]),
+                     [viewport.width * scale, viewport.height * scale], JSON.stringify(viewport));
+    await context.close();
+  }
+});
+
+test('without WebGL the page says so in words and what to try', async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, {
+    init: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : real.call(this, kind, ...rest);
+      };
+    },
+  });
+  await page.waitForSelector('#problem', { state: 'visible', timeout: 20000 });
+  const text = await page.innerText('#problem');
+  assert.match(text, /cannot draw the game/);
+  assert.match(text, /WebGL/);
+  assert.match(text, /another browser/);
+  consoleErrors.splice(0);  // the missing WebGL was the point
+  await context.close();
+});
+
+// The page's clock replaced by one the test turns: refreshes of 100 ms (10 a second) must still
+// step 6 frames each, and a 10 s stall at most the catch-up bound.
+test('game time stays true at 10 frames a second and a long stall does not race', async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, {
+    store: kConsentGiven,
+    init: () => {
+      let now = 1000;
+      let queue = [];
+      performance.now = () => now;
+      window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
+      window.orvTick = (ms) => {
+        now += ms;
+        const due = queue;
+        queue = [];
+        due.forEach((cb) => cb(now));
+      };
+      window.orvQueued = () => queue.length;
+    },
+  });
+  // Polled on a timer: the page's own animation frames are the test's now.
+  await page.waitForFunction(() => window.Module._orvantide_frame && window.orvQueued() > 0, null,
+                             { timeout: 20000, polling: 100 });
+  const frames = await page.evaluate(() => {
+    window.orvTick(100);
+    const start = window.Module._orvantide_frame();
+    for (let i = 0; i < 30; i++) window.orvTick(100);
+    const after = window.Module._orvantide_frame();
+    window.orvTick(10000);
+    return [after - start, window.Module._orvantide_frame() - after];
+  });
+  assert.deepEqual(frames, [180, 8]);
+  await context.close();
+});
+
+// ---- the design area's shape
+
+// The consent screen as the headless host draws it once its popup has grown in.
+let consentShot;
+function consentPixel(x, y) {
+  if (!consentShot) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvantide-web-fit-'));
+    fs.writeFileSync(path.join(dir, 'consent.txt'), 'wait 2\nshot consent\n');
+    execFileSync(headless, ['--assets', assets, '--script', path.join(dir, 'consent.txt'), '--shots', dir]);
+    consentShot = decodePng(path.join(dir, 'consent.png'));
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  const i = ((960 - y) * 640 + x) * 4;
+  return Array.from(consentShot.rgba.subarray(i, i + 3));
+}
+
+const kBands = [38, 74, 140];
+const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+for (const fit of ['keep', 'stretch']) {
+  test(`with the ${fit} fit the agree button is hit where it is drawn and the bands take no touch`, async () => {
+    const sizes = { 'portrait phone': { width: 390, height: 844 }, 'landscape phone': { width: 844, height: 390 },
+                    'desktop window': { width: 1280, height: 800 } };
+    for (const [name, viewport] of Object.entries(sizes)) {
+      const { context, page } = await open(viewport, { query: fit === 'stretch' ? '&fit=stretch' : '' });
+      await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+      await page.waitForTimeout(2000);  // the popup grows in
+      const f = fitOf(viewport, fit);
+      const agree = toPage(viewport, ...kAgree, fit);
+      // The button's green, under its lettering.
+      const green = toPage(viewport, kAgree[0], kAgree[1] - 20, fit);
+      const drawn = await pagePixel(page, Math.round(green.x), Math.round(green.y));
+      assert.ok(near(drawn, consentPixel(kAgree[0], kAgree[1] - 20), 40), `${name}: ${drawn} is not the agree button`);
+      // Taps beside or above the design area, and on the banner strip, reach nothing: one of
+      // them is where the agree button would be with the design area stretched over the window.
+      const stretched = toPage(viewport, ...kAgree, 'stretch');
+      const bands = [];
+      if (f.x >= 2) bands.push([f.x / 2, agree.y], [viewport.width - f.x / 2, agree.y]);
+      if (f.y >= 2) bands.push([agree.x, f.y / 2], [agree.x, f.y + f.h + f.y / 2]);
+      const off = [...bands, [agree.x, viewport.height - f.strip / 2]];
+      if (stretched.x >= f.x + f.w || stretched.y >= f.y + f.h) off.push([stretched.x, stretched.y]);
+      assert.equal(bands.length > 0, fit === 'keep', name);
+      for (const [x, y] of bands) {
+        assert.deepEqual(await pagePixel(page, Math.round(x), Math.round(y)), kBands, `${name}: band colour`);
+      }
+      for (const [x, y] of off) await page.mouse.click(x, y);
+      await page.waitForTimeout(300);
+      assert.ok(!(await events(page)).some((e) => e.name === 'MainScene'), `${name}: a tap off the game agreed`);
+      await page.mouse.click(agree.x, agree.y);
+      await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+      await context.close();
+    }
+  });
+}
 
 test('nothing went to the console as an error', () => {
   assert.deepEqual(consoleErrors, []);
