@@ -4,7 +4,9 @@
 //   - there is always exactly one running screen (and the program does not crash: run the
 //     sanitizer build's copy to have memory errors and undefined behaviour abort it);
 //   - the saved "level" never falls;
-//   - no looping sound outlives the screen that started it by more than a frame;
+//   - no looping sound outlives the screen that started it: after every step, each loop that
+//     plays is one the running screen started (a loop begun in a screen's last frame, after its
+//     way out was taken, is as much a fault as one its way out forgot);
 //   - no asset is missing.
 //
 //   orvantide_monkey [EVENTS] [SEED] [SCREEN... | shard=I/N]   (default 1000000 events, every
@@ -12,6 +14,7 @@
 //
 // ORVANTIDE_ASSETS names another asset tree than the build's.
 // Prints the events, screens and violations; exits 1 when there was any violation.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +24,7 @@
 
 #include "HeadlessHost.h"
 #include "RandomChild.h"
+#include "game/kit/GameLayer.h"
 #include "runtime/app/Director.h"
 
 namespace {
@@ -40,15 +44,8 @@ std::string field(const std::string& line, const std::string& key) {
 
 struct Checker {
     long violations = 0;
-    int sceneIndex = 0;
-    long sceneFrame = 0;
     int highestLevel = -1;
-    struct Loop {
-        int screen = 0;
-        long frame = 0;
-        std::string file;
-    };
-    std::map<long, Loop> liveLoops;  // by handle
+    std::map<long, std::string> loopFiles;  // by handle, for the report
     std::size_t seen = 0;
 
     void report(const std::string& screen, const std::string& what) {
@@ -57,25 +54,13 @@ struct Checker {
             std::fprintf(stderr, "monkey on %s: %s\n", screen.c_str(), what.c_str());
     }
 
-    void read(const std::vector<std::string>& lines, const std::string& screen, long frame) {
+    void read(const std::vector<std::string>& lines, const std::string& screen) {
         for (; seen < lines.size(); ++seen) {
             const std::string& line = lines[seen];
             const std::string event = field(line, "event");
             const std::string action = field(line, "action");
-            const long at = std::atol(field(line, "frame").c_str());
-            if (event == "scene") {
-                ++sceneIndex;
-                sceneFrame = at;
-                // A screen starts its loops while it is built, just before it is announced.
-                for (auto& [handle, loop] : liveLoops)
-                    if (loop.frame == at) loop.screen = sceneIndex;
-            } else if (event == "effect" && action == "play" && field(line, "loop") == "true") {
-                liveLoops[std::atol(field(line, "handle").c_str())] = {sceneIndex, at,
-                                                                       field(line, "file")};
-            } else if (event == "effect" && action == "stop") {
-                liveLoops.erase(std::atol(field(line, "handle").c_str()));
-            } else if (event == "effect" && action == "stop_all") {
-                liveLoops.clear();
+            if (event == "effect" && action == "play" && field(line, "loop") == "true") {
+                loopFiles[std::atol(field(line, "handle").c_str())] = field(line, "file");
             } else if (event == "store" && action == "set" && field(line, "key") == "level") {
                 const int level = std::atoi(field(line, "value").c_str());
                 if (level < highestLevel)
@@ -85,18 +70,24 @@ struct Checker {
                 report(screen, line);
             }
         }
-        if (frame > sceneFrame + 1) {
-            for (auto it = liveLoops.begin(); it != liveLoops.end();) {
-                if (it->second.screen < sceneIndex) {
-                    report(screen, "looping " + it->second.file + " outlived its screen (frame " +
-                                       std::to_string(frame) + ")");
-                    it = liveLoops.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+    }
+
+    // Each loop is reported once, at the first step it plays without its screen.
+    void loops(headless::HeadlessHost& h, const std::string& screen) {
+        const orv::GameLayer* layer = nullptr;
+        if (const rt::Scene* scene = h.director().runningScene())
+            for (const auto& child : scene->children())
+                if ((layer = dynamic_cast<const orv::GameLayer*>(child.get())) != nullptr) break;
+        for (const rt::EffectHandle handle : h.audio().playingLoops()) {
+            if (layer != nullptr && std::find(layer->ownLoops().begin(), layer->ownLoops().end(),
+                                              handle) != layer->ownLoops().end())
+                continue;
+            if (!orphans.insert(handle).second) continue;
+            report(screen, "looping " + loopFiles[handle] + " (handle " + std::to_string(handle) +
+                               ") plays on " + h.runningSceneName() + ", which did not start it");
         }
     }
+    std::set<rt::EffectHandle> orphans;
 };
 
 }  // namespace
@@ -156,7 +147,8 @@ int main(int argc, char** argv) {
             for (int n = 0; n < 5000 && done < perScreen && !h.ended(); ++n, ++done) {
                 child.act(h);
                 if (h.runningSceneName().empty()) check.report(screen, "no running screen");
-                check.read(h.events().lines(), screen, static_cast<long>(h.time() * 60 + 0.5));
+                check.read(h.events().lines(), screen);
+                check.loops(h, screen);
             }
             violations += check.violations;
         }

@@ -205,6 +205,7 @@ rt::Sprite* GameLayer::addNodes(const NodeRow* rows, std::size_t count) {
 }
 
 rt::EffectHandle GameLayer::playLoop(const std::string& file) {
+    if (m_leaving) return 0;
     const rt::EffectHandle handle = playEffect(file, true);
     m_loops.push_back(handle);
     return handle;
@@ -218,6 +219,11 @@ void GameLayer::stopLoop(rt::EffectHandle handle) {
 
 void GameLayer::stopLoops() {
     for (rt::EffectHandle handle : m_loops) audio().stopEffect(handle);
+    m_loops.clear();
+}
+
+void GameLayer::stopAllEffects() {
+    audio().stopAllEffects();
     m_loops.clear();
 }
 

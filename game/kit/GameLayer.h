@@ -73,10 +73,14 @@ protected:
         return audio().playEffect(file, loop);
     }
     static void playClick() { playEffect("sounds/click.mp3"); }
-    // A looping effect this screen owns: leaving the screen stops it.
+    // A looping effect this screen owns: leaving the screen stops it. Once the screen is being
+    // left, nothing starts (0 is returned): an action or a schedule that runs later in the frame
+    // of the way out would otherwise start a loop that nobody stops.
     rt::EffectHandle playLoop(const std::string& file);
     void stopLoop(rt::EffectHandle handle);
     void stopLoops();
+    // Every effect, the screen's loops included, so none of them is stopped a second time later.
+    void stopAllEffects();
     static rt::KeyValueStore& store() { return rt::director().store(); }
 
 public:
@@ -90,6 +94,8 @@ public:
     bool leave(const SceneFactory& next, Transition how, bool click = false);
     bool leave(const std::string& className, Transition how, bool click = false);
     bool isLeaving() const { return m_leaving; }
+    // The loops this screen started and has not stopped itself.
+    const std::vector<rt::EffectHandle>& ownLoops() const { return m_loops; }
 
     // ---- hints
     // What the hint hand shows a child who is stuck, asked every frame: the screen's next step

@@ -68,11 +68,11 @@ void ExerciseScene::countRepetition(int& count) {
 }
 
 void ExerciseScene::startBreathing() {
-    playEffect("sounds/Human Breath Sound.wav", true);
+    playLoop("sounds/Human Breath Sound.wav");
 }
 
 void ExerciseScene::completeExercise() {
-    audio().stopAllEffects();
+    stopAllEffects();
     playEffect("sounds/level complete.wav");
     m_popup.show([this] { wellFun(); });
 }
@@ -91,8 +91,7 @@ bool ExerciseScene::touchPopup(rt::Vec2 point) {
 }
 
 void ExerciseScene::onBackPressed() {
-    // The breathing has no handle: everything stops.
-    audio().stopAllEffects();
+    stopAllEffects();
     leave([this] { return backScene(); }, Transition::Direct);
 }
 

@@ -74,7 +74,7 @@ protected:
     void countRepetition(int& count);
     // The heavy breathing that accompanies the second half of the exercise; it has no handle
     // and ends when every effect stops.
-    static void startBreathing();
+    void startBreathing();
     // Silences everything (the breathing too), plays the fanfare and pops up the popup.
     void completeExercise();
 

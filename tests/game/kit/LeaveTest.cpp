@@ -92,6 +92,36 @@ TEST_F(KitTest, LeavingStopsTheScreensOwnLoopsAndNothingElse) {
               -1);
 }
 
+// Input is handled before the frame's actions and schedules run, so a timeline step can try to
+// start a loop after the way out was taken in the same frame: it must not play on the next screen.
+TEST_F(KitTest, NoLoopStartedInTheFrameOfTheWayOutOutlivesTheScreen) {
+    rt::RecordingAudio& audio = t.host().audio();
+    rt::EffectHandle late = 1;
+    probe->down = [&](rt::Vec2) { probe->leave("SelectionScene", orv::Transition::Direct); };
+    probe->runAction(rt::call([&] { late = probe->playLoop("sounds/Police.wav"); }));
+    const std::size_t mark = t.mark();
+    t.down(100, 100);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    EXPECT_EQ(late, 0u);
+    EXPECT_TRUE(audio.playingLoops().empty());
+    EXPECT_EQ(shelltest::indexOf(t.eventsSince(mark), {"sounds/Police.wav"}), -1);
+}
+
+// The road accident starts its siren from its opening at frame 252; a back press in that frame
+// used to leave it playing through the level map and the main menu.
+TEST(WayOutTest, TheSirenOfTheAccidentStopsWithABackPressInItsFirstFrame) {
+    for (const double at : {4.18, 4.2}) {
+        SCOPED_TRACE(at);
+        GameTestHost t({{"UserConsent", "true"}, {"level", "3"}}, "CarResuceScene");
+        ASSERT_TRUE(t.launched()) << t.error();
+        t.advance(at);
+        t.back();
+        t.frame(2);
+        EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+        EXPECT_TRUE(t.host().audio().playingLoops().empty());
+    }
+}
+
 TEST_F(KitTest, LeavingForANameNoScreenHasLogsAnErrorAndStays) {
     rt::RecordingAudio& audio = t.host().audio();
     const rt::EffectHandle siren = probe->playLoop("sounds/Police.wav");
