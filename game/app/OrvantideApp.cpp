@@ -25,6 +25,9 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     // Every effect's file looked at now, not in the frame of a tap that first plays it.
     director.resources().checkSoundsAhead("sounds");
     director.audio().playMusic("sounds/bg.mp3", true);
+    // Two copies of the game open on one save merge their progress; neither may take it back.
+    director.store().keepRising("level");
+    director.store().keepRising("level5");
 
     registerShellScenes(director.scenes());
     registerLevel1Scenes(director.scenes());

@@ -49,6 +49,7 @@ public:
     void setBool(const std::string& key, bool value) override;
     void setInt(const std::string& key, int value) override;
     void flush() override;
+    void keepRising(const std::string& key) override { m_inner.keepRising(key); }
 
 private:
     rt::KeyValueStore& m_inner;

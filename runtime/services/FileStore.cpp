@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -71,7 +74,7 @@ bool writeAll(int fd, const std::string& data) {
 
 // A store holds a handful of small settings; anything bigger is not one of ours, and reading it
 // whole could exhaust memory.
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxFileBytes = FileStore::kMaxFileBytes;
 // A writer needs milliseconds between creating its temporary file and renaming it; one this old
 // belongs to a writer that died.
 constexpr long kStaleTemporarySeconds = 10 * 60;
@@ -102,37 +105,49 @@ bool readAtMost(int fd, std::size_t limit, std::string& out) {
 // next locker) and is released when this object goes or the process dies.
 class WriterLock {
 public:
-    WriterLock(const std::string& path, Log& log) {
+    enum class State { Held, Taken, Without };
+
+    // Without `wait`, a lock another copy holds is reported as Taken at once.
+    WriterLock(const std::string& path, bool wait, double waitSeconds, std::string& warning) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0) {
-            log.warning("store: cannot open the lock " + path + " (" + std::strerror(errno) +
-                        "); writing without it");
+            warning = "store: cannot open the lock " + path + " (" + std::strerror(errno) +
+                      "); writing without it";
+            m_state = State::Without;
             return;
         }
         // Another copy holds it only for the few milliseconds of its write; a copy that is
-        // stopped in a debugger must not freeze this one for good.
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        // stopped in a debugger must not stop this one's saving for good.
+        const long tries = wait ? std::max(1L, static_cast<long>(waitSeconds * 1000)) : 1;
+        for (long attempt = 0; attempt < tries; ++attempt) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_locked = true;
+                m_state = State::Held;
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) break;
-            const timespec pause{0, 5 * 1000 * 1000};
+            if (!wait) {
+                m_state = State::Taken;
+                return;
+            }
+            const timespec pause{0, 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
-        log.warning("store: the lock " + path + " stayed taken; writing without it");
+        warning = "store: the lock " + path + " stayed taken; writing without it";
+        m_state = State::Without;
     }
     ~WriterLock() {
         if (m_fd < 0) return;
-        if (m_locked) ::flock(m_fd, LOCK_UN);
+        if (m_state == State::Held) ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
 
+    State state() const { return m_state; }
+
 private:
     int m_fd = -1;
-    bool m_locked = false;
+    State m_state = State::Without;
 };
 
 // Reads exactly the JSON subset a store file uses: one object of string keys whose values are
@@ -340,69 +355,161 @@ private:
     std::string m_why;
 };
 
-}  // namespace
+// What a store file holds, read without following a link at the last step when `noFollow`.
+enum class FileState { Missing, Parsed, Damaged, Unreadable };
 
-FileStore::FileStore(std::string path, Log& log) : m_path(std::move(path)), m_log(log) {
-    load();
-}
-
-void FileStore::removeStaleTemporaries() {
-    const std::string folder = folderOf(m_path);
-    const std::string prefix = baseNameOf(m_path) + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        // Ours are "<file>.tmp.<pid>.<n>"; "<file>.tmp" is what earlier versions wrote.
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (name.size() != prefix.size() && name[prefix.size()] != '.') continue;
-        const std::string full = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
-        if (now - info.st_mtime < kStaleTemporarySeconds) continue;  // a live writer's
-        if (::unlink(full.c_str()) == 0) m_log.info("store: removed unfinished write " + full);
-    }
-    ::closedir(dir);
-}
-
-void FileStore::load() {
-    removeStaleTemporaries();
-
+FileState readStoreFile(const std::string& path, bool noFollow, MemoryStore& into,
+                        std::string& why) {
     // Non-blocking, so that a FIFO at the path cannot hang the launch before it is turned down.
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(
+        path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) {
-        if (errno == ENOENT) return;
-        unavailable("cannot be read (" + errnoText() + ")");
-        return;
+        if (errno == ENOENT) return FileState::Missing;
+        why = "cannot be read (" + errnoText() + ")";
+        return FileState::Unreadable;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const std::string why =
-            S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        why = S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
         ::close(fd);
-        unavailable(why);
-        return;
+        return FileState::Unreadable;
     }
     std::string text;
     const bool read = readAtMost(fd, kMaxFileBytes, text);
     const std::string readError = read ? std::string() : errnoText();
     ::close(fd);
     if (!read) {
-        unavailable("cannot be read (" + readError + ")");
-        return;
+        why = "cannot be read (" + readError + ")";
+        return FileState::Unreadable;
     }
+    if (text.size() > kMaxFileBytes) {
+        why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return FileState::Damaged;
+    }
+    if (!FileStore::parse(text, into, why)) return FileState::Damaged;
+    return FileState::Parsed;
+}
+
+// The file a write replaces: the path itself, or what a link there names in the end. False
+// when the path is a link that names nothing.
+bool writeTarget(const std::string& path, std::string& target, std::string& error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        target = path;
+        return true;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        error = "it is a link that names nothing usable (" + errnoText() + ")";
+        return false;
+    }
+    target = resolved;
+    std::free(resolved);
+    return true;
+}
+
+// "<file>.tmp.<pid>.<n>", as temporaryName() makes them; the pid, or -1 for any other name.
+long temporaryOwner(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    std::size_t pos = prefix.size();
+    long pid = 0;
+    std::size_t digits = 0;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && digits < 10) {
+        pid = pid * 10 + (name[pos++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || pid <= 0 || pos >= name.size() || name[pos++] != '.') return -1;
+    const std::size_t counterStart = pos;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9') ++pos;
+    if (pos == counterStart || pos != name.size() || pos - counterStart > 10) return -1;
+    return pid;
+}
+
+void put(MemoryStore& into, const std::string& key, MemoryStore::Value value) {
+    if (value.isBool) {
+        into.MemoryStore::setBool(key, value.number != 0);
+    } else {
+        into.MemoryStore::setInt(key, value.number);
+    }
+}
+
+bool processIsGone(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string path, Log& log) : m_path(std::move(path)), m_log(log) {
+    // A write that cannot grow the file (a file size limit) must be an error the store reports,
+    // not a signal that ends the game; a handler someone else installed is left in place.
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        (current.sa_flags & SA_SIGINFO) == 0)
+        ::signal(SIGXFSZ, SIG_IGN);
+    load();
+}
+
+FileStore::~FileStore() {
+    finishWrites();
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+    tellReports();
+}
+
+void FileStore::removeDeadTemporaries(const std::string& file) {
+    const std::string folder = folderOf(file);
+    const std::string base = baseNameOf(file);
+    const std::string prefix = base + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const long owner = temporaryOwner(name, prefix);
+        // "<file>.tmp" is what earlier versions wrote; only an old one is surely a dead writer's.
+        const bool legacy = name == base + ".tmp";
+        if (owner < 0 && !legacy) continue;
+        if (owner == self) continue;  // this process writes one at a time: it is not dead
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // A writer needs milliseconds between creating its file and renaming it: one whose
+        // process is gone is dead now; one whose pid looks alive (reused, or another pid
+        // namespace) is taken as dead once it is far older than any write.
+        const bool old = now - info.st_mtime >= kStaleTemporarySeconds;
+        if (!old && (legacy || !processIsGone(owner))) continue;
+        if (::unlink(full.c_str()) == 0)
+            report(LogLevel::Info, "store: removed unfinished write " + full);
+    }
+    ::closedir(dir);
+}
+
+void FileStore::load() {
+    std::string target = m_path, ignored;
+    writeTarget(m_path, target, ignored);
+    removeDeadTemporaries(target);
+    tellReports();
 
     MemoryStore parsed;
     std::string why;
-    const bool tooBig = text.size() > kMaxFileBytes;
-    if (tooBig || !parse(text, parsed, why)) {
-        m_damaged = true;
-        m_damagedFile = {info.st_dev, info.st_ino, info.st_size, info.st_mtime};
-        m_log.error("store file " + m_path + " is damaged (" +
-                    (tooBig ? "larger than " + std::to_string(kMaxFileBytes) + " bytes" : why) +
-                    "); starting with no saved settings");
-        return;
+    switch (readStoreFile(m_path, false, parsed, why)) {
+        case FileState::Missing:
+            return;
+        case FileState::Unreadable:
+            unavailable(why);
+            return;
+        case FileState::Damaged:
+            m_damaged = true;
+            m_log.error("store file " + m_path + " is damaged (" + why +
+                        "); starting with no saved settings");
+            return;
+        case FileState::Parsed:
+            break;
     }
     for (const auto& [key, value] : parsed.values()) {
         if (value.isBool) {
@@ -424,6 +531,11 @@ bool FileStore::parse(const std::string& text, MemoryStore& into, std::string& e
     return parser.parse(into, error);
 }
 
+std::string FileStore::serialize() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return serialize(*this);
+}
+
 std::string FileStore::serialize(const MemoryStore& store) {
     std::string out = "{";
     bool first = true;
@@ -443,63 +555,228 @@ std::string FileStore::serialize(const MemoryStore& store) {
     return out;
 }
 
+bool FileStore::getBool(const std::string& key, bool fallback) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return MemoryStore::getBool(key, fallback);
+}
+
+int FileStore::getInt(const std::string& key, int fallback) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return MemoryStore::getInt(key, fallback);
+}
+
 void FileStore::setBool(const std::string& key, bool value) {
-    MemoryStore::setBool(key, value);
-    save();
+    changed(key, Value{true, value ? 1 : 0});
 }
 
 void FileStore::setInt(const std::string& key, int value) {
-    MemoryStore::setInt(key, value);
-    save();
+    changed(key, Value{false, value});
+}
+
+void FileStore::keepRising(const std::string& key) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_rising.insert(key);
+}
+
+void FileStore::changed(const std::string& key, Value value) {
+    std::string refusal;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (value.isBool) {
+            MemoryStore::setBool(key, value.number != 0);
+        } else {
+            MemoryStore::setInt(key, value.number);
+        }
+        // What the file would hold with this value, less what was refused before: a setting
+        // that would pass the size a store may have is kept in memory only, and the others are
+        // still saved.
+        MemoryStore saved;
+        for (const auto& [k, v] : values())
+            if (m_refused.count(k) == 0 || k == key) {
+                if (v.isBool) {
+                    saved.setBool(k, v.number != 0);
+                } else {
+                    saved.setInt(k, v.number);
+                }
+            }
+        if (serialize(saved).size() > kMaxFileBytes) {
+            m_refused.insert(key);
+            m_unwritten.erase(key);
+            refusal = "store file " + m_path + " not saved: with the key \"" + key.substr(0, 40) +
+                      (key.size() > 40 ? "..." : "") + "\" it would pass the " +
+                      std::to_string(kMaxFileBytes) +
+                      " bytes a store may hold; kept in memory for this run";
+        } else {
+            m_refused.erase(key);
+            m_unwritten[key] = value;
+        }
+    }
+    if (!refusal.empty()) {
+        m_log.error(refusal);
+        return;
+    }
+    requestWrite();
 }
 
 void FileStore::flush() {
-    save();
-}
-
-std::string FileStore::temporaryName(unsigned attempt) const {
-    // Unique to this process and this write, so two copies of the game never share one.
-    static std::atomic<unsigned> counter{0};
-    (void)attempt;
-    return m_path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
-void FileStore::keepDamagedFile() {
-    // Only the very file that failed to parse is moved: if another copy of the game has written
-    // a sound file there since, it is simply replaced by this write.
-    struct stat info {};
-    if (::lstat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_dev != m_damagedFile.device || info.st_ino != m_damagedFile.inode ||
-        info.st_size != m_damagedFile.size || info.st_mtime != m_damagedFile.modified) {
-        return;
+    // Every set has already written or handed its write on; only one that failed is tried again.
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        pending = !m_unwritten.empty();
     }
-    // One copy is enough for a human to recover by hand; the newest wins.
-    const std::string kept = m_path + ".damaged";
-    if (::rename(m_path.c_str(), kept.c_str()) == 0) {
-        m_log.warning("store: kept the damaged file as " + kept);
-    } else {
-        m_log.error("store: cannot keep the damaged file " + m_path + " as " + kept + ": " +
-                    errnoText());
-    }
+    if (pending) requestWrite();
+    tellReports();
 }
 
-bool FileStore::save() {
+void FileStore::finishWrites() {
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_idle.wait(guard, [this] { return !m_writerHasWork; });
+    }
+    tellReports();
+}
+
+void FileStore::requestWrite() {
     if (m_unavailable) {
         if (!m_reportedUnsaved)
             m_log.warning("store file " + m_path + " not saved: kept in memory for this run");
         m_reportedUnsaved = true;
-        return false;
+        return;
     }
-    const std::string folder = folderOf(m_path);
-    std::string error;
+    tellReports();
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        // The writer thread takes the latest values when it gets the lock.
+        if (m_writerHasWork) return;
+    }
+    if (write(false) != Outcome::LockTaken) {
+        tellReports();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_writerHasWork = true;
+        if (!m_writer.joinable()) m_writer = std::thread([this] { writerLoop(); });
+    }
+    m_wake.notify_all();
+}
+
+void FileStore::writerLoop() {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    for (;;) {
+        m_wake.wait(guard, [this] { return m_writerHasWork || m_stopping; });
+        if (!m_writerHasWork) return;
+        guard.unlock();
+        write(true);
+        guard.lock();
+        m_writerHasWork = false;
+        m_idle.notify_all();
+    }
+}
+
+void FileStore::report(LogLevel level, const std::string& text) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_reports.emplace_back(level, text);
+}
+
+void FileStore::tellReports() {
+    std::vector<std::pair<LogLevel, std::string>> reports;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        reports.swap(m_reports);
+    }
+    for (const auto& [level, text] : reports) m_log.write(level, text);
+}
+
+std::string FileStore::temporaryName(const std::string& file, unsigned attempt) const {
+    // Unique to this process and this write, so two copies of the game never share one.
+    static std::atomic<unsigned> counter{0};
+    (void)attempt;
+    return file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+bool FileStore::keepDamagedFile(const std::string& file) {
+    // One copy is enough for a human to recover by hand, so an earlier damaged file is replaced;
+    // a name taken by anything else (a folder, a link) is left alone and the next one is used.
+    const std::string kept = file + ".damaged";
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = n == 0 ? kept : kept + "." + std::to_string(n);
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) continue;
+        if (::rename(file.c_str(), name.c_str()) == 0) {
+            report(LogLevel::Warning, "store: kept the damaged file as " + name);
+            return true;
+        }
+        if (errno != EISDIR && errno != ENOTDIR && errno != EEXIST && errno != ENOTEMPTY) break;
+    }
+    report(LogLevel::Error, "store file " + m_path +
+                                " not saved: the damaged file cannot be kept as " + kept + " (" +
+                                errnoText() + ")");
+    return false;
+}
+
+FileStore::Outcome FileStore::write(bool waitForLock) {
+    std::string target, error;
+    if (!writeTarget(m_path, target, error)) {
+        report(LogLevel::Error, "store file " + m_path + " not saved: " + error);
+        return Outcome::Failed;
+    }
+    const std::string folder = folderOf(target);
     if (!makeFolders(folder, error)) {
-        m_log.error("store file " + m_path + " not saved: " + error);
-        return false;
+        report(LogLevel::Error, "store file " + m_path + " not saved: " + error);
+        return Outcome::Failed;
     }
-    WriterLock lock(m_path + ".lock", m_log);
-    if (m_damaged) {
-        keepDamagedFile();
-        m_damaged = false;
+    std::string lockWarning;
+    WriterLock lock(target + ".lock", waitForLock, kLockWaitSeconds, lockWarning);
+    if (lock.state() == WriterLock::State::Taken) return Outcome::LockTaken;
+    if (!lockWarning.empty()) report(LogLevel::Warning, lockWarning);
+    removeDeadTemporaries(target);
+
+    std::map<std::string, Value> changes, known;
+    std::set<std::string> rising;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        changes = m_unwritten;
+        rising = m_rising;
+        for (const auto& [key, value] : values())
+            if (m_refused.count(key) == 0) known[key] = value;
+    }
+    if (changes.empty()) return Outcome::Written;
+
+    // What the file holds now: another copy may have written since this one last did.
+    std::map<std::string, Value> merged;
+    MemoryStore onDisk;
+    std::string why;
+    switch (readStoreFile(target, true, onDisk, why)) {
+        case FileState::Missing:
+            merged = known;
+            break;
+        case FileState::Parsed:
+            merged = onDisk.values();
+            break;
+        case FileState::Damaged:
+            if (!keepDamagedFile(target)) return Outcome::Failed;
+            merged = known;
+            break;
+        case FileState::Unreadable:
+            report(LogLevel::Error, "store file " + m_path + " not saved: it " + why);
+            return Outcome::Failed;
+    }
+    for (const auto& [key, value] : changes) {
+        const auto there = merged.find(key);
+        if (rising.count(key) != 0 && !value.isBool && there != merged.end() &&
+            !there->second.isBool && there->second.number > value.number)
+            continue;
+        merged[key] = value;
+    }
+    MemoryStore out;
+    for (const auto& [key, value] : merged) put(out, key, value);
+    const std::string data = serialize(out);
+    if (data.size() > kMaxFileBytes) {
+        report(LogLevel::Error, "store file " + m_path + " not saved: it would pass the " +
+                                    std::to_string(kMaxFileBytes) + " bytes a store may hold");
+        return Outcome::Failed;
     }
 
     // Created exclusively and never through a link: whatever already has the name (a planted
@@ -507,30 +784,30 @@ bool FileStore::save() {
     std::string tmp;
     int fd = -1;
     for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = temporaryName(attempt);
+        tmp = temporaryName(target, attempt);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        m_log.error("store file " + m_path + " not saved: cannot create " + tmp + ": " +
-                    errnoText());
-        return false;
+        report(LogLevel::Error,
+               "store file " + m_path + " not saved: cannot create " + tmp + ": " + errnoText());
+        return Outcome::Failed;
     }
-    const std::string data = serialize();
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     const std::string writeError = ok ? std::string() : errnoText();
     if (::close(fd) != 0 && ok) ok = false;
     if (!ok) {
-        m_log.error("store file " + m_path + " not saved: writing " + tmp +
-                    " failed: " + writeError);
+        report(LogLevel::Error,
+               "store file " + m_path + " not saved: writing " + tmp + " failed: " + writeError);
         ::unlink(tmp.c_str());
-        return false;
+        return Outcome::Failed;
     }
-    if (!beforeRename()) return false;
-    if (::rename(tmp.c_str(), m_path.c_str()) != 0) {
-        m_log.error("store file " + m_path + " not saved: rename failed: " + errnoText());
+    if (!beforeRename()) return Outcome::Failed;
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        report(LogLevel::Error,
+               "store file " + m_path + " not saved: rename failed: " + errnoText());
         ::unlink(tmp.c_str());
-        return false;
+        return Outcome::Failed;
     }
     // The rename is durable only once the folder entry itself is on disk.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -538,7 +815,16 @@ bool FileStore::save() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (const auto& [key, value] : changes) {
+        const auto still = m_unwritten.find(key);
+        if (still != m_unwritten.end() && still->second == value) m_unwritten.erase(still);
+    }
+    // What other copies saved is this one's view from now on, except what it set meanwhile.
+    for (const auto& [key, value] : merged)
+        if (m_unwritten.count(key) == 0 && m_refused.count(key) == 0) put(*this, key, value);
+    return Outcome::Written;
 }
 
 }  // namespace rt

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "runtime/services/FileStore.h"
@@ -79,7 +84,7 @@ public:
         : rt::FileStore(std::move(path), log), m_names(std::move(names)) {}
 
 protected:
-    std::string temporaryName(unsigned attempt) const override {
+    std::string temporaryName(const std::string&, unsigned attempt) const override {
         return attempt < m_names.size() ? m_names[attempt]
                                         : m_names.back() + std::to_string(attempt);
     }
@@ -288,27 +293,45 @@ TEST_F(FileStoreTest, PathsThatCannotBeReadAreReportedAndLeftAlone) {
     }
 }
 
-TEST_F(FileStoreTest, ALoadLeavesOtherWritersTemporariesAndClearsDeadOnes) {
-    // Another running copy of the game is between creating its temporary file and renaming it;
-    // earlier versions used the plain ".tmp" name.
-    const fs::path live = m_dir / "save.json.tmp.4242.7", legacy = m_dir / "save.json.tmp";
-    const fs::path stale = m_dir / "save.json.tmp.999.1", unrelated = m_dir / "save.json.tmpl";
-    for (const fs::path& p : {live, legacy, stale, unrelated}) writeText(p, "{\"level\": 9}");
-    age(stale, 3600);
-    age(unrelated, 3600);
+// The pid of a process that has ended and been reaped, so no process has it for now.
+long deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<long>(child);
+}
+
+TEST_F(FileStoreTest, OnlyTheStoresOwnTemporariesOfEndedWritersAreRemoved) {
+    // A writer that was killed leaves its file: it goes at the next launch, however young. A
+    // running copy's file stays until it is far older than any write; earlier versions used the
+    // plain ".tmp" name. Names the store never makes are a user's and are never touched.
+    const std::string dead = std::to_string(deadPid()), alive = std::to_string(::getppid());
+    const fs::path killed = m_dir / ("save.json.tmp." + dead + ".3");
+    const fs::path live = m_dir / ("save.json.tmp." + alive + ".7"),
+                   legacy = m_dir / "save.json.tmp";
+    const std::vector<fs::path> users = {m_dir / "save.json.tmp.backup", m_dir / "save.json.tmpl",
+                                         m_dir / ("save.json.tmp." + dead),
+                                         m_dir / ("save.json.tmp." + dead + ".3.old")};
+    for (const fs::path& p : {killed, live, legacy}) writeText(p, "{\"level\": 9}");
+    for (const fs::path& p : users) {
+        writeText(p, "{\"level\": 9}");
+        age(p, 3600);
+    }
     rt::FileStore store(m_path, m_log);
-    store.setInt("level", 1);
+    EXPECT_FALSE(fs::exists(killed));
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(legacy));
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(unrelated));
+    store.setInt("level", 1);
+    EXPECT_TRUE(fs::exists(live));
 
     age(live, 3600);
     age(legacy, 3600);
-    rt::FileStore later(m_path, m_log);
-    EXPECT_EQ(later.getInt("level"), 1);
-    EXPECT_TRUE(temporaries(m_dir).empty());
-    EXPECT_TRUE(fs::exists(unrelated));
+    // A write clears them as well as a launch does.
+    store.setInt("level", 2);
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(legacy));
+    for (const fs::path& p : users) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 2);
 }
 
 TEST_F(FileStoreTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
@@ -391,6 +414,235 @@ TEST_F(FileStoreTest, CrashOnTheVeryFirstWriteLeavesNoFile) {
     rt::FileStore reopened(m_path, m_log);
     EXPECT_FALSE(reopened.getBool("UserConsent"));
     EXPECT_FALSE(reopened.loadedDamaged());
+}
+
+// Counts the writes that get as far as the rename, and abandons the first `failures` of them.
+class CountingFileStore : public rt::FileStore {
+public:
+    using rt::FileStore::FileStore;
+    int writes = 0;
+    int failures = 0;
+
+protected:
+    bool beforeRename() override {
+        ++writes;
+        return failures-- <= 0;
+    }
+};
+
+TEST_F(FileStoreTest, ASetIsWrittenOnceAndAFlushWritesOnlyWhatFailed) {
+    CountingFileStore store(m_path, m_log);
+    store.setInt("level", 2);
+    store.flush();
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 2);
+
+    store.failures = 1;
+    store.setInt("level", 3);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 2);
+    store.flush();
+    store.flush();
+    EXPECT_EQ(store.writes, 3);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 3);
+}
+
+TEST_F(FileStoreTest, TwoCopiesMergeTheirWritesAndProgressNeverFalls) {
+    // A waits at the consent screen while B plays the whole day.
+    rt::FileStore a(m_path, m_log), b(m_path, m_log);
+    for (rt::FileStore* s : {&a, &b}) {
+        s->keepRising("level");
+        s->keepRising("level5");
+    }
+    b.setBool("UserConsent", true);
+    b.setInt("level", 5);
+    b.setInt("level5", 1);
+    b.setBool("muted", true);
+    a.setBool("UserConsent", true);
+    rt::FileStore after(m_path, m_log);
+    EXPECT_EQ(after.getInt("level"), 5);
+    EXPECT_EQ(after.getInt("level5"), 1);
+    EXPECT_TRUE(after.getBool("muted"));
+    // A sees what B saved from its own write on.
+    EXPECT_EQ(a.getInt("level"), 5);
+
+    // A key that is not progress takes the last value set; progress keeps the highest.
+    a.setBool("muted", false);
+    a.setInt("level", 3);
+    b.setInt("level5", 0);
+    rt::FileStore later(m_path, m_log);
+    EXPECT_FALSE(later.getBool("muted", true));
+    EXPECT_EQ(later.getInt("level"), 5);
+    EXPECT_EQ(later.getInt("level5"), 1);
+    EXPECT_EQ(a.getInt("level"), 5);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
+}
+
+// Writers killed at random moments, two or three at once on one file, each saving its own key
+// and a shared progress value: after every kill the file reads whole, no key that was in it is
+// gone, and the progress never falls.
+TEST_F(FileStoreTest, KilledWritersNeitherTearNorLoseWhatOthersSaved) {
+    std::mt19937 rng(7);
+    std::set<std::string> seen;
+    int highest = 0;
+    const auto holds = [this](const std::string& key) {
+        rt::RecordingLog quiet;
+        return rt::FileStore(m_path, quiet).has(key);
+    };
+    for (int round = 0; round < 24; ++round) {
+        const int writers = 2 + round % 2;
+        std::vector<pid_t> pids;
+        for (int w = 0; w < writers; ++w) {
+            const std::string mine = "writer" + std::to_string(round) + "." + std::to_string(w);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                rt::RecordingLog log;
+                rt::FileStore store(m_path, log);
+                store.keepRising("level");
+                // As often as a game could ever save, and far more often than it does.
+                for (int i = 1;; ++i) {
+                    store.setInt(mine, i);
+                    store.setInt("level", store.getInt("level") + 1);
+                    ::usleep(1000);
+                }
+            }
+            pids.push_back(pid);
+            // Each starts once the one before has saved, so every copy writes over another's.
+            for (int wait = 0; wait < 5000 && !holds(mine); ++wait) ::usleep(1000);
+            seen.insert(mine);
+        }
+        ::usleep(std::uniform_int_distribution<int>(1000, 10000)(rng));
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        rt::FileStore after(m_path, m_log);
+        ASSERT_FALSE(after.loadedDamaged());
+        ASSERT_FALSE(after.memoryOnly());
+        for (const std::string& key : seen) EXPECT_TRUE(after.has(key)) << key;
+        EXPECT_GE(after.getInt("level"), highest);
+        highest = after.getInt("level");
+    }
+    // Every killed writer's temporary file is gone by the next launch.
+    { rt::FileStore next(m_path, m_log); }
+    EXPECT_TRUE(temporaries(m_dir).empty());
+}
+
+TEST_F(FileStoreTest, AWriteThatCannotGrowTheFileIsALoggedFailure) {
+    // Under a file size limit of 0 the system answers a write with SIGXFSZ, which by default
+    // ends the process.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(3);
+        rt::RecordingLog log;
+        {
+            rt::FileStore store(m_path, log);
+            store.setInt("level", 2);
+            if (store.getInt("level") != 2) ::_exit(4);
+        }
+        const bool told = log.count(rt::LogLevel::Error) == 1 && log.contains("not saved");
+        ::_exit(told && temporaries(m_dir).empty() ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(m_path));
+}
+
+TEST_F(FileStoreTest, ADamagedFileIsKeptWhenItsNameIsTaken) {
+    fs::create_directory(m_path + ".damaged");
+    writeText(m_path + ".damaged/mine", "a user's");
+    fs::create_symlink(m_dir / "elsewhere", m_path + ".damaged.1");
+    writeText(m_path, "{\"level\": ");
+    {
+        rt::FileStore store(m_path, m_log);
+        store.setInt("level", 1);
+    }
+    EXPECT_EQ(readText(m_path + ".damaged.2"), "{\"level\": ");
+    EXPECT_EQ(readText(m_path + ".damaged/mine"), "a user's");
+    EXPECT_TRUE(fs::is_symlink(m_path + ".damaged.1"));
+    EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 1);
+}
+
+TEST_F(FileStoreTest, ASetThatWouldPassTheSizeLimitIsRefusedAndTheOthersStillSave) {
+    const std::string huge(rt::FileStore::kMaxFileBytes, 'k');
+    {
+        rt::FileStore store(m_path, m_log);
+        store.setInt("level", 2);
+        store.setInt(huge, 1);
+        EXPECT_EQ(m_log.count(rt::LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains("not saved")) << m_log.lines().back();
+        EXPECT_EQ(store.getInt(huge), 1);  // the run keeps it
+        store.setInt("level", 3);
+        store.flush();
+    }
+    EXPECT_LE(fs::file_size(m_path), rt::FileStore::kMaxFileBytes);
+    rt::FileStore reopened(m_path, m_log);
+    EXPECT_FALSE(reopened.loadedDamaged());
+    EXPECT_EQ(reopened.getInt("level"), 3);
+    EXPECT_FALSE(reopened.has(huge));
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 1);
+}
+
+TEST_F(FileStoreTest, ALinkedStoreIsWrittenThroughTheLink) {
+    fs::create_directory(m_dir / "real");
+    const fs::path target = m_dir / "real" / "progress.json";
+    writeText(target, "{\"level\": 2}");
+    fs::create_symlink("real/progress.json", m_path);
+    {
+        rt::FileStore store(m_path, m_log);
+        EXPECT_EQ(store.getInt("level"), 2);
+        store.setBool("UserConsent", true);
+    }
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(readText(target), "{\n  \"UserConsent\": true,\n  \"level\": 2\n}\n");
+    EXPECT_TRUE(temporaries(m_dir / "real", "progress.json").empty());
+
+    // A link to nothing is not replaced by a file of the store's own.
+    const std::string dangling = (m_dir / "gone.json").string();
+    fs::create_symlink(m_dir / "missing" / "x.json", dangling);
+    m_log.clear();
+    {
+        rt::FileStore store(dangling, m_log);
+        store.setInt("level", 4);
+    }
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    EXPECT_TRUE(m_log.contains("[error] store file " + dangling + " not saved"));
+}
+
+TEST_F(FileStoreTest, AWriteThatMustWaitForTheLockDoesNotHoldTheCaller) {
+    {
+        rt::FileStore store(m_path, m_log);
+        store.setInt("level", 1);
+    }
+    const std::string before = readText(m_path);
+    const int other = ::open((m_path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another copy is writing
+    {
+        rt::FileStore store(m_path, m_log);
+        store.setInt("level", 2);
+        store.setBool("UserConsent", true);
+        // Back at once, with nothing written behind the other copy's back.
+        EXPECT_EQ(readText(m_path), before);
+        EXPECT_EQ(store.getInt("level"), 2);
+        ::flock(other, LOCK_UN);
+        store.finishWrites();
+        rt::FileStore after(m_path, m_log);
+        EXPECT_EQ(after.getInt("level"), 2);
+        EXPECT_TRUE(after.getBool("UserConsent"));
+        // The last value set before the program ends is on disk when the store goes.
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        store.setInt("level", 3);
+        ::flock(other, LOCK_UN);
+    }
+    ::close(other);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 3);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Warning), 0);
 }
 
 }  // namespace
