@@ -2,6 +2,7 @@
 about the file or raises CheckError with the reason."""
 
 import array
+import math
 import os
 import plistlib
 import struct
@@ -181,3 +182,23 @@ def decoded_length_seconds(path):
     with open(path, "rb") as f:
         rate, frames = check_mp3(f.read())
     return frames * 1152 / rate
+
+
+def loudness_db(samples, rate):
+    """How loud a sound is heard, in dB of full scale: the mean square of its loudest 0.4 s
+    (all of it when shorter) after a first-order 100 Hz high-pass, in 50 ms steps."""
+    k = 1.0 / (1.0 + 2 * math.pi * 100 / rate)
+    block = rate // 20
+    y = prev = 0.0
+    energies = []
+    for start in range(0, len(samples), block):
+        acc = 0.0
+        for v in samples[start:start + block]:
+            v /= FULL_SCALE + 1
+            y = k * (y + v - prev)
+            prev = v
+            acc += y * y
+        energies.append(acc)
+    width = min(int(0.4 * rate) // block, len(energies))
+    best = max(sum(energies[i:i + width]) for i in range(len(energies) - width + 1)) if width else 0
+    return 10 * math.log10(best / min(len(samples), width * block)) if best > 0 else -200.0

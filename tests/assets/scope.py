@@ -38,6 +38,25 @@ LOOPING = (
     "sounds/fireextinguisher.mp3", "sounds/printsound.mp3", "sounds/bg.mp3",
 )
 
+# How loud each kind of sound is heard (dB of full scale, as checks.loudness_db measures it):
+# every effect the same, the button taps (TAPS, below) a little softer, the steady background
+# loops under the effects and the music under those, so no effect is lost under a loop and none
+# jumps out. Sounds not named here are effects.
+AMBIENCE = (
+    "sounds/shower.wav", "sounds/brushScrub.wav", "sounds/Tooth Brushing.wav", "sounds/towel.wav",
+    "sounds/Human Breath Sound.wav", "sounds/firesound.wav", "sounds/fireextinguisher.mp3",
+    "sounds/printsound.mp3",
+)
+MUSIC = ("sounds/bg.mp3",)
+LOUDNESS = {"effect": -14.0, "tap": -18.0, "ambience": -22.0, "music": -20.0}
+
+
+def loudness_class(path):
+    if path in TAPS:
+        return "tap"
+    return "ambience" if path in AMBIENCE else "music" if path in MUSIC else "effect"
+
+
 # Button taps: they must be over quickly.
 TAPS = ("sounds/click.mp3", "sounds/btn_click.mp3", "sounds/clickrope.mp3")
 

@@ -136,6 +136,20 @@ class Sounds(unittest.TestCase):
                 peak = max(max(samples), -min(samples))
                 self.assertLessEqual(peak, checks.PEAK_LIMIT, "peak above -1 dBFS")
 
+    def test_loudness_is_matched_within_each_kind(self):
+        """Every effect is heard as loud as every other, within 1 dB (what MP3 coding moves), and
+        the background loops and the music sit at their own levels below them."""
+        names = sorted(p for p in wanted_files() if p.startswith("sounds/"))
+        for path in names:
+            samples = samples_of(os.path.join(ASSETS, path), self.workdir)
+            if samples is None:
+                continue
+            with self.subTest(path):
+                target = scope.LOUDNESS[scope.loudness_class(path)]
+                level = checks.loudness_db(samples, 44100)
+                self.assertLessEqual(abs(level - target), 1.0,
+                                     "heard at %.1f dB, its kind is at %.1f dB" % (level, target))
+
     def test_sounds_folder_stays_small(self):
         folder = os.path.join(ASSETS, "sounds")
         total = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))

@@ -161,6 +161,18 @@ class ToolOnFixture(unittest.TestCase):
         self.assertEqual(rate, 44100)
         self.assertLess(frames * 1152 / rate, 0.2)
 
+    def test_loudness_is_reached_with_the_peak_held_under_the_ceiling(self):
+        # Raised plainly to that loudness, the knock's first 3 ms would peak some 20 dB over
+        # full scale: only a limiter gets both.
+        _, _, samples = checks.read_wav(os.path.join(self.out, "sounds", "knock.wav"))
+        self.assertAlmostEqual(checks.loudness_db(samples, 44100), -14.0, delta=0.2)
+        self.assertLessEqual(max(max(samples), -min(samples)), checks.PEAK_LIMIT)
+        # Past the knock the gain is whole again: the tone is still at its own shape's level.
+        knock = max(abs(v) for v in samples[:132])
+        tone = max(abs(v) for v in samples[4410:4851])
+        self.assertGreater(knock, 0.9 * checks.PEAK_LIMIT)
+        self.assertGreater(tone, 0.2 * knock)
+
     def test_second_build_is_incremental_and_spares_foreign_files(self):
         foreign = os.path.join(self.out, "demo", "notes.txt")
         with open(foreign, "w") as f:
@@ -253,6 +265,9 @@ class ToolErrors(unittest.TestCase):
             ("art/bad/broken.svg", "<svg", "not well-formed"),
             ("sounds/recipes.txt", "sound sounds/x.wav\n  layer synth 0.1 sine 440\n  peak 0\n", "recipes.txt:3"),
             ("sounds/recipes.txt", "sound sounds/x.wav\n  layer synth 0.1 nosuchwave 440\n", "recipes.txt:2"),
+            # A loop cannot be limited (the gain would differ across its seam): too loud fails.
+            ("sounds/recipes.txt", "sound sounds/x.wav\n  layer synth 0.6 sine 200\n  loop 0.5\n"
+                                   "  loudness -1.5\n", "recipes.txt:1"),
             ("particles/p.plist", "<plist><dict></dict></plist>", "p.plist"),
         ]
         for rel, text, expected in cases:

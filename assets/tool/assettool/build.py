@@ -131,7 +131,7 @@ def collect_jobs(src, out):
         for recipe in recipes:
             target = os.path.join(out, recipe.output)
             signature = repr((recipe.layers, recipe.effects, recipe.loop, recipe.crossfade, recipe.overlap,
-                              recipe.peak, recipe.bitrate))
+                              recipe.peak, recipe.loudness, recipe.bitrate))
             jobs.append(Job("sound", recipe.output, [], [target],
                             lambda recipe=recipe, target=target: _build_sound(recipe, target),
                             signature))

@@ -18,6 +18,10 @@ Directives (one a line, indented under `sound`; a line starting with `#` is a co
                                  a reverb tail) is added onto its start, as the next round
                                  would hear it
   peak DB                        normalised to this peak (at most -1 dBFS; default -3)
+  loudness DB                    set to this loudness instead (see loudness_db), with the
+                                 peak kept at or below -1 dBFS (-2 dBFS for MP3, whose coding
+                                 overshoots a little) by a limiter; a loop that would need
+                                 it fails the build
   bitrate KBPS                   MP3 bit rate (default 96)
 """
 
@@ -47,6 +51,7 @@ class Recipe:
         self.crossfade = 0.0
         self.overlap = False
         self.peak = -3.0
+        self.loudness = None
         self.bitrate = 96
 
     def where(self, line=None):
@@ -141,6 +146,10 @@ def _directive(recipe, word, rest, line):
         recipe.peak = float(rest)
         if recipe.peak > -1.0:
             raise ValueError("peak %s dB is above the -1 dBFS limit" % rest)
+    elif word == "loudness":
+        recipe.loudness = float(rest)
+        if recipe.loudness >= 0:
+            raise ValueError("loudness %s dB must be below 0" % rest)
     elif word == "bitrate":
         recipe.bitrate = int(rest)
     else:
@@ -224,6 +233,106 @@ def overlapped_loop(samples, length):
     return out
 
 
+LOUDNESS_WINDOW = 0.4
+_BLOCK = RATE // 20
+
+
+def loudness_db(samples):
+    """How loud a sound is heard, in dB of full scale: the mean square of its loudest
+    0.4 s (the whole sound when shorter), measured after a 100 Hz high-pass so that a deep
+    rumble, which the ear hears weakly and small speakers hardly play, does not count as loud.
+    Blocks of 50 ms step the window."""
+    rc = 1.0 / (2 * math.pi * 100)
+    k = rc / (rc + 1.0 / RATE)
+    y = prev = 0.0
+    blocks = []
+    for start in range(0, len(samples), _BLOCK):
+        acc = 0.0
+        for v in samples[start:start + _BLOCK]:
+            y = k * (y + v - prev)
+            prev = v
+            acc += y * y
+        blocks.append(acc)
+    width = min(int(round(LOUDNESS_WINDOW * RATE)) // _BLOCK, len(blocks))
+    if width == 0:
+        return -200.0
+    best = max(sum(blocks[i:i + width]) for i in range(len(blocks) - width + 1))
+    count = min(len(samples), width * _BLOCK)
+    return 10 * math.log10(best / count) if best > 0 else -200.0
+
+
+_LIMIT_BLOCK = RATE // 1000
+_LIMIT_AHEAD = 3          # blocks of 1 ms seen ahead (and behind) of a peak
+_LIMIT_ATTACK = 1 / 5.0   # gain closes within 5 ms before a peak
+_LIMIT_RELEASE = 1 / 60.0  # and opens again over 60 ms after it
+
+
+def limit(samples, ceiling):
+    """A look-ahead peak limiter: the gain closes smoothly just before every stretch that
+    would rise above `ceiling` and reopens after it, so a sharp knock or crash can be as loud
+    as a held tone without clipping. Every sample ends at or below the ceiling."""
+    blocks = (len(samples) + _LIMIT_BLOCK - 1) // _LIMIT_BLOCK
+    need = []
+    for b in range(blocks):
+        top = max(abs(v) for v in samples[b * _LIMIT_BLOCK:(b + 1) * _LIMIT_BLOCK])
+        need.append(ceiling / top if top > ceiling else 1.0)
+    gain = [min(need[max(0, b - _LIMIT_AHEAD):b + _LIMIT_AHEAD + 1]) for b in range(blocks)]
+    for b in range(blocks - 2, -1, -1):
+        gain[b] = min(gain[b], gain[b + 1] + _LIMIT_ATTACK)
+    for b in range(1, blocks):
+        gain[b] = min(gain[b], gain[b - 1] + _LIMIT_RELEASE)
+    out = array.array("f", samples)
+    half = _LIMIT_BLOCK / 2.0
+    for i in range(len(out)):
+        # Between two block centres the gain is blended; both ends are below what either
+        # block needs, since each looks over the other.
+        pos = (i - half) / _LIMIT_BLOCK
+        b = min(max(int(math.floor(pos)), 0), blocks - 1)
+        t = min(max(pos - b, 0.0), 1.0)
+        g = gain[b] if b + 1 >= blocks else gain[b] * (1 - t) + gain[b + 1] * t
+        out[i] = samples[i] * g
+    return out
+
+
+def _set_loudness(recipe, path, is_mp3):
+    """Scales the raw sound at `path` to the recipe's loudness. A one-shot sound whose peaks
+    would then pass the ceiling is limited (and raised again to make up what that took); a
+    loop is not, since the limiter's gain would differ on the two sides of its seam."""
+    samples = _read_raw(path)
+    ceiling = 10 ** ((-2.0 if is_mp3 else -1.0) / 20)
+    level = loudness_db(samples)
+    if level <= -200:
+        raise RecipeError("%s: %s is silent" % (recipe.where(), recipe.output))
+    plain = recipe.loudness - level
+
+    def scaled(db):
+        gain = 10 ** (db / 20)
+        return array.array("f", (v * gain for v in samples))
+
+    result = scaled(plain)
+    peak = max(abs(v) for v in result)
+    if peak > ceiling:
+        if recipe.loop is not None:
+            raise RecipeError("%s: %s: at loudness %.1f dB the loop's peak would be %.1f dBFS, above %.1f"
+                              % (recipe.where(), recipe.output, recipe.loudness, 20 * math.log10(peak),
+                                 20 * math.log10(ceiling)))
+        # Limiting takes some loudness away, more the harder it works: find the gain into the
+        # limiter whose result is as loud as asked.
+        low, high = plain, plain + 24.0
+        if loudness_db(limit(scaled(high), ceiling * 0.999)) < recipe.loudness:
+            raise RecipeError("%s: %s: cannot reach loudness %.1f dB under the peak ceiling"
+                              % (recipe.where(), recipe.output, recipe.loudness))
+        for _ in range(20):
+            middle = (low + high) / 2
+            result = limit(scaled(middle), ceiling * 0.999)
+            heard = loudness_db(result)
+            if abs(heard - recipe.loudness) < 0.05:
+                break
+            low, high = (middle, high) if heard < recipe.loudness else (low, middle)
+    samples = result
+    _write_raw(path, samples)
+
+
 def build(recipe, output_path):
     """Renders one recipe into `output_path` (WAV or MP3 by its extension)."""
     with tempfile.TemporaryDirectory(prefix="orvantide-sound-") as workdir:
@@ -248,12 +357,17 @@ def build(recipe, output_path):
                 raise RecipeError("%s: %s: loop %s" % (recipe.where(), recipe.output, e)) from None
             mixed = os.path.join(workdir, "looped.f32")
             _write_raw(mixed, looped)
+        is_mp3 = output_path.lower().endswith(".mp3")
+        level = ["gain", "-n", "%.2f" % recipe.peak]
+        if recipe.loudness is not None:
+            _set_loudness(recipe, mixed, is_mp3)
+            level = []
         wav = os.path.join(workdir, "final.wav")
         # No dither: its noise would differ on the two sides of a loop's seam.
-        _run(["sox", "-D"] + _RAW + [mixed, "-r", str(RATE), "-b", "16", "-e", "signed", "-c", "1", wav,
-              "gain", "-n", "%.2f" % recipe.peak], recipe.where())
+        _run(["sox", "-D"] + _RAW + [mixed, "-r", str(RATE), "-b", "16", "-e", "signed", "-c", "1", wav]
+             + level, recipe.where())
         tmp = output_path + ".tmp"
-        if output_path.lower().endswith(".mp3"):
+        if is_mp3:
             _run(["lame", "--quiet", "--noreplaygain", "-b", str(recipe.bitrate), wav, tmp], recipe.where())
         elif output_path.lower().endswith(".wav"):
             os.replace(wav, tmp)
