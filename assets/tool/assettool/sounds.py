@@ -168,7 +168,9 @@ _RAW = ["-t", "f32", "-r", str(RATE), "-c", "1"]
 
 def _render_chain(effects, where, workdir):
     path = os.path.join(workdir, "part.f32")
-    _run(["sox", "-n"] + _RAW + [path] + effects, where)
+    # Repeatable: the noise generators start from a fixed seed, so a recipe always gives the
+    # same sound (and the same loudness to reach).
+    _run(["sox", "-R", "-n"] + _RAW + [path] + effects, where)
     return _read_raw(path)
 
 
@@ -344,7 +346,7 @@ def build(recipe, output_path):
         _write_raw(mixed, mix)
         if recipe.effects:
             shaped = os.path.join(workdir, "shaped.f32")
-            _run(["sox"] + _RAW + [mixed] + _RAW + [shaped] + recipe.effects, recipe.where())
+            _run(["sox", "-R"] + _RAW + [mixed] + _RAW + [shaped] + recipe.effects, recipe.where())
             mixed = shaped
         if recipe.loop is not None:
             try:
