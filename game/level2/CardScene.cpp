@@ -37,6 +37,11 @@ constexpr NodeRow kNodes[] = {
 
 }  // namespace
 
+// The print button, once the machine is ready for it.
+Hint CardScene::nextHint() const {
+    return printReady ? Hint::tap(printButton) : Hint::none();
+}
+
 bool CardScene::init() {
     if (!initLayer()) return false;
     runAction(rt::seq(rt::delay(0.2f), rt::call([this] { showAd(); })));

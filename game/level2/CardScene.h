@@ -16,6 +16,7 @@ public:
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CardScene>(); }
 
     bool init();
+    Hint nextHint() const override;
     void showAd();
     void startMachineAction();
     void stopMachineAction();

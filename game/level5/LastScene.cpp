@@ -30,6 +30,11 @@ void confettiSizes(rt::Node& node) {
 
 }  // namespace
 
+// The replay button leads on; more games and rating are for grown-ups.
+Hint LastScene::nextHint() const {
+    return Hint::tap(replayButton);
+}
+
 bool LastScene::init() {
     if (!initLayer()) return false;
     addNodes(kNodes);

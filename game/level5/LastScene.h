@@ -24,6 +24,7 @@ public:
     static constexpr float kConfettiRestartSeconds = 4.0f;
 
     bool init();
+    Hint nextHint() const override;
     void createParticle();
     void showParticles();
     void openURL(const std::string& url);

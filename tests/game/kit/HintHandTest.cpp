@@ -10,8 +10,10 @@
 #include "game/kit/GameRandom.h"
 #include "game/kit/HintHand.h"
 #include "game/level1/AlarmScene.h"
+#include "game/level2/CardScene.h"
 #include "game/level3/PoliceBikeMinigame.h"
 #include "game/level3/PoliceCarMinigame.h"
+#include "game/level5/LastScene.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
@@ -73,6 +75,14 @@ const std::vector<TapCase>& tapCases() {
          {{"UserConsent", "true"}},
          0,
          [](GameTestHost& t) { return t.layer<AlarmScene>()->stopButton; }},
+        {"CardScene",
+         {{"UserConsent", "true"}, {"level", "2"}},
+         0,
+         [](GameTestHost& t) { return t.layer<CardScene>()->printButton; }},
+        {"LastScene",
+         {{"UserConsent", "true"}, {"level", "5"}},
+         0,
+         [](GameTestHost& t) { return t.layer<LastScene>()->replayButton; }},
     };
     return cases;
 }
