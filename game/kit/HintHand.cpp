@@ -1,5 +1,7 @@
 #include "game/kit/HintHand.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/kit/GameLayer.h"
@@ -11,7 +13,9 @@ namespace orv {
 namespace {
 
 constexpr int kTrailZ = 0;
-constexpr int kHandZ = 1;
+constexpr int kGhostZ = 1;
+constexpr int kHandZ = 2;
+constexpr std::uint8_t kGhostOpacity = 170;
 // The picture is the small hand the dress-up points with; a hint for a small child is bigger.
 constexpr float kHandScale = 1.4f;
 constexpr float kPressScale = 1.2f;
@@ -83,9 +87,32 @@ void HintHand::update(float dt) {
         startGesture();
         return;
     }
+    if (m_sinceGesture < kFadeInSeconds + kComeInSeconds) return;
     // A target that moves (a button on a pulsing phone) keeps the pressing finger on it.
-    if (m_hint.target == nullptr && m_sinceGesture >= kFadeInSeconds + kComeInSeconds)
+    if (m_hint.target == nullptr)
         m_hand->setPosition(worldMiddle(m_hint.node));
+    else
+        followWithGhost();
+}
+
+void HintHand::carryGhostOf(const rt::Node* tool) {
+    if (m_ghost != nullptr) {
+        m_ghost->removeFromParent();
+        m_ghost = nullptr;
+    }
+    const auto* sprite = dynamic_cast<const rt::Sprite*>(tool);
+    if (sprite == nullptr || sprite->texture() == nullptr) return;
+    m_ghost = addChild(rt::Sprite::createWithFrame(sprite->spriteFrame()), kGhostZ);
+    m_ghost->setFlippedX(sprite->isFlippedX());
+    const rt::AffineTransform world = tool->nodeToWorldTransform();
+    m_ghost->setScale(std::sqrt(world.a * world.a + world.b * world.b));
+    m_ghost->setOpacity(0);
+}
+
+void HintHand::followWithGhost() {
+    if (m_ghost == nullptr) return;
+    m_ghost->setPosition(m_hand->position());
+    m_ghost->setOpacity(std::min(m_hand->opacity(), kGhostOpacity));
 }
 
 void HintHand::buildHand() {
@@ -113,6 +140,7 @@ void HintHand::startGesture() {
         return;
     }
     const rt::Vec2 to = worldMiddle(m_hint.target);
+    carryGhostOf(m_hint.node);
     m_hand->runAction(rt::seq(std::move(comeIn), rt::scaleTo(kPressSeconds, kPressScale),
                               rt::spawn(rt::easeSineInOut(rt::moveTo(kDragSeconds, to)),
                                         rt::repeat(rt::seq(rt::delay(kDragSeconds / kTrailDots),
@@ -133,10 +161,11 @@ void HintHand::goAway() {
     m_showing = false;
     m_hand->stopAllActions();
     m_hand->setVisible(false);
+    m_ghost = nullptr;
     std::vector<rt::Node*> trail;
     for (const auto& child : children())
         if (child.get() != m_hand) trail.push_back(child.get());
-    for (rt::Node* dot : trail) dot->removeFromParent();
+    for (rt::Node* node : trail) node->removeFromParent();
 }
 
 }  // namespace orv

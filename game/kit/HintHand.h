@@ -45,9 +45,14 @@ private:
     void startGesture();
     void goAway();
     void dropTrailDot();
+    // A see-through copy of the dragged tool that the hand carries, so the child sees the tool
+    // itself go where it belongs while the real one stays put.
+    void carryGhostOf(const rt::Node* tool);
+    void followWithGhost();
 
     const GameLayer& m_screen;
     rt::Sprite* m_hand = nullptr;
+    rt::Sprite* m_ghost = nullptr;
     Hint m_hint;
     std::uint64_t m_touchesSeen = 0;
     float m_idle = 0;

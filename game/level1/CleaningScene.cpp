@@ -493,4 +493,19 @@ void CleaningScene::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
 }
 
+// The five tools in their order. A tool still on the shelf is dragged from the shelf, which
+// takes it up in the same touch; the toothbrush is first tapped on the shelf, which brings up
+// the close-up it is used in.
+Hint CleaningScene::nextHint() const {
+    if (nextButton->isVisible()) return Hint::tap(nextButton);
+    if (soapStand->isVisible()) return Hint::drag(soapStand, headArea);
+    if (soapActive) return Hint::drag(soapTool, headArea);
+    if (showerReady) return Hint::drag(showerHead, headArea);
+    if (combReady) return Hint::drag(combStand->isVisible() ? combStand : combTool, headArea);
+    if (brushReady)
+        return brushStand->isVisible() ? Hint::tap(brushStand) : Hint::drag(zoomBrush, teethArea);
+    if (towelReady) return Hint::drag(towelStand->isVisible() ? towelStand : towelTool, faceFoam);
+    return Hint::none();
+}
+
 }  // namespace orv

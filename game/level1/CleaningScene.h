@@ -21,6 +21,7 @@ public:
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CleaningScene>(); }
 
     bool init();
+    Hint nextHint() const override;
 
     void SetCharacter();
     void createBrushPopup();

@@ -277,4 +277,18 @@ void OrvantideDressupScene::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
 }
 
+// The first piece that can be put on now, dragged to the place its big picture will show; the
+// scene's own pointing hand at the start says the same, so this one waits for it to go.
+Hint OrvantideDressupScene::nextHint() const {
+    if (nextButton->isVisible()) return Hint::tap(nextButton);
+    if (handHint->isVisible() || !matchEnabled) return Hint::none();
+    const bool uniformStage = placedCount < kUniformPieces;
+    for (std::size_t i = 0; i < smallItems.size() && i < bigItems.size(); ++i) {
+        const rt::Sprite* item = smallItems[i];
+        if (!item->isVisible() || (uniformStage && item->tag() > kUniformPieces)) continue;
+        if (bigItems[i]->tag() == item->tag()) return Hint::drag(item, bigItems[i]);
+    }
+    return Hint::none();
+}
+
 }  // namespace orv

@@ -23,6 +23,7 @@ public:
     static constexpr int kItems = 12;
 
     bool init();
+    Hint nextHint() const override;
     void SetCharacter();
     void createProgressBar();
     void EnableFlagTouch() { matchEnabled = true; }

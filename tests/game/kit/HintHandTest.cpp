@@ -10,7 +10,9 @@
 #include "game/kit/GameRandom.h"
 #include "game/kit/HintHand.h"
 #include "game/level1/AlarmScene.h"
+#include "game/level1/CleaningScene.h"
 #include "game/level2/CardScene.h"
+#include "game/level2/OrvantideDressupScene.h"
 #include "game/level3/PoliceBikeMinigame.h"
 #include "game/level3/PoliceCarMinigame.h"
 #include "game/level5/LastScene.h"
@@ -37,6 +39,28 @@ HintHand* handOf(GameTestHost& t) {
 rt::Vec2 worldMiddle(const rt::Node* node) {
     const rt::Rect box = node->boundingBox();
     return node->parent()->convertToWorldSpace({box.midX(), box.midY()});
+}
+
+int trailDots(const HintHand* hand) {
+    int dots = 0;
+    for (const auto& child : hand->children()) {
+        const auto* sprite = dynamic_cast<const rt::Sprite*>(child.get());
+        if (sprite != nullptr && sprite->texture() != nullptr &&
+            sprite->texture()->path == HintHand::kTrailPicture)
+            ++dots;
+    }
+    return dots;
+}
+
+// The see-through copy of the tool the hand carries: the one child showing the tool's picture.
+const rt::Sprite* ghostOf(const HintHand* hand, const rt::Node* tool) {
+    const auto* real = dynamic_cast<const rt::Sprite*>(tool);
+    for (const auto& child : hand->children()) {
+        const auto* sprite = dynamic_cast<const rt::Sprite*>(child.get());
+        if (sprite != nullptr && real != nullptr && sprite->texture() == real->texture())
+            return sprite;
+    }
+    return nullptr;
 }
 
 bool handVisible(GameTestHost& t) {
@@ -106,6 +130,70 @@ TEST(HintHandTest, SixIdleSecondsBringTheHandToTheNextTapAndItPressesThere) {
         EXPECT_NEAR(tip.x, goal.x, 1.0f);
         EXPECT_NEAR(tip.y, goal.y, 1.0f);
         EXPECT_LT(handOf(t)->hand()->scale(), 1.4f) << "pressing";
+    }
+}
+
+struct DragCase {
+    const char* scene;
+    shelltest::Presets presets;
+    std::function<const rt::Node*(GameTestHost&)> tool;
+    std::function<const rt::Node*(GameTestHost&)> target;
+    // What the child has done before standing still (nothing by default).
+    std::function<void(GameTestHost&)> before = [](GameTestHost&) {};
+};
+
+TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
+    const std::vector<DragCase> cases = {
+        {"CleaningScene",
+         {{"UserConsent", "true"}},
+         [](GameTestHost& t) { return t.layer<CleaningScene>()->soapStand; },
+         [](GameTestHost& t) { return t.layer<CleaningScene>()->headArea; }},
+        {"OrvantideDressupScene",
+         {{"UserConsent", "true"}, {"level", "2"}},
+         [](GameTestHost& t) { return t.layer<OrvantideDressupScene>()->smallItems[0]; },
+         [](GameTestHost& t) { return t.layer<OrvantideDressupScene>()->bigItems[0]; },
+         // The screen's own pointing hand shows the first piece until one is picked up.
+         [](GameTestHost& t) {
+             t.advance(1.0);
+             t.tap(worldMiddle(t.layer<OrvantideDressupScene>()->smallItems[0]));
+         }},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        freshProcess();
+        GameTestHost t{c.presets, c.scene};
+        ASSERT_TRUE(t.launched()) << t.error();
+        c.before(t);
+        // Wait for the first gesture to begin.
+        int frames = 0;
+        while (!handVisible(t) && frames++ < 60 * 30) t.frame();
+        ASSERT_TRUE(handVisible(t)) << "no hint in 30 s";
+        HintHand* hand = handOf(t);
+        const rt::Vec2 toolHome = c.tool(t)->position();
+        EXPECT_EQ(hand->hint().node, c.tool(t));
+        EXPECT_EQ(hand->hint().target, c.target(t));
+        // Come in to the tool and press it.
+        t.advance(0.75);
+        rt::Vec2 at = hand->hand()->position();
+        EXPECT_NEAR(at.x, worldMiddle(c.tool(t)).x, 1.0f);
+        EXPECT_NEAR(at.y, worldMiddle(c.tool(t)).y, 1.0f);
+        // Half way across it leaves dots behind it; at the end it is over the target.
+        t.advance(0.6);
+        EXPECT_GT(trailDots(hand), 0) << "no trail";
+        t.advance(0.7);
+        at = hand->hand()->position();
+        EXPECT_NEAR(at.x, worldMiddle(c.target(t)).x, 1.0f);
+        EXPECT_NEAR(at.y, worldMiddle(c.target(t)).y, 1.0f);
+        // It carries a see-through copy of the tool; the real tool stays where it was.
+        const rt::Sprite* ghost = ghostOf(hand, c.tool(t));
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(ghost->position(), at);
+        EXPECT_GT(ghost->opacity(), 0);
+        EXPECT_LT(ghost->opacity(), 255);
+        EXPECT_EQ(c.tool(t)->position(), toolHome);
+        // The trail fades away by itself.
+        t.advance(HintHand::kRepeatSeconds - 2.2);
+        EXPECT_EQ(trailDots(hand), 0);
     }
 }
 
