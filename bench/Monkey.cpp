@@ -12,7 +12,10 @@
 //   orvantide_monkey [EVENTS] [SEED] [SCREEN... | shard=I/N]   (default 1000000 events, every
 //   screen)
 //
-// ORVANTIDE_ASSETS names another asset tree than the build's.
+// ORVANTIDE_ASSETS names another asset tree than the build's. ORVANTIDE_KEEP_DECODED=MB keeps up
+// to MB megabytes of left screens' pictures decoded within each run (as --keep-decoded does):
+// by default every screen change decodes its pictures again, which is most of a long run's time
+// and what catches a picture used after it was released.
 // Prints the events, screens and violations; exits 1 when there was any violation.
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +125,8 @@ int main(int argc, char** argv) {
         for (const std::string& name : host.director().scenes().names())
             if (index++ % shards == shard) screens.push_back(name);
     }
+    const char* keepDecoded = std::getenv("ORVANTIDE_KEEP_DECODED");
+    const long keepMb = keepDecoded != nullptr ? std::atol(keepDecoded) : -1;
     const long perScreen = std::max(1L, total / static_cast<long>(screens.size()));
     headless::RandomChild child(seed);
     long events = 0, violations = 0, relaunches = 0;
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
             headless::HostOptions options;
             options.assetsDir = assets;
             options.startScene = screen;
+            if (keepMb >= 0)
+                options.loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
             options.presets = {{"UserConsent", "true"}, {"level", "1"}};
             headless::HeadlessHost h(options);
             h.events().keepLines(true);

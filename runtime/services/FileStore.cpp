@@ -609,6 +609,7 @@ void FileStore::changed(const std::string& key, Value value) {
         } else {
             m_refused.erase(key);
             m_unwritten[key] = value;
+            ++m_changes;
         }
     }
     if (!refusal.empty()) {
@@ -670,6 +671,8 @@ void FileStore::writerLoop() {
         guard.unlock();
         write(true);
         guard.lock();
+        // A set that came while the write was under way is in no file yet: write again.
+        if (m_changes != m_changesWritten) continue;
         m_writerHasWork = false;
         m_idle.notify_all();
     }
@@ -739,6 +742,7 @@ FileStore::Outcome FileStore::write(bool waitForLock) {
         std::lock_guard<std::mutex> guard(m_mutex);
         changes = m_unwritten;
         rising = m_rising;
+        m_changesWritten = m_changes;
         for (const auto& [key, value] : values())
             if (m_refused.count(key) == 0) known[key] = value;
     }

@@ -116,6 +116,8 @@ private:
     std::set<std::string> m_rising;
     std::set<std::string> m_refused;  // too big to save; kept in memory only
     std::vector<std::pair<LogLevel, std::string>> m_reports;
+    unsigned long m_changes = 0;         // sets so far
+    unsigned long m_changesWritten = 0;  // sets the last write took in
     std::thread m_writer;
     bool m_writerHasWork = false;
     bool m_stopping = false;
