@@ -38,6 +38,44 @@ void JniAudio::callVoid(const char* method, const char* signature, const std::st
     env->DeleteLocalRef(cls);
 }
 
+void JniAudio::preload(const std::vector<std::string>& files) {
+    JNIEnv* env = currentEnv();
+    if (env == nullptr) return;
+    jclass cls = env->FindClass(kClass);
+    jmethodID id = cls ? env->GetStaticMethodID(cls, "preload", "([Ljava/lang/String;)V") : nullptr;
+    jclass stringClass = id ? env->FindClass("java/lang/String") : nullptr;
+    jobjectArray array =
+        stringClass ? env->NewObjectArray(static_cast<jsize>(files.size()), stringClass, nullptr)
+                    : nullptr;
+    if (array == nullptr) {
+        takePendingException(env);
+        m_log.warning(std::string("no ") + kClass +
+                      ".preload([Ljava/lang/String;)V: each sound "
+                      "loads when first played");
+    } else {
+        bool filled = true;
+        for (std::size_t i = 0; i < files.size() && filled; ++i) {
+            jstring name = newJavaString(env, files[i]);
+            if (name == nullptr) {
+                filled = false;
+                break;
+            }
+            env->SetObjectArrayElement(array, static_cast<jsize>(i), name);
+            env->DeleteLocalRef(name);
+        }
+        if (filled) env->CallStaticVoidMethod(cls, id, array);
+        const std::string thrown = takePendingException(env);
+        if (!thrown.empty()) m_log.error(std::string(kClass) + ".preload threw " + thrown);
+        env->DeleteLocalRef(array);
+    }
+    if (stringClass != nullptr) env->DeleteLocalRef(stringClass);
+    if (cls != nullptr) env->DeleteLocalRef(cls);
+}
+
+void JniAudio::stopMusic() {
+    callVoid("stopMusic", "()V", nullptr, false, 0);
+}
+
 void JniAudio::playMusic(const std::string& file, bool loop) {
     callVoid("playMusic", "(Ljava/lang/String;Z)V", &file, loop, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/services/Audio.h"
 #include "runtime/services/Log.h"
@@ -25,6 +26,12 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+
+    // Every sound the game may play, handed over at launch: a player that loads effects
+    // asynchronously would otherwise stay silent on each one's first play.
+    void preload(const std::vector<std::string>& files);
+    // The game has ended: the music goes for good.
+    void stopMusic();
 
 private:
     void callVoid(const char* method, const char* signature, const std::string* text, bool flag,

@@ -37,4 +37,22 @@ bool JniHostMethods::callStaticVoid(const std::string& classPath, const std::str
     return true;
 }
 
+bool JniHostMethods::callStaticNoArgs(const std::string& classPath, const std::string& method) {
+    JNIEnv* env = currentEnv();
+    if (env == nullptr) return false;
+    jclass cls = env->FindClass(classPath.c_str());
+    jmethodID id = cls ? env->GetStaticMethodID(cls, method.c_str(), "()V") : nullptr;
+    if (id == nullptr) {
+        takePendingException(env);
+        if (cls != nullptr) env->DeleteLocalRef(cls);
+        return false;
+    }
+    env->CallStaticVoidMethod(cls, id);
+    const std::string thrown = takePendingException(env);
+    if (!thrown.empty())
+        m_log.error("host method " + classPath + "." + method + " threw " + thrown);
+    env->DeleteLocalRef(cls);
+    return true;
+}
+
 }  // namespace android

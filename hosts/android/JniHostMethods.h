@@ -16,6 +16,9 @@ public:
     bool callStaticVoid(const std::string& classPath, const std::string& method,
                         const std::string& signature, const std::string& arg) override;
 
+    // A static method without arguments, `()V`, skipped like the others when it is missing.
+    bool callStaticNoArgs(const std::string& classPath, const std::string& method);
+
 private:
     rt::Log& m_log;
 };

@@ -33,13 +33,25 @@ JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_init(JNIEnv* env
                                                     android::fromJavaString(env, storeFile));
 }
 
-JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_surfaceCreated(JNIEnv*, jclass,
-                                                                               jint w, jint h) {
-    if (g_host) g_host->surfaceCreated(w, h);
+JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_surfaceCreated(JNIEnv*, jclass) {
+    if (g_host) g_host->surfaceCreated();
 }
 
-JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_drawFrame(JNIEnv*, jclass) {
-    if (g_host) g_host->drawFrame();
+JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_surfaceChanged(JNIEnv*, jclass,
+                                                                               jint w, jint h) {
+    if (g_host) g_host->surfaceChanged(w, h);
+}
+
+JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_insetsChanged(JNIEnv*, jclass,
+                                                                              jint left, jint top,
+                                                                              jint right,
+                                                                              jint bottom) {
+    if (g_host) g_host->insetsChanged(left, top, right, bottom);
+}
+
+JNIEXPORT jint JNICALL Java_com_quellmoor_runtime_RuntimeNative_drawFrame(JNIEnv*, jclass,
+                                                                          jlong frameTimeNanos) {
+    return g_host ? g_host->drawFrame(frameTimeNanos) : 0;
 }
 
 JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_touchDown(JNIEnv*, jclass, jint id,
@@ -73,6 +85,11 @@ JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_pause(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_com_quellmoor_runtime_RuntimeNative_resume(JNIEnv*, jclass) {
     if (g_host) g_host->resume();
+}
+
+JNIEXPORT jlong JNICALL Java_com_quellmoor_runtime_RuntimeNative_trimMemory(JNIEnv*, jclass,
+                                                                            jint level) {
+    return g_host ? g_host->trimMemory(level) : 0;
 }
 
 }  // extern "C"

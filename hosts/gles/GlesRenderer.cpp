@@ -118,6 +118,7 @@ void GlesRenderer::build() {
 void GlesRenderer::contextRestored() {
     m_textures.clear();
     m_program = m_buffer = m_indexBuffer = m_white = 0;
+    m_error = "";
     build();
 }
 

@@ -53,7 +53,8 @@ public:
     // Quads over everything, in view pixels, with normal blending.
     void drawOverlay(const std::vector<ViewQuad>& quads, int viewWidth, int viewHeight);
     void forget(std::uint64_t textureId);
-    // After a lost context every GL name is gone: upload again from the pixels.
+    // After a lost context every GL name is gone: the program, the buffers and every texture are
+    // made again in the context now current, the textures from the pixels as they are drawn.
     void contextRestored();
 
     std::size_t uploadedTextures() const { return m_textures.size(); }

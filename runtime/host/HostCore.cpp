@@ -85,7 +85,8 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_hostMethods = std::make_unique<qa::EventHostMethods>(*setup.hostMethods, m_events);
 
     m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
-    m_resources->setKeepDecodedBytes(setup.loading.keepDecodedBytes);
+    m_keepDecodedBytes = setup.loading.keepDecodedBytes;
+    m_resources->setKeepDecodedBytes(m_keepDecodedBytes);
     m_resources->setDecodeThreads(setup.loading.decodeThreads);
     m_resources->setMissingAssetHandler(
         [this](const std::string& path) { m_events.missingAsset(path); });
@@ -137,6 +138,16 @@ void HostCore::render() {
     if (!m_director) return;
     m_director->render();
     m_resources->makeResident(m_director->renderList());
+}
+
+void HostCore::releaseKeptPictures() {
+    const Scene* running = m_director ? m_director->runningScene() : nullptr;
+    if (running == nullptr) return;
+    std::unordered_set<const Texture*> inUse;
+    collectTextures(*running, inUse);
+    m_resources->setKeepDecodedBytes(0);
+    m_resources->releaseUnused(inUse);
+    m_resources->setKeepDecodedBytes(m_keepDecodedBytes);
 }
 
 void HostCore::background() {

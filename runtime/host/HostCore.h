@@ -88,6 +88,9 @@ public:
     void render();
     void background();
     void foreground();
+    // The platform is short of memory: every decoded picture the running scene does not hold
+    // goes now, whatever the keep budget (the budget applies again from the next scene on).
+    void releaseKeptPictures();
     // Ends the application and the director now, for hosts whose platform services must go
     // before the core does (the sound device, the window).
     void shutdown();
@@ -113,6 +116,7 @@ private:
     void sceneEntered(const Scene& scene);
 
     long m_frame = 0;
+    std::size_t m_keepDecodedBytes = 0;
     bool m_ended = false;
 
     qa::EventLog m_events;

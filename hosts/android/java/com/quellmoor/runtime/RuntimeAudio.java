@@ -7,11 +7,17 @@ package com.quellmoor.runtime;
  */
 public final class RuntimeAudio {
     public interface Player {
+        /** Every sound the game may play, at launch, before any of them is played. */
+        void preload(String[] files);
+
         void playMusic(String file, boolean loop);
 
         void pauseMusic();
 
         void resumeMusic();
+
+        /** The game has ended: the music will not come back. */
+        void stopMusic();
 
         void playEffect(int handle, String file, boolean loop);
 
@@ -32,6 +38,11 @@ public final class RuntimeAudio {
         player = newPlayer;
     }
 
+    public static void preload(String[] files) {
+        Player p = player;
+        if (p != null) p.preload(files);
+    }
+
     public static void playMusic(String file, boolean loop) {
         Player p = player;
         if (p != null) p.playMusic(file, loop);
@@ -45,6 +56,11 @@ public final class RuntimeAudio {
     public static void resumeMusic() {
         Player p = player;
         if (p != null) p.resumeMusic();
+    }
+
+    public static void stopMusic() {
+        Player p = player;
+        if (p != null) p.stopMusic();
     }
 
     public static void playEffect(int handle, String file, boolean loop) {

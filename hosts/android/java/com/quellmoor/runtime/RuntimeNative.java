@@ -1,10 +1,11 @@
 package com.quellmoor.runtime;
 
 /**
- * The game library's entry points. The activity's GL renderer thread makes every call, in this
- * order: {@link #init} once per process, {@link #surfaceCreated} whenever its surface is created
- * (again after a lost context), then {@link #drawFrame} once per frame with the input calls in
- * between. Coordinates are surface pixels, origin top-left, y down.
+ * The game library's entry points. The activity's GL renderer thread makes every call (input
+ * and lifecycle calls reach it through GLSurfaceView.queueEvent): {@link #init} once per process,
+ * {@link #surfaceCreated} from onSurfaceCreated (a new GL context, again after a lost one),
+ * {@link #surfaceChanged} from onSurfaceChanged, then {@link #drawFrame} from onDrawFrame with
+ * the other calls in between. Coordinates are surface pixels, origin top-left, y down.
  */
 public final class RuntimeNative {
     static {
@@ -13,12 +14,24 @@ public final class RuntimeNative {
 
     private RuntimeNative() {}
 
+    /** The asset tree: a folder, or the package's zip file (stored, aligned entries). */
     public static native void init(String assetRoot, String storeFile);
 
-    public static native void surfaceCreated(int widthPx, int heightPx);
+    /** A new GL context is current; the renderer makes its GL objects again. */
+    public static native void surfaceCreated();
 
-    /** One frame of 1/60 s. */
-    public static native void drawFrame();
+    /** The surface's size; the first call launches the game, later ones only resize it. */
+    public static native void surfaceChanged(int widthPx, int heightPx);
+
+    /** System bars, cut-outs and gesture areas in pixels from each edge (default none). */
+    public static native void insetsChanged(int leftPx, int topPx, int rightPx, int bottomPx);
+
+    /**
+     * Steps the game by the time since the previous frame, in whole 1/60 s frames, and draws it.
+     * @param frameTimeNanos the frame's time on the monotonic clock (Choreographer's frame time)
+     * @return the game frames stepped
+     */
+    public static native int drawFrame(long frameTimeNanos);
 
     public static native void touchDown(int id, float xPx, float yPx);
 
@@ -33,4 +46,11 @@ public final class RuntimeNative {
     public static native void pause();
 
     public static native void resume();
+
+    /**
+     * ComponentCallbacks2.onTrimMemory's level; from TRIM_MEMORY_RUNNING_LOW up the pictures kept
+     * for later scenes are dropped.
+     * @return the bytes of decoded pictures the game holds afterwards
+     */
+    public static native long trimMemory(int level);
 }

@@ -36,15 +36,16 @@ public class GameInJvmTest {
         assertEquals(List.of("banner true", "interstitial quit"), calls);
 
         // A lost GL context: the surface comes again, and the game carries on where it was.
-        RuntimeNative.surfaceCreated(GameDriver.WIDTH, GameDriver.HEIGHT);
+        RuntimeNative.surfaceCreated();
+        RuntimeNative.surfaceChanged(GameDriver.WIDTH, GameDriver.HEIGHT);
         GameDriver.seconds(2);
         assertEquals(1, GameDriver.count("playMusic sounds/bg.mp3 true"));
         assertEquals(List.of("banner true", "interstitial quit"), calls);
 
         // Home button and back: the music and the effects pause and resume together.
         RuntimeNative.pause();
-        GameDriver.seconds(1);
-        RuntimeNative.resume();
+        for (int i = 0; i < 60; ++i) assertEquals(0, GameDriver.refresh(GameDriver.FRAME_NANOS));
+        GameDriver.resume();
         assertEquals(1, GameDriver.count("pauseMusic"));
         assertEquals(1, GameDriver.count("pauseAllEffects"));
         assertEquals(1, GameDriver.count("resumeMusic"));
