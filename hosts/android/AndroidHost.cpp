@@ -52,13 +52,22 @@ void AndroidHost::surfaceChanged(int widthPx, int heightPx) {
         launch();
         return;
     }
-    m_layoutDirty = true;
+    layoutChanged();
 }
 
 void AndroidHost::insetsChanged(int leftPx, int topPx, int rightPx, int bottomPx) {
     if (m_finished) return;
     m_insets = {leftPx, topPx, rightPx, bottomPx};
-    if (m_surfaceW > 0) m_layoutDirty = true;
+    if (m_launched) layoutChanged();
+}
+
+// Touches posted since the last frame were measured against the layout the director has, so a
+// new one waits until the next frame has taken them in.
+void AndroidHost::layoutChanged() {
+    if (m_touchesWaiting)
+        m_layoutDirty = true;
+    else
+        applyLayout();
 }
 
 void AndroidHost::launch() {
@@ -86,7 +95,6 @@ void AndroidHost::launch() {
     });
 }
 
-// Only between frames, with no touch waiting that was measured against the old layout.
 void AndroidHost::applyLayout() {
     m_layoutDirty = false;
     m_layout = ScreenLayout::of(m_surfaceW, m_surfaceH, m_insets);
@@ -102,7 +110,6 @@ int AndroidHost::drawFrame(long long frameTimeNanos) {
         glClear(GL_COLOR_BUFFER_BIT);
         return 0;
     }
-    if (m_layoutDirty && !m_touchesWaiting) applyLayout();
     const int frames = m_clock.framesAt(static_cast<double>(frameTimeNanos) * 1e-9);
     int stepped = 0;
     for (; stepped < frames && !m_core.ended(); ++stepped) {

@@ -55,6 +55,7 @@ public:
 
 private:
     void launch();
+    void layoutChanged();
     void applyLayout();
     void endTouches();
     void finish();

@@ -3,9 +3,10 @@
 # which JUnit itself would not notice.
 set -uo pipefail
 java=$1 classpath=$2 libdir=$3 assets=$4 class=$5
+shift 5  # the rest: more options for the VM
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$java" -Xcheck:jni -Djava.library.path="$libdir" -Dorvantide.assets="$assets" -cp "$classpath" \
+"$java" -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$libdir" -Dorvantide.assets="$assets" "$@" -cp "$classpath" \
     org.junit.runner.JUnitCore "$class" >"$out" 2>&1
 status=$?
 cat "$out"
