@@ -7,7 +7,7 @@ ORVANTIDE_PACKAGES=(
     libsdl2-dev libsdl2-mixer-dev
     librsvg2-bin sox libsox-fmt-mp3 lame imagemagick fonts-dejavu-core
     xvfb xauth
-    openjdk-17-jdk-headless junit4
+    openjdk-17-jdk-headless junit4 zipalign
 )
 
 orvantide_install_deps() {

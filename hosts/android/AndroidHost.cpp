@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "GlesRenderer.h"
-#include "runtime/resources/AssetFiles.h"
+#include "runtime/resources/ZipAssetSource.h"
 #include "runtime/services/FileStore.h"
 
 namespace android {
@@ -72,7 +72,13 @@ void AndroidHost::layoutChanged() {
 
 void AndroidHost::launch() {
     if (m_launchFailed) return;
-    auto assets = std::make_shared<rt::AssetFiles>(m_assetRoot);
+    std::string error;
+    std::shared_ptr<const rt::AssetSource> assets = rt::openAssetTree(m_assetRoot, error);
+    if (!assets) {
+        m_launchFailed = true;
+        m_log.error(error);
+        return;
+    }
     m_audio.preload(assets->list("sounds", ""));
     rt::HostSetup setup;
     setup.assets = assets;
@@ -82,7 +88,6 @@ void AndroidHost::launch() {
     setup.frameSize = {static_cast<float>(m_layout.gameW), static_cast<float>(m_layout.gameH)};
     setup.loading = rt::LoadingProfile::phone();
     setup.application = rt::createApplication();
-    std::string error;
     m_launched = m_core.launch(std::move(setup), error);
     if (!m_launched) {
         m_launchFailed = true;

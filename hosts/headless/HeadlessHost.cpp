@@ -7,7 +7,7 @@
 
 #include "runtime/render/PngWriter.h"
 #include "runtime/render/Rasterizer.h"
-#include "runtime/resources/AssetFiles.h"
+#include "runtime/resources/ZipAssetSource.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/services/FileStore.h"
 
@@ -33,7 +33,9 @@ bool HeadlessHost::launch(std::string& error) {
         return false;
 
     rt::HostSetup setup;
-    setup.assets = std::make_shared<rt::AssetFiles>(m_options.assetsDir);
+    // A folder, or the tree packed as an Android package packs it.
+    setup.assets = rt::openAssetTree(m_options.assetsDir, error);
+    if (!setup.assets) return false;
     setup.audio = &m_audio;
     setup.hostMethods = &m_host;
     if (!m_options.storeFile.empty())

@@ -17,7 +17,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: orvantide-headless [--assets DIR] [--store FILE] [--preset KEY=VALUE]... [--start "
+    "usage: orvantide-headless [--assets DIR|ZIP] [--store FILE] [--preset KEY=VALUE]... [--start "
     "SCENE]\n"
     "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
     "S]\n"
@@ -122,9 +122,11 @@ int main(int argc, char** argv) {
     if (keepMb >= 0) options.loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
     if (!assetsGiven) options.assetsDir = defaultAssets(argv[0]);
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.assetsDir, ec))
-        return fail(kBadHost,
-                    "no assets at '" + options.assetsDir + "' (build them, or pass --assets DIR)");
+    if (!std::filesystem::is_directory(options.assetsDir, ec) &&
+        !std::filesystem::is_regular_file(options.assetsDir.substr(0, options.assetsDir.find("!/")),
+                                          ec))
+        return fail(kBadHost, "no assets at '" + options.assetsDir +
+                                  "' (build them, or pass --assets DIR or ARCHIVE.zip)");
 
     std::vector<rt::qa::Command> script;
     if (scriptGiven) {
