@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Orvantide from nothing and runs every test: the release build, then the same suite under
+# Builds Orvantide from nothing and runs every test: the release build, the Android library as the
+# NDK would build it, then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a real browser. Installs
 # what is missing on Debian 12.
 set -euo pipefail
@@ -12,6 +13,12 @@ jobs=$(nproc)
 cmake --preset default
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
+
+# The Android library alone as the NDK's toolchain would build it, through its JVM tests (it takes
+# the default build's assets and reference frames).
+cmake --preset android-ndk
+cmake --build --preset android-ndk -j"$jobs"
+ctest --preset android-ndk -j"$jobs"
 
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"

@@ -123,6 +123,8 @@ public class DrawingInJvmTest {
         RuntimeNative.surfaceCreated();
         run(FRAME);
         shot("restored-phone");
+        // A memory warning takes the pictures of the screens before out of the context too.
+        assertTrue(RuntimeNative.trimMemory(80) > 0);
         run("up 409 739");
         run("wait 0.5");
         shot("later-phone");
