@@ -32,6 +32,10 @@ final class GameDriver {
     private GameDriver() {}
 
     static Path start() throws IOException {
+        return start(System.getProperty("orvantide.assets"));
+    }
+
+    static Path start(String assetRoot) throws IOException {
         RuntimeAudio.setPlayer(new RuntimeAudio.Player() {
             public void preload(String[] files) { sounds.add("preload " + String.join(",", files)); }
             public void playMusic(String file, boolean loop) { sounds.add("playMusic " + file + " " + loop); }
@@ -47,7 +51,7 @@ final class GameDriver {
         RuntimeActivity.setUrlOpener(urls::add);
         RuntimeActivity.setFinisher(() -> finishes.add("finish"));
         Path store = Files.createTempDirectory("orvantide-jvm").resolve("settings.json");
-        RuntimeNative.init(System.getProperty("orvantide.assets"), store.toString());
+        RuntimeNative.init(assetRoot, store.toString());
         RuntimeNative.surfaceCreated();
         RuntimeNative.surfaceChanged(width, height);
         // The first frame only starts the library's clock.
