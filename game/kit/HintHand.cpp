@@ -139,7 +139,7 @@ void HintHand::startGesture() {
                     rt::scaleTo(kPressSeconds, kHandScale), rt::delay(0.5f), rt::fadeOut(0.3f)));
         return;
     }
-    const rt::Vec2 to = worldMiddle(m_hint.target);
+    const rt::Vec2 to = worldMiddle(m_hint.target) + m_hint.offset;
     carryGhostOf(m_hint.node);
     m_hand->runAction(rt::seq(std::move(comeIn), rt::scaleTo(kPressSeconds, kPressScale),
                               rt::spawn(rt::easeSineInOut(rt::moveTo(kDragSeconds, to)),

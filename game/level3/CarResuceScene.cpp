@@ -406,4 +406,20 @@ void CarResuceScene::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
 }
 
+// The extinguisher onto the fire still burning, then the crowbar onto the lock; each is taken
+// from its button in the same touch. The tools work with their nozzle and tip, so the hand
+// carries them to where those reach the target.
+Hint CarResuceScene::nextHint() const {
+    if (extinguisherPhase) {
+        const rt::Sprite* tool =
+            extinguisherIcon->isVisible() ? extinguisherIcon : extinguisherTool;
+        const rt::Sprite* fire = leftFire->scale() > 0 ? leftFireZone : rightFireZone;
+        return Hint::drag(tool, fire, kNozzleOffset);
+    }
+    if (doorPhase)
+        return Hint::drag(doorToolIcon->isVisible() ? doorToolIcon : doorTool, doorLockZone,
+                          kCrowbarTipOffset);
+    return Hint::none();
+}
+
 }  // namespace orv

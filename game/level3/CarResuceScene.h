@@ -26,6 +26,7 @@ public:
     static constexpr float kGaugeStep = 0.37f;
 
     bool init();
+    Hint nextHint() const override;
 
     void setTheiftCar();
     void setPoliceCar();

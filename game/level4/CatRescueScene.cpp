@@ -283,4 +283,16 @@ void CatRescueScene::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
 }
 
+// The ladder to where the arrow shows it, then the cutter, blade first, to the wire and then
+// the branch.
+Hint CatRescueScene::nextHint() const {
+    if (nextButton->isVisible()) return Hint::tap(nextButton);
+    if (toolOneButton->isVisible() && !cutterReady) return Hint::drag(toolOneButton, arrowSprite);
+    if (!cutterReady) return Hint::none();
+    const rt::Sprite* piece = wireSprite->opacity() == 255 ? wireSprite : branchBox;
+    const rt::Sprite* tool = toolTwoButton->isVisible() ? toolTwoButton : cutterSprite;
+    if (piece == branchBox && branchSprite->opacity() != 255) return Hint::none();
+    return Hint::drag(tool, piece, rt::Vec2{0, 0} - kBladeOffset);
+}
+
 }  // namespace orv

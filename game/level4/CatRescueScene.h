@@ -18,6 +18,7 @@ public:
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CatRescueScene>(); }
 
     bool init();
+    Hint nextHint() const override;
 
     // Builds the cat (body, head, plaster, tail) in the thief's arms or, once `catOnWire` is
     // set, on the wire under the branch.

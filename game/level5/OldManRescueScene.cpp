@@ -261,4 +261,13 @@ void OldManRescueScene::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
 }
 
+// The buoy to the man, then the reel, then the handle turn by turn.
+Hint OldManRescueScene::nextHint() const {
+    if (nextButton->isVisible()) return Hint::tap(nextButton);
+    if (tool1Active) return Hint::drag(tool1, heldMan);
+    if (reelReady && tool2->isVisible()) return Hint::tap(tool2);
+    if (reelReady && handle->isVisible()) return Hint::tap(handle);
+    return Hint::none();
+}
+
 }  // namespace orv

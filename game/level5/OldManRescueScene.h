@@ -27,6 +27,7 @@ public:
     static constexpr float kTurnSeconds = 0.6f;
 
     bool init();
+    Hint nextHint() const override;
 
     void setCharacter();
     void showUpHand();

@@ -13,9 +13,12 @@
 #include "game/level1/CleaningScene.h"
 #include "game/level2/CardScene.h"
 #include "game/level2/OrvantideDressupScene.h"
+#include "game/level3/CarResuceScene.h"
 #include "game/level3/PoliceBikeMinigame.h"
 #include "game/level3/PoliceCarMinigame.h"
+#include "game/level4/CatRescueScene.h"
 #include "game/level5/LastScene.h"
+#include "game/level5/OldManRescueScene.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/SelectionScene.h"
 #include "shell/ShellTestSupport.h"
@@ -157,6 +160,19 @@ TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
              t.advance(1.0);
              t.tap(worldMiddle(t.layer<OrvantideDressupScene>()->smallItems[0]));
          }},
+        // The extinguisher's nozzle, not its middle, has to reach the fire.
+        {"CarResuceScene",
+         {{"UserConsent", "true"}, {"level", "3"}},
+         [](GameTestHost& t) { return t.layer<CarResuceScene>()->extinguisherIcon; },
+         [](GameTestHost& t) { return t.layer<CarResuceScene>()->leftFireZone; }},
+        {"CatRescueScene",
+         {{"UserConsent", "true"}, {"level", "4"}},
+         [](GameTestHost& t) { return t.layer<CatRescueScene>()->toolOneButton; },
+         [](GameTestHost& t) { return t.layer<CatRescueScene>()->arrowSprite; }},
+        {"OldManRescueScene",
+         {{"UserConsent", "true"}, {"level", "5"}},
+         [](GameTestHost& t) { return t.layer<OldManRescueScene>()->tool1; },
+         [](GameTestHost& t) { return t.layer<OldManRescueScene>()->heldMan; }},
     };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -170,6 +186,8 @@ TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
         ASSERT_TRUE(handVisible(t)) << "no hint in 30 s";
         HintHand* hand = handOf(t);
         const rt::Vec2 toolHome = c.tool(t)->position();
+        // Where the hand set off for (a swaying arrow moves on meanwhile).
+        const rt::Vec2 goal = worldMiddle(c.target(t)) + hand->hint().offset;
         EXPECT_EQ(hand->hint().node, c.tool(t));
         EXPECT_EQ(hand->hint().target, c.target(t));
         // Come in to the tool and press it.
@@ -182,8 +200,8 @@ TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
         EXPECT_GT(trailDots(hand), 0) << "no trail";
         t.advance(0.7);
         at = hand->hand()->position();
-        EXPECT_NEAR(at.x, worldMiddle(c.target(t)).x, 1.0f);
-        EXPECT_NEAR(at.y, worldMiddle(c.target(t)).y, 1.0f);
+        EXPECT_NEAR(at.x, goal.x, 1.0f);
+        EXPECT_NEAR(at.y, goal.y, 1.0f);
         // It carries a see-through copy of the tool; the real tool stays where it was.
         const rt::Sprite* ghost = ghostOf(hand, c.tool(t));
         ASSERT_NE(ghost, nullptr);
