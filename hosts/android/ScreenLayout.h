@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosts/common/ScreenFit.h"
+
 namespace android {
 
 // What the system keeps for itself at each edge of the surface: bars, cut-outs, gesture areas.
@@ -26,14 +28,17 @@ struct ScreenLayout {
                   clamp(insets.right, surfaceW), clamp(insets.bottom, surfaceH)};
         if (in.left + in.right >= surfaceW) in.left = in.right = 0;
         if (in.top + in.bottom >= surfaceH) in.top = in.bottom = 0;
-        ScreenLayout l;
-        l.gameX = in.left;
-        l.gameY = in.top;
-        l.gameW = surfaceW - in.left - in.right;
+        // The other hosts' stretch fit, inside the insets (and never past a surface too small
+        // for a strip).
         const int usableH = surfaceH - in.top - in.bottom;
-        l.stripH = l.gameW * 5 / 32;
-        if (l.stripH > usableH - 1) l.stripH = usableH > 1 ? usableH - 1 : 0;
-        l.gameH = usableH - l.stripH;
+        const hosts::ScreenFit fit = hosts::fitScreen(surfaceW - in.left - in.right, usableH,
+                                                      hosts::ScreenFit::Mode::Stretch);
+        ScreenLayout l;
+        l.gameX = in.left + fit.gameX;
+        l.gameY = in.top + fit.gameY;
+        l.gameW = fit.gameW;
+        l.gameH = fit.gameH < usableH ? fit.gameH : usableH;
+        l.stripH = fit.stripH;
         l.stripY = l.gameY + l.gameH;
         return l;
     }
