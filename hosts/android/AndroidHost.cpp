@@ -108,22 +108,27 @@ void AndroidHost::applyLayout() {
 }
 
 int AndroidHost::drawFrame(long long frameTimeNanos) {
-    if (!m_launched || m_paused) return 0;
-    if (m_finished) {
-        // The activity is closing: nothing of the game moves or sounds, the screen stays black.
+    // GLSurfaceView shows whatever the buffer holds after each call, so every call draws.
+    if (!m_launched || m_finished) {
+        // No game (it would not launch, or it has ended and the activity is closing): black.
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         return 0;
     }
-    const int frames = m_clock.framesAt(static_cast<double>(frameTimeNanos) * 1e-9);
     int stepped = 0;
-    for (; stepped < frames && !m_core.ended(); ++stepped) {
-        m_core.stepFrame();
-        m_touchesWaiting = false;
-        if (m_layoutDirty) applyLayout();
+    // A pause queued ahead of the view's own leaves a frame or two to draw, unchanged.
+    if (!m_paused) {
+        const int frames = m_clock.framesAt(static_cast<double>(frameTimeNanos) * 1e-9);
+        for (; stepped < frames && !m_core.ended(); ++stepped) {
+            m_core.stepFrame();
+            m_touchesWaiting = false;
+            if (m_layoutDirty) applyLayout();
+        }
     }
     if (m_core.ended()) {
         finish();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
         return stepped;
     }
     if (m_renderer && m_renderer->ok()) {
