@@ -14,6 +14,9 @@ if [ ! -f build/assets/sounds/bg.mp3 ]; then
     cmake --preset default >/dev/null
     cmake --build build -j"$(nproc)" --target orvantide_assets
 fi
-emcmake cmake -S hosts/web -B build-web -DCMAKE_BUILD_TYPE=Release -DORVANTIDE_ASSETS_DIR="$PWD/build/assets" >/dev/null
+# The page preloads a copy of the tree with its sounds compressed for the browser.
+/usr/bin/python3 tools/stage-web-assets.py build/assets build-web/assets
+emcmake cmake -S hosts/web -B build-web -DCMAKE_BUILD_TYPE=Release -DORVANTIDE_ASSETS_DIR="$PWD/build-web/assets" >/dev/null
 cmake --build build-web -j"${ORVANTIDE_JOBS:-$(nproc)}"
+node tools/compress-web.mjs build-web/web
 echo "web build: $PWD/build-web/web/index.html ($(du -sh build-web/web | cut -f1))"

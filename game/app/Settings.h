@@ -17,9 +17,10 @@ inline constexpr const char* kDeveloperStorePage = "https://quellmoor.example/ap
 inline constexpr const char* kStorePage = "market://details?id=com.quellmoor.orvantide";
 
 // Privacy-policy pages by account tag: tag 1 is the maker's own page, 2 to 5 the pages of four
-// other publisher accounts.
+// other publisher accounts. The maker's page is shipped with the game: a plain file name, which
+// each host opens from its own copy (beside the web page, in the desktop's asset tree).
 inline constexpr const char* kPrivacyPages[5] = {
-    "https://quellmoor.example/",
+    "privacy.html",
     "https://quellmoor.example/privacy/account-2",
     "https://quellmoor.example/privacy/account-3",
     "https://quellmoor.example/privacy/account-4",

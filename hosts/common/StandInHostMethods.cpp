@@ -49,6 +49,18 @@ std::optional<std::string> StandInHostMethods::browserUrl(const std::string& url
     return std::nullopt;
 }
 
+bool StandInHostMethods::shippedPageName(const std::string& name) {
+    const std::string suffix = ".html";
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = 0; i < name.size() - suffix.size(); ++i) {
+        const char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
 bool StandInHostMethods::callStaticVoid(const std::string& classPath, const std::string& method,
                                         const std::string& signature, const std::string& arg) {
     (void)signature;
@@ -66,10 +78,11 @@ bool StandInHostMethods::callStaticVoid(const std::string& classPath, const std:
         return true;
     }
     if (is(m_requests.openUrl)) {
-        const std::optional<std::string> url = browserUrl(arg);
+        std::optional<std::string> url = browserUrl(arg);
+        if (!url && m_shippedPages && shippedPageName(arg)) url = m_shippedPages(arg);
         if (!url) {
             m_log.warning("refusing to open '" + arg +
-                          "': only http, https and market addresses open");
+                          "': only http, https, market and shipped-page addresses open");
             return true;
         }
         m_log.info("open " + *url + " after the parental gate");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,10 +29,18 @@ public:
     // market://details?id=X as the store's web page; nothing for any other address.
     static std::optional<std::string> browserUrl(const std::string& url);
 
+    // A page shipped with the game is named by its file name alone ("privacy.html"); the host
+    // says where its copy is (an address beside the web page, a file in the desktop's asset
+    // tree), or nothing when it has none. Only plain names open: no folders, no "..".
+    using ShippedPages = std::function<std::optional<std::string>(const std::string& name)>;
+    void setShippedPages(ShippedPages pages) { m_shippedPages = std::move(pages); }
+    static bool shippedPageName(const std::string& name);
+
 private:
     Overlay& m_overlay;
     rt::Log& m_log;
     rt::HostRequests m_requests;
+    ShippedPages m_shippedPages;
 };
 
 }  // namespace hosts

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -171,6 +172,21 @@ int DesktopHost::launch() {
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
         *m_overlay, m_stderr, application ? application->hostRequests() : rt::HostRequests{});
+    // Pages shipped with the game (the privacy page) are files of the asset tree.
+    m_host->setShippedPages(
+        [dir = m_options.assetsDir](const std::string& name) -> std::optional<std::string> {
+            std::error_code ec;
+            const std::filesystem::path page = std::filesystem::absolute(dir, ec) / name;
+            if (ec || !std::filesystem::is_regular_file(page, ec)) return std::nullopt;
+            std::string url = "file://";
+            for (const char c : page.generic_string()) {
+                if (c == ' ')
+                    url += "%20";
+                else
+                    url += c;
+            }
+            return url;
+        });
     setup.hostMethods = m_host.get();
 
     std::string storePath =

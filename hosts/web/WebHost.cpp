@@ -88,6 +88,9 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
         *m_overlay, m_log, application ? application->hostRequests() : rt::HostRequests{});
+    // Pages shipped with the game (the privacy page) sit beside index.html.
+    m_host->setShippedPages(
+        [](const std::string& name) { return std::optional<std::string>(name); });
 
     setup.audio = &m_audio;
     setup.hostMethods = m_host.get();

@@ -20,7 +20,10 @@ mergeInto(LibraryManager.library, {
         return Promise.resolve(null);
       }
       var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      // The page's copy of a WAV sound is MP3 under the WAV's name: what it is, is in its bytes.
+      var riff = bytes.length >= 4 && bytes[0] === 0x52 && bytes[1] === 0x49 && bytes[2] === 0x46 && bytes[3] === 0x46;
       var p = OrvAudio.ctx.decodeAudioData(copy).then(function (b) {
+        b.orvPadded = !riff;
         OrvAudio.buffers[file] = b;
         return b;
       }, function () {
@@ -35,7 +38,7 @@ mergeInto(LibraryManager.library, {
     loopPoints: function (file, b) {
       if (b.orvLoop) return b.orvLoop;
       var start = 0, end = b.duration;
-      if (/\.mp3$/i.test(file)) {
+      if (b.orvPadded) {
         var data = b.getChannelData(0), limit = Math.min(data.length, Math.round(b.sampleRate * 0.1));
         var first = 0, last = data.length - 1;
         while (first < limit && Math.abs(data[first]) < 1e-3) first++;

@@ -31,6 +31,10 @@ OUR_SOUNDS = ("sounds/drift.wav", "sounds/jump.mp3")
 # Pictures we name ourselves (the hint hand's trail); they are not in the asset list.
 OUR_PICTURES = ("common/hintdot.png",)
 
+# What the hosts load from the tree beside the game's own files: the parental gate's fonts and
+# the privacy page they open.
+HOST_FILES = ("gate/label.fnt", "gate/text.fnt", "privacy.html")
+
 # Sounds the scenes start with the loop flag, and the music.
 LOOPING = (
     "sounds/alarmsound.wav", "sounds/shower.wav", "sounds/brushScrub.wav", "sounds/Tooth Brushing.wav",

@@ -79,7 +79,43 @@ def samples_of(path, workdir):
     return decode_mp3(path, workdir)
 
 
+def files_needed_by(path):
+    """The files a listed file brings along: an atlas's or particle's picture, a font's pages."""
+    full = os.path.join(ASSETS, path)
+    folder = os.path.dirname(path)
+    if path.endswith(".plist"):
+        with open(full, "rb") as f:
+            document = checks.check_plist(f.read())
+        name = document.get("metadata", {}).get("textureFileName") or document.get("textureFileName")
+        return [os.path.normpath(os.path.join(folder, name)).replace(os.sep, "/")] if name else []
+    if path.endswith(".fnt"):
+        needed = []
+        with open(full, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("page "):
+                    name = line.split('file="', 1)[1].split('"', 1)[0]
+                    needed.append(os.path.normpath(os.path.join(folder, name)).replace(os.sep, "/"))
+        return needed
+    return []
+
+
 class BuiltTree(unittest.TestCase):
+    def test_the_tree_holds_only_what_the_game_and_the_hosts_load(self):
+        """No build files, no tool state, nothing left over: the tree is what every host ships."""
+        shipped = set(wanted_files()) | set(scope.HOST_FILES)
+        for path in list(shipped):
+            if os.path.isfile(os.path.join(ASSETS, path)):
+                shipped.update(files_needed_by(path))
+        extra = []
+        for folder, _dirs, files in os.walk(ASSETS):
+            for name in files:
+                rel = os.path.relpath(os.path.join(folder, name), ASSETS).replace(os.sep, "/")
+                if rel not in shipped:
+                    extra.append(rel)
+        self.assertEqual(sorted(extra), [], "files the game never loads are in the tree")
+        for path in scope.HOST_FILES:
+            self.assertTrue(os.path.isfile(os.path.join(ASSETS, path)), path)
+
     def test_every_file_exists_and_decodes(self):
         faults = []
         for path in wanted_files():

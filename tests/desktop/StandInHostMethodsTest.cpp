@@ -97,4 +97,22 @@ TEST_F(StandInHostMethodsCallTest, UnknownMethodsAreNotFound) {
     EXPECT_FALSE(overlay.interstitialVisible());
 }
 
+TEST_F(StandInHostMethodsCallTest, APageShippedWithTheGameOpensFromWhereTheHostKeepsIt) {
+    // Without a host's copy a shipped page's name is refused like any other plain word.
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "privacy.html"));
+    EXPECT_FALSE(overlay.gateOpen());
+    host.setShippedPages([](const std::string& name) -> std::optional<std::string> {
+        if (name == "missing.html") return std::nullopt;
+        return "file:///game/" + name;
+    });
+    for (const char* refused : {"../privacy.html", "pages/privacy.html", "/privacy.html",
+                                "privacy.html?x=1", ".html", "privacy.htm", "missing.html"}) {
+        EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, refused));
+        EXPECT_FALSE(overlay.gateOpen()) << refused;
+    }
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "privacy.html"));
+    EXPECT_TRUE(overlay.gateOpen());
+    EXPECT_TRUE(log.contains("open file:///game/privacy.html after the parental gate"));
+}
+
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(BridgeFixture, PrivacyPagesExistOnlyForTagsOneToFive) {
     EXPECT_TRUE(host.calls().empty());
     for (int tag = 1; tag <= 5; ++tag) orv::host::openPrivacyPage(tag);
     ASSERT_EQ(host.calls().size(), 5u);
-    EXPECT_EQ(host.calls()[0].arg, "https://quellmoor.example/");
+    EXPECT_EQ(host.calls()[0].arg, "privacy.html");
     EXPECT_NE(host.calls()[1].arg, host.calls()[2].arg);
 }
 

@@ -1,12 +1,28 @@
 // A static file server for the web build: `node serve.mjs DIR [PORT] [HOST]`. Prints the address.
 // Files are served with a validator, so the browser keeps the asset download and asks only
-// whether it changed.
+// whether it changed, and compressed: NAME.br or NAME.gz when the build wrote one and the browser
+// takes it.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 
 const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.png': 'image/png'};
+               '.data': 'application/octet-stream', '.png': 'image/png',
+               '.webmanifest': 'application/manifest+json', '.json': 'application/json'};
+
+// The precompressed copy the browser accepts, best first.
+function encoded(file, accept) {
+  const taken = new Set(accept.split(',').map((part) => part.trim().split(';')).filter(
+    ([, q]) => !q || !/^\s*q\s*=\s*0(\.0*)?\s*$/.test(q)).map(([name]) => name.trim().toLowerCase()));
+  for (const [token, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!taken.has(token)) continue;
+    try {
+      const st = fs.statSync(file + suffix);
+      if (st.isFile()) return { token, path: file + suffix, st };
+    } catch {}
+  }
+  return null;
+}
 
 // `extra` maps a few more addresses ('/level1.txt') to files outside the folder.
 export function serve(dir, port = 0, host = '127.0.0.1', extra = {}) {
@@ -24,14 +40,21 @@ export function serve(dir, port = 0, host = '127.0.0.1', extra = {}) {
         res.writeHead(404).end();
         return;
       }
-      const etag = `"${st.size}-${st.mtimeMs}"`;
+      const enc = encoded(file, String(req.headers['accept-encoding'] || ''));
+      const sent = enc ? enc.st : st;
+      const etag = `"${sent.size}-${sent.mtimeMs}${enc ? '-' + enc.token : ''}"`;
+      const common = {'ETag': etag, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding'};
       if (req.headers['if-none-match'] === etag) {
-        res.writeHead(304).end();
+        res.writeHead(304, common).end();
         return;
       }
-      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                          'Content-Length': st.size, 'ETag': etag, 'Cache-Control': 'no-cache'});
-      fs.createReadStream(file).pipe(res);
+      res.writeHead(200, {...common, 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                          'Content-Length': sent.size, ...(enc ? {'Content-Encoding': enc.token} : {})});
+      if (req.method === 'HEAD') {
+        res.end();
+        return;
+      }
+      fs.createReadStream(enc ? enc.path : file).pipe(res);
     });
   });
   return new Promise((resolve) => server.listen(port, host, () => resolve(server)));

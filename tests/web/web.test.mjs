@@ -357,6 +357,22 @@ test('level 1 plays in the page exactly as on the headless host', { timeout: 240
   await context.close();
 });
 
+test('the consent screen\'s privacy link asks the gate to open our own page, served beside the game', async () => {
+  const viewport = { width: 390, height: 844 };
+  const { context, page } = await open(viewport);
+  await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+  await page.waitForTimeout(1500);  // the popup grows in
+  await tap(page, viewport, 207, 270);
+  await waitForEvent(page, { event: 'host', method: 'openURL', arg: 'privacy.html' });
+  await page.waitForTimeout(100);
+  assert.ok(consoleLines.some((l) => /open privacy\.html after the parental gate/.test(l)), consoleLines.join('\n'));
+  await page.keyboard.press('Escape');
+  const text = await page.evaluate(async () => (await fetch('privacy.html')).text());
+  assert.match(text, /does not send anything/);
+  assert.match(text, /Advertisement placeholder/);
+  await context.close();
+});
+
 // ---- faults found when played
 
 test('a saved mute is applied to the sound, and the button turns it off and on', async () => {

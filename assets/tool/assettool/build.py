@@ -11,7 +11,24 @@ from . import atlas, font, particles, sounds, svg
 from . import trim as trimming
 
 TOOL_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-STATE_DIR = ".assettool"
+# The tool's own bookkeeping (stamps, the list of what it made) lives beside the tree, never in
+# it: the tree is what the hosts ship.
+OLD_STATE_DIR = ".assettool"
+
+
+def state_dir(out):
+    out = os.path.abspath(out)
+    return os.path.join(os.path.dirname(out), ".%s.assettool" % os.path.basename(out))
+
+
+def _move_old_state(out):
+    old = os.path.join(out, OLD_STATE_DIR)
+    if not os.path.isdir(old):
+        return
+    if os.path.isdir(state_dir(out)):
+        shutil.rmtree(old)
+    else:
+        shutil.move(old, state_dir(out))
 SIZES_BEGIN = "<!-- sizes:begin -->"
 SIZES_END = "<!-- sizes:end -->"
 
@@ -117,6 +134,13 @@ def collect_jobs(src, out):
     for path, (rel, target, _name, _built) in particle_textures.items():
         jobs.append(Job("particles", rel, [path], [target],
                         lambda path=path, target=target: particles.build(path, target)))
+    # Pages the hosts open beside the game (the privacy page) are shipped as they are written.
+    page_root = os.path.join(src, "pages")
+    for path in _walk(page_root, ".html"):
+        rel = _rel(path, page_root)
+        target = os.path.join(out, rel)
+        jobs.append(Job("page", rel, [path], [target],
+                        lambda path=path, target=target: shutil.copyfile(path, target)))
     font_root = os.path.join(src, "fonts")
     for path in _walk(font_root, ".json"):
         rel = _rel(path, font_root)[:-len(".json")] + ".fnt"
@@ -159,7 +183,7 @@ def tool_mtime():
 
 def _stamp_path(out, job):
     digest = hashlib.sha1(job.outputs[0].encode("utf-8")).hexdigest()
-    return os.path.join(out, STATE_DIR, "stamps", digest)
+    return os.path.join(state_dir(out), "stamps", digest)
 
 
 def out_of_date(job, out, newest_tool):
@@ -180,7 +204,7 @@ def out_of_date(job, out, newest_tool):
 
 
 def _manifest_path(out):
-    return os.path.join(out, STATE_DIR, "manifest.txt")
+    return os.path.join(state_dir(out), "manifest.txt")
 
 
 def _read_manifest(out):
@@ -202,7 +226,8 @@ def _remove_stale(out, jobs, log):
 
 def build_all(src, out, jobs_count=None, log=print):
     jobs = collect_jobs(src, out)
-    os.makedirs(os.path.join(out, STATE_DIR, "stamps"), exist_ok=True)
+    _move_old_state(out)
+    os.makedirs(os.path.join(state_dir(out), "stamps"), exist_ok=True)
     _remove_stale(out, jobs, log)
     newest_tool = tool_mtime()
     todo = [job for job in jobs if out_of_date(job, out, newest_tool)]

@@ -205,7 +205,7 @@ TEST_F(MainSceneTest, PlayStillWorksWhileThePopupIsOpen) {
     EXPECT_FALSE(t.host().ended());
 }
 
-TEST_F(MainSceneTest, TheMakerButtonOpensTheMakersPageFromTheStart) {
+TEST_F(MainSceneTest, TheMakerButtonOpensThePrivacyPageFromTheStart) {
     ASSERT_TRUE(t.launched()) << t.error();
     ASSERT_NE(menu()->makerButton, nullptr);
     EXPECT_EQ(menu()->makerButton->tag(), 1);
@@ -213,7 +213,7 @@ TEST_F(MainSceneTest, TheMakerButtonOpensTheMakersPageFromTheStart) {
     t.host().tap(kMakerX, kMakerY);
     const auto urls = hostCalls(t, "openURL");
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_NE(urls[0].find(std::string("\"arg\":\"") + orv::settings::kMakerWebPage + "\""),
+    EXPECT_NE(urls[0].find(std::string("\"arg\":\"") + orv::settings::kPrivacyPages[0] + "\""),
               std::string::npos);
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
 }
