@@ -45,8 +45,11 @@ inline ScreenFit fitScreen(int viewW, int viewH, ScreenFit::Mode mode) {
         f.gameH = f.viewH - f.stripH;
         return f;
     }
-    // The area and its strip are 3/2 + 5/32 = 53/32 of the width tall.
-    f.gameW = std::max(1, std::min(f.viewW, f.viewH * 32 / 53));
+    // The area and its strip are 3/2 + 5/32 = 53/32 of the width tall; counted in whole pixels
+    // as a window sized for the game counts them, so such a window gets no band at all.
+    int w = std::min(f.viewW, f.viewH * 32 / 53 + 2);
+    while (w > 1 && w * 3 / 2 + bannerStripHeight(w) > f.viewH) --w;
+    f.gameW = std::max(1, w);
     f.stripH = bannerStripHeight(f.gameW);
     f.gameH = std::max(1, std::min(f.gameW * 3 / 2, f.viewH - f.stripH));
     f.gameX = (f.viewW - f.gameW) / 2;

@@ -25,10 +25,8 @@ namespace {
 
 constexpr float kDesignW = 640, kDesignH = 960;
 
-// The banner's strip under the design area: a 320 x 50 banner as wide as the game.
-int bannerStripHeight(int gameWidth) {
-    return gameWidth * 5 / 32;
-}
+// The bands beside or above the design area: the blue of the game's police uniform.
+constexpr rt::Color4B kBands{38, 74, 140, 255};
 
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
@@ -104,7 +102,7 @@ int DesktopHost::openWindow() {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     int w = std::min(640, usable.h * 9 / 10 * 32 / 53);  // 3/2 + 5/32 of the width in height
     w = std::min(w, usable.w * 9 / 10);
-    int h = w * 3 / 2 + bannerStripHeight(w);
+    int h = w * 3 / 2 + hosts::bannerStripHeight(w);
     w = std::max(w, 160);
     h = std::max(h, 240);
     m_window = SDL_CreateWindow("Orvantide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -129,7 +127,7 @@ int DesktopHost::openWindow() {
     }
     m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, m_stderr);
     SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
-    m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
+    refit();
     return kOk;
 }
 
@@ -167,8 +165,7 @@ int DesktopHost::launch() {
         m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
         static_cast<unsigned>(SDL_GetPerformanceCounter()));
     m_overlay->loadStyle(*setup.assets);
-    m_overlay->setViewSize(m_outW, m_outH);
-    m_overlay->setBannerStrip(m_outH - m_gameH);
+    refit();
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
         *m_overlay, m_stderr, application ? application->hostRequests() : rt::HostRequests{});
@@ -195,7 +192,7 @@ int DesktopHost::launch() {
         m_stderr.warning("no home folder: progress is kept only until the game closes");
     else
         setup.store = std::make_unique<rt::FileStore>(storePath, m_core.log());
-    setup.frameSize = {static_cast<float>(m_outW), static_cast<float>(m_gameH)};
+    setup.frameSize = {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)};
     setup.startScene = m_options.startScene;
     // A desktop has the memory to keep every picture of the game decoded, so going back to the
     // level map or retrying a game never waits for a picture again, and decoding a new scene's
@@ -278,7 +275,8 @@ void DesktopHost::tick() {
     m_core.stepFrame();
     // Posted touches have now been converted with the old size, so a new size is safe to apply.
     if (m_frameSizeDirty) {
-        m_core.director().setFrameSize({static_cast<float>(m_outW), static_cast<float>(m_gameH)});
+        m_core.director().setFrameSize(
+            {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
         m_frameSizeDirty = false;
     }
     if (m_core.ended()) m_quit = true;
@@ -377,8 +375,25 @@ float DesktopHost::pointScale() const {
 
 rt::Vec2 DesktopHost::designToWindowPoint(float x, float y) const {
     const float scale = pointScale();
-    return {x / kDesignW * static_cast<float>(m_outW) / scale,
-            (kDesignH - y) / kDesignH * static_cast<float>(m_gameH) / scale};
+    return {
+        (static_cast<float>(m_fit.gameX) + x / kDesignW * static_cast<float>(m_fit.gameW)) / scale,
+        (static_cast<float>(m_fit.gameY) +
+         (kDesignH - y) / kDesignH * static_cast<float>(m_fit.gameH)) /
+            scale};
+}
+
+void DesktopHost::refit() {
+    m_fit = hosts::fitScreen(
+        m_outW, m_outH,
+        m_options.stretch ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep);
+    if (m_overlay) {
+        m_overlay->setViewSize(m_fit.viewW, m_fit.viewH);
+        m_overlay->setBannerStrip(m_fit.stripH);
+    }
+}
+
+rt::Vec2 DesktopHost::toFrame(rt::Vec2 view) const {
+    return {view.x - static_cast<float>(m_fit.gameX), view.y - static_cast<float>(m_fit.gameY)};
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
@@ -388,9 +403,7 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
     }
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         SDL_GetRendererOutputSize(m_sdlRenderer, &m_outW, &m_outH);
-        m_gameH = std::max(1, m_outH - bannerStripHeight(m_outW));
-        m_overlay->setViewSize(m_outW, m_outH);
-        m_overlay->setBannerStrip(m_outH - m_gameH);
+        refit();
         m_frameSizeDirty = true;
         return;
     }
@@ -408,15 +421,15 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
                                 static_cast<float>(e.button.y) * scale});
             else
                 m_touches.up(m_core.director(), 0,
-                             {static_cast<float>(e.button.x) * scale,
-                              static_cast<float>(e.button.y) * scale});
+                             toFrame({static_cast<float>(e.button.x) * scale,
+                                      static_cast<float>(e.button.y) * scale}));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0)
                 break;
-            m_touches.move(
-                m_core.director(), 0,
-                {static_cast<float>(e.motion.x) * scale, static_cast<float>(e.motion.y) * scale});
+            m_touches.move(m_core.director(), 0,
+                           toFrame({static_cast<float>(e.motion.x) * scale,
+                                    static_cast<float>(e.motion.y) * scale}));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -428,9 +441,9 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
             if (e.type == SDL_FINGERDOWN)
                 pointerDown(id, view);
             else if (e.type == SDL_FINGERMOTION)
-                m_touches.move(m_core.director(), id, view);
+                m_touches.move(m_core.director(), id, toFrame(view));
             else {
-                m_touches.up(m_core.director(), id, view);
+                m_touches.up(m_core.director(), id, toFrame(view));
                 m_touches.forget(e.tfinger.fingerId);
             }
             break;
@@ -474,8 +487,8 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
 void DesktopHost::pointerDown(int id, rt::Vec2 view) {
     // A press on the banner strip is the advertisement's, never the game's, as a real banner's is.
     const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-                       view.y >= static_cast<float>(m_gameH);
-    m_touches.down(m_core.director(), id, view, taken);
+                       !m_fit.inGame(view.x, view.y);
+    m_touches.down(m_core.director(), id, toFrame(view), taken);
 }
 
 void DesktopHost::recordTouch(rt::TouchPhase phase, int id, rt::Vec2 view) {
@@ -532,7 +545,9 @@ void DesktopHost::updateLifecycle() {
 }
 
 void DesktopHost::render(bool present) {
-    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), m_gameH);
+    const SDL_Rect area{m_fit.gameX, m_fit.gameY, m_fit.gameW, m_fit.gameH};
+    m_renderer->draw(m_core.director().renderList(), m_core.director().winSize(), area, kBands,
+                     m_fit.stripH);
     m_overlayQuads.clear();
     m_overlay->draw(m_overlayQuads);
     m_renderer->drawOverlay(m_overlayQuads);

@@ -8,6 +8,7 @@
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
 #include "Overlay.h"
+#include "hosts/common/ScreenFit.h"
 #include "runtime/host/HostCore.h"
 #include "runtime/host/HostTouches.h"
 #include "runtime/input/Touch.h"
@@ -71,6 +72,10 @@ private:
     void updateLifecycle();
     rt::Vec2 designToWindowPoint(float x, float y) const;
     float pointScale() const;
+    // The fit for the output's current size; the overlay follows it.
+    void refit();
+    // Output pixels to the game's frame (the design area's pixels, origin its top-left).
+    rt::Vec2 toFrame(rt::Vec2 view) const;
 
     DesktopOptions m_options;
     bool m_quit = false;
@@ -80,7 +85,8 @@ private:
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
     int m_outW = 0, m_outH = 0;
-    int m_gameH = 1;  // output pixels of the design area, above the banner strip
+    // Where the design area and the banner strip are in the output.
+    hosts::ScreenFit m_fit;
     bool m_frameSizeDirty = false;
     bool m_focused = true;
     bool m_minimized = false;

@@ -9,11 +9,13 @@ namespace desktop {
 
 const char* DesktopOptions::usage() {
     return "usage: orvantide [--assets DIR] [--store FILE] [--start SCENE] [--mute]\n"
+           "                 [--stretch]\n"
            "                 [--events FILE|-] [--record FILE] [--help]\n"
            "  --assets DIR    the built asset tree (default: beside the program)\n"
            "  --store FILE    keep saved progress in FILE instead of the user's data folder\n"
            "  --start SCENE   open the named screen instead of the consent screen\n"
            "  --mute          play no sound\n"
+           "  --stretch       stretch the game over the window instead of keeping its shape\n"
            "  --events FILE   write the QA event log (one JSON object a line; - for stdout)\n"
            "  --record FILE   write the session's input as a script for orvantide-headless\n"
            "keys: Escape or Backspace = back, F11 = full screen\n";
@@ -40,6 +42,8 @@ bool DesktopOptions::parse(int argc, char** argv, DesktopOptions& out, std::stri
             if (!value(out.startScene)) return false;
         } else if (arg == "--mute") {
             out.mute = true;
+        } else if (arg == "--stretch") {
+            out.stretch = true;
         } else if (arg == "--events") {
             if (!value(out.eventsTarget)) return false;
         } else if (arg == "--record") {

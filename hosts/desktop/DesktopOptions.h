@@ -11,6 +11,8 @@ struct DesktopOptions {
     std::string storeFile;  // empty: the user's data folder
     std::string startScene;
     bool mute = false;
+    // The design area stretched over the window instead of kept 2:3 with bands beside it.
+    bool stretch = false;
     std::string eventsTarget;  // "-" for stdout, a file, or empty for none
     std::string recordFile;
     std::string scriptFile;

@@ -129,6 +129,30 @@ void SdlRenderer::flush(SDL_Texture* texture, int blendMode, bool nearest) {
     m_indices.clear();
 }
 
+void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, const SDL_Rect& area,
+                       rt::Color4B bands, int stripHeight) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    SDL_RenderSetViewport(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, bands.r, bands.g, bands.b, 255);
+    SDL_RenderClear(m_renderer);
+    if (stripHeight > 0) {
+        const SDL_Rect strip{0, outH - stripHeight, outW, stripHeight};
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(m_renderer, &strip);
+    }
+    if (area.w <= 0 || area.h <= 0) return;
+    // Drawn into the area as into a whole output of its size: the viewport moves every quad and
+    // the soft runs' copy, and clears the area alone (a clear ignores the viewport).
+    SDL_RenderSetViewport(m_renderer, &area);
+    SDL_SetRenderDrawColor(m_renderer, list.clearColor.r, list.clearColor.g, list.clearColor.b,
+                           255);
+    const SDL_Rect inside{0, 0, area.w, area.h};
+    SDL_RenderFillRect(m_renderer, &inside);
+    drawArea(list, design, area.w, area.h);
+    SDL_RenderSetViewport(m_renderer, nullptr);
+}
+
 void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, int areaHeight) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
@@ -136,6 +160,10 @@ void SdlRenderer::draw(const rt::RenderList& list, rt::Size design, int areaHeig
     SDL_SetRenderDrawColor(m_renderer, list.clearColor.r, list.clearColor.g, list.clearColor.b,
                            255);
     SDL_RenderClear(m_renderer);
+    drawArea(list, design, outW, outH);
+}
+
+void SdlRenderer::drawArea(const rt::RenderList& list, rt::Size design, int outW, int outH) {
     if (design.width <= 0 || design.height <= 0 || outW <= 0 || outH <= 0) return;
 
     const Mapping m{static_cast<float>(outW) / design.width,

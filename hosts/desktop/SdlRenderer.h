@@ -11,6 +11,7 @@
 #include "runtime/render/RenderList.h"
 #include "runtime/services/Log.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -43,6 +44,10 @@ public:
     // Clears to the list's clear colour and draws it; `design` is the design area's size, stretched
     // over the output's top `areaHeight` pixels (the banner strip below stays the host's).
     void draw(const rt::RenderList& list, rt::Size design, int areaHeight);
+    // Fills the output above the bottom `stripHeight` pixels with `bands` and the strip with
+    // black, then draws the list stretched over `area` (output pixels, origin top-left).
+    void draw(const rt::RenderList& list, rt::Size design, const SDL_Rect& area, rt::Color4B bands,
+              int stripHeight);
     // The host's overlay in output pixels over whatever is drawn, batched like the game's quads.
     void drawOverlay(const std::vector<hosts::OverlayQuad>& quads);
     // The output as it stands now (call before presenting); false when SDL cannot read it.
@@ -66,6 +71,7 @@ public:
     int lastSoftDivisor() const { return m_lastSoftDivisor; }
 
 private:
+    void drawArea(const rt::RenderList& list, rt::Size design, int outW, int outH);
     // An uploaded picture, and whether every one of its texels is opaque: such a picture drawn at
     // full opacity replaces what is under it, so it goes out without blending, which a software
     // GL fills far faster (it need not read the frame back).

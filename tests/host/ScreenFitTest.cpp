@@ -28,9 +28,11 @@ TEST(ScreenFitTest, KeepsTheDesignAreaTwoByThreeAboveTheStripOrStretchesItOnRequ
          {1170, 2532, 0, 0, 1170, 2350, 182}},
         // Sideways and on a desktop: bands beside the area, and the strip a tenth of the height
         // rather than a third.
-        {"landscape phone", 844, 390, Mode::Keep, {844, 390, 304, 1, 235, 352, 36}},
+        {"landscape phone", 844, 390, Mode::Keep, {844, 390, 304, 0, 236, 354, 36}},
         {"landscape phone stretched", 844, 390, Mode::Stretch, {844, 390, 0, 0, 844, 259, 131}},
         {"desktop", 1280, 800, Mode::Keep, {1280, 800, 398, 0, 483, 724, 75}},
+        // The desktop host's own window for a 1280 x 1024 display is the area's shape exactly.
+        {"desktop window", 556, 920, Mode::Keep, {556, 920, 0, 0, 556, 834, 86}},
         // Degenerate views still give an area of at least a pixel, never a negative one.
         {"tiny", 1, 2, Mode::Keep, {1, 2, 0, 0, 1, 1, 0}},
         {"tiny stretched", 1, 2, Mode::Stretch, {1, 2, 0, 0, 1, 2, 0}},
@@ -47,12 +49,11 @@ TEST(ScreenFitTest, KeepsTheDesignAreaTwoByThreeAboveTheStripOrStretchesItOnRequ
 
 TEST(ScreenFitTest, OnlyPointsOnTheDesignAreaAreTheGames) {
     const hosts::ScreenFit f = fitScreen(844, 390, Mode::Keep);
-    EXPECT_TRUE(f.inGame(304, 1));
-    EXPECT_TRUE(f.inGame(538.9f, 352.9f));
-    EXPECT_FALSE(f.inGame(400, 0.9f));    // the sliver above
+    EXPECT_TRUE(f.inGame(304, 0));
+    EXPECT_TRUE(f.inGame(539.9f, 353.9f));
     EXPECT_FALSE(f.inGame(303.9f, 100));  // left band
-    EXPECT_FALSE(f.inGame(539, 100));     // right band
-    EXPECT_FALSE(f.inGame(400, 353));     // the strip
+    EXPECT_FALSE(f.inGame(540, 100));     // right band
+    EXPECT_FALSE(f.inGame(400, 354));     // the strip
 }
 
 TEST(ScreenFitTest, FitNamesAreKeepAndStretchOnly) {

@@ -67,7 +67,8 @@ function fitOf(viewport, fit = 'keep', scale = 1) {
     strip = Math.floor(w * 5 / 32);
     h = vh - strip;
   } else {
-    w = Math.min(vw, Math.floor(vh * 32 / 53));
+    w = Math.min(vw, Math.floor(vh * 32 / 53) + 2);
+    while (w > 1 && Math.floor(w * 3 / 2) + Math.floor(w * 5 / 32) > vh) w--;
     strip = Math.floor(w * 5 / 32);
     h = Math.min(Math.floor(w * 3 / 2), vh - strip);
     x = Math.floor((vw - w) / 2);
