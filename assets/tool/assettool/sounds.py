@@ -27,6 +27,7 @@ Directives (one a line, indented under `sound`; a line starting with `#` is a co
 
 import array
 import math
+import operator
 import os
 import shlex
 import subprocess
@@ -190,8 +191,7 @@ def _add(mix, part, start):
     end = start + len(part)
     if end > len(mix):
         mix.extend(array.array("f", bytes(4 * (end - len(mix)))))
-    for i, value in enumerate(part):
-        mix[start + i] += value
+    mix[start:end] = array.array("f", map(operator.add, mix[start:end], part))
 
 
 def _render_layer(recipe, layer, workdir):
@@ -247,14 +247,15 @@ def loudness_db(samples):
     rc = 1.0 / (2 * math.pi * 100)
     k = rc / (rc + 1.0 / RATE)
     y = prev = 0.0
+    filtered = array.array("f", bytes(4 * len(samples)))
+    for i, v in enumerate(samples):
+        y = k * (y + v - prev)
+        prev = v
+        filtered[i] = y
     blocks = []
     for start in range(0, len(samples), _BLOCK):
-        acc = 0.0
-        for v in samples[start:start + _BLOCK]:
-            y = k * (y + v - prev)
-            prev = v
-            acc += y * y
-        blocks.append(acc)
+        block = filtered[start:start + _BLOCK]
+        blocks.append(sum(map(operator.mul, block, block)))
     width = min(int(round(LOUDNESS_WINDOW * RATE)) // _BLOCK, len(blocks))
     if width == 0:
         return -200.0
@@ -308,8 +309,7 @@ def _set_loudness(recipe, path, is_mp3):
     plain = recipe.loudness - level
 
     def scaled(db):
-        gain = 10 ** (db / 20)
-        return array.array("f", (v * gain for v in samples))
+        return array.array("f", map((10 ** (db / 20)).__mul__, samples))
 
     result = scaled(plain)
     peak = max(abs(v) for v in result)
