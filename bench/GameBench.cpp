@@ -137,7 +137,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         orv::resetDrawBelow();
         orv::MainScene::flagfirst = true;
         orv::SelectionScene::flagadcount = false;
-        orv::SelectionScene::CurrentLevel = 1;
+        orv::Progress::CurrentLevel = 1;
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         o.loading = state.range(0) == 0   ? rt::LoadingProfile::smallest()

@@ -87,10 +87,8 @@ void registerScenePictures(rt::SceneRegistry& registry) {
     // The map leads where the child chooses; most often on to the level it shows as the next.
     rt::ScenePictures map = *registry.pictures("SelectionScene");
     map.likelyNext = [] {
-        static const char* const kFirstScenes[] = {"AlarmScene", "OrvantideDressupScene",
-                                                   "CarResuceScene", "CatRescueScene",
-                                                   "OldManRescueScene"};
-        return std::string(kFirstScenes[std::clamp(Progress::CurrentLevel, 1, 5) - 1]);
+        return std::string(
+            Progress::kFirstScenes[std::clamp(Progress::CurrentLevel, 1, Progress::kLevels) - 1]);
     };
     registry.setPictures("SelectionScene", std::move(map));
 }

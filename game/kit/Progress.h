@@ -9,6 +9,13 @@ public:
     // The highest unlocked level as the running game knows it; the level map reloads it.
     static int CurrentLevel;
 
+    static constexpr int kLevels = 5;
+    // Where each level starts: the level map opens these, and decodes ahead the one it shows as
+    // the next.
+    static constexpr const char* kFirstScenes[kLevels] = {"AlarmScene", "OrvantideDressupScene",
+                                                          "CarResuceScene", "CatRescueScene",
+                                                          "OldManRescueScene"};
+
     // Unlocks level n: writes "level" = n only when the stored value is below n.
     static void raiseLevel(int n);
     // Records that the last level is done ("level5" = 1).

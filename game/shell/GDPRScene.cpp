@@ -28,14 +28,21 @@ bool GDPRScene::init() {
 
 void GDPRScene::getUserConsent() {
     const rt::Size win = winSize();
-    auto black = rt::Sprite::createUntextured(rt::Rect(0, 0, win.width, win.height));
-    black->setColor({0, 0, 0});
-    black->setPosition(rel(0.5f, 0.5f));
-    backdrop = addChild(std::move(black));
-
-    // One screen height above its place, so it slides down into the centre.
-    popup = addSprite(backdrop, "GDPRView/gdpr_popup.png",
-                      {win.width / 2, win.height / 2 + win.height});
+    // The popup starts one screen height above its place, so it slides down into the centre.
+    addNodes({
+        {.member = &GDPRScene::backdrop,
+         .kind = NodeKind::Box,
+         .size = win,
+         .at = frac(0.5f, 0.5f),
+         .setup =
+             [](rt::Node& n) {
+                 n.setColor({0, 0, 0});
+             }},
+        {.member = &GDPRScene::popup,
+         .image = "GDPRView/gdpr_popup.png",
+         .parent = &GDPRScene::backdrop,
+         .at = frac(0.5f, 1.5f)},
+    });
     const rt::Size box = popup->contentSize();
 
     auto menu = rt::Menu::create();

@@ -9,6 +9,64 @@ namespace orv {
 
 bool MainScene::flagfirst = true;
 
+namespace {
+
+// Equal z-orders draw in table order. Everything that moves in starts off-screen: the girl
+// above, the car and the dog to the right, the buttons above and below. The title is written
+// out from the left.
+constexpr NodeRow kNodes[] = {
+    {.member = &MainScene::background, .image = "main/bg2.png", .at = frac(0.5f, 0.5f)},
+    {.member = &MainScene::thief, .image = "main/3.png", .at = {419, 508}, .z = 1, .scale = 0.3f},
+    {.member = &MainScene::foreground, .image = "main/bg.png", .at = frac(0.5f, 0.5f), .z = 2},
+    {.member = &MainScene::girl, .image = "main/2.png", .at = {320, 1480}, .z = 4},
+    {.member = &MainScene::policeCar,
+     .image = "carscene/back car/police-car.png",
+     .at = {1320, 230},
+     .z = 4},
+    {.member = &MainScene::tyre,
+     .image = "carscene/back car/police-car-tyre.png",
+     .parent = &MainScene::policeCar,
+     .at = {83, 49},
+     .z = 4},
+    {.member = &MainScene::dog, .image = "main/4.png", .at = {1320, 348}, .z = 4},
+    {.member = &MainScene::trafficLight, .image = "main/1.png", .at = {43, 439}, .z = 4},
+    {.member = &MainScene::title,
+     .kind = NodeKind::ProgressTimer,
+     .image = "main/text.png",
+     .at = {320, 780},
+     .z = 2,
+     .midpoint = {0, 0},
+     .barRate = {1, 0}},
+    {.member = &MainScene::playButton,
+     .image = "main/play.png",
+     .at = {99, 1320},
+     .z = 12,
+     .motion = motion::pulse()},
+    {.member = &MainScene::moreGamesButton,
+     .image = "main/moregames.png",
+     .at = {54, -680},
+     .z = 12,
+     .scale = 0.825f},
+    {.member = &MainScene::rateUsButton, .image = "main/rate-us.png", .at = {158, -680}, .z = 12},
+    {.member = &MainScene::quitPopup,
+     .image = "main/are-you-sure-you-to-quit.png",
+     .at = {320, 519},
+     .z = 10,
+     .scale = 0},
+    {.member = &MainScene::noButton,
+     .image = "main/no.png",
+     .parent = &MainScene::quitPopup,
+     .at = {410, 88},
+     .z = 20},
+    {.member = &MainScene::yesButton,
+     .image = "main/yes.png",
+     .parent = &MainScene::quitPopup,
+     .at = {169, 88},
+     .z = 20},
+};
+
+}  // namespace
+
 // The quit popup is a grown-up's question; the hand waits until it is answered.
 Hint MainScene::nextHint() const {
     return quitPopupOpen ? Hint::none() : Hint::tap(playButton);
@@ -17,60 +75,9 @@ Hint MainScene::nextHint() const {
 bool MainScene::init() {
     if (!initLayer()) return false;
 
-    // Equal z-orders draw in table order. Everything that moves in starts off-screen: the girl
-    // above, the car and the dog to the right, the buttons above and below.
-    addNodes({
-        {.member = &background, .image = "main/bg2.png", .at = frac(0.5f, 0.5f)},
-        {.member = &thief, .image = "main/3.png", .at = {419, 508}, .z = 1, .scale = 0.3f},
-        {.member = &foreground, .image = "main/bg.png", .at = frac(0.5f, 0.5f), .z = 2},
-        {.member = &girl, .image = "main/2.png", .at = {320, 1480}, .z = 4},
-        {.member = &policeCar,
-         .image = "carscene/back car/police-car.png",
-         .at = {1320, 230},
-         .z = 4},
-        {.member = &tyre,
-         .image = "carscene/back car/police-car-tyre.png",
-         .parent = &policeCar,
-         .at = {83, 49},
-         .z = 4},
-        {.member = &dog, .image = "main/4.png", .at = {1320, 348}, .z = 4},
-        {.member = &trafficLight, .image = "main/1.png", .at = {43, 439}, .z = 4},
-    });
-    thief->runAction(rt::forever(rt::seq(rt::delay(0.6f), rt::call([this] { flipTheif(); }))));
-
-    auto titleTimer = rt::ProgressTimer::create(rt::Sprite::create("main/text.png"));
-    titleTimer->setMidpoint({0, 0});
-    titleTimer->setBarChangeRate({1, 0});
-    titleTimer->setPosition(320, 780);
-    titleTimer->setPercentage(0);
-    title = addChild(std::move(titleTimer), 2);
+    addNodes(kNodes);
     titleSprite = title->sprite();
-
-    addNodes({
-        {.member = &playButton, .image = "main/play.png", .at = {99, 1320}, .z = 12},
-        {.member = &moreGamesButton,
-         .image = "main/moregames.png",
-         .at = {54, -680},
-         .z = 12,
-         .scale = 0.825f},
-        {.member = &rateUsButton, .image = "main/rate-us.png", .at = {158, -680}, .z = 12},
-        {.member = &quitPopup,
-         .image = "main/are-you-sure-you-to-quit.png",
-         .at = {320, 519},
-         .z = 10,
-         .scale = 0},
-        {.member = &noButton,
-         .image = "main/no.png",
-         .parent = &quitPopup,
-         .at = {410, 88},
-         .z = 20},
-        {.member = &yesButton,
-         .image = "main/yes.png",
-         .parent = &quitPopup,
-         .at = {169, 88},
-         .z = 20},
-    });
-    playButton->runAction(pulse());
+    thief->runAction(rt::forever(rt::seq(rt::delay(0.6f), rt::call([this] { flipTheif(); }))));
 
     // The opening: the thief runs off at 2 s, the car drives in at 4 s, the heroine drops in at
     // 6 s and the buttons bounce in at 8.4 s.

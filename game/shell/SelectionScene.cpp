@@ -13,15 +13,11 @@ bool SelectionScene::flagadcount = false;
 
 namespace {
 
-constexpr int kLevels = 5;
+constexpr int kLevels = Progress::kLevels;
 
 const rt::Vec2 kButtonPositions[kLevels] = {
     {0.84375f, 0.24375f}, {0.348437f, 0.298958f}, {0.515625f, 0.436458f},
     {0.36875f, 0.61875f}, {0.570312f, 0.78125f},
-};
-
-const char* const kFirstScenes[kLevels] = {
-    "AlarmScene", "OrvantideDressupScene", "CarResuceScene", "CatRescueScene", "OldManRescueScene",
 };
 
 // The roads to each level, as relative points. Between two legs the car turns round, first to
@@ -48,6 +44,40 @@ orv::Frac buttonAt(int level) {
     return frac(kButtonPositions[level - 1].x, kButtonPositions[level - 1].y);
 }
 
+constexpr NodeRow kNodes[] = {
+    {.member = &SelectionScene::background,
+     .image = "selectionscene/bg.png",
+     .at = frac(0.5f, 0.5f)},
+    {.member = &SelectionScene::policeCar,
+     .image = "selectionscene/policecar.png",
+     .at = frac(0.482812f, 0.048751f)},
+    // The roof light belongs to the car, so it rides along on the drive.
+    {.member = &SelectionScene::light,
+     .image = "ambulanceminigame/light.png",
+     .parent = &SelectionScene::policeCar,
+     .at = frac(0.075f, 0.048958f),
+     .scale = 0.4f,
+     .motion = motion::blink(2.0f, 0.5f)},
+    {.member = &SelectionScene::house, .image = "selectionscene/house.png", .at = frac(0.5f, 0.5f)},
+    {.member = &SelectionScene::car,
+     .image = "selectionscene/car.png",
+     .at = frac(0.367188f, 0.422918f)},
+    {.member = &SelectionScene::drowningMan,
+     .image = "selectionscene/drowing-man.png",
+     .at = frac(0.753125f, 0.819792f),
+     .motion = motion::bob(10, 1.0f)},
+    {.member = &SelectionScene::water,
+     .image = "selectionscene/water.png",
+     .at = frac(0.73125f, 0.79375f)},
+    {.member = &SelectionScene::cat,
+     .image = "selectionscene/cat.png",
+     .at = frac(0.276563f, 0.558334f),
+     .motion = motion::bob(4, 1.5f)},
+    {.member = &SelectionScene::wire,
+     .image = "selectionscene/wire.png",
+     .at = frac(0.317187f, 0.601042f)},
+};
+
 }  // namespace
 
 // Once a level is chosen the car is on its way; with the whole day done no level pulses.
@@ -68,35 +98,13 @@ bool SelectionScene::init() {
     // Stored values the game never writes are shown as the nearest real level; the store keeps
     // them.
     const int stored = store().getInt("level");
-    CurrentLevel = std::clamp(stored, 1, kLevels);
+    Progress::CurrentLevel = std::clamp(stored, 1, kLevels);
     if (stored < 0 || stored > kLevels)
         rt::director().log().warning("level map: stored level " + std::to_string(stored) +
-                                     " shown as " + std::to_string(CurrentLevel));
+                                     " shown as " + std::to_string(Progress::CurrentLevel));
     const int level5 = store().getInt("level5");
 
-    addNodes({
-        {.member = &background, .image = "selectionscene/bg.png", .at = frac(0.5f, 0.5f)},
-        {.member = &policeCar,
-         .image = "selectionscene/policecar.png",
-         .at = frac(0.482812f, 0.048751f)},
-        // The roof light belongs to the car, so it rides along on the drive.
-        {.member = &light,
-         .image = "ambulanceminigame/light.png",
-         .parent = &policeCar,
-         .at = frac(0.075f, 0.048958f),
-         .scale = 0.4f},
-        {.member = &house, .image = "selectionscene/house.png", .at = frac(0.5f, 0.5f)},
-        {.member = &car, .image = "selectionscene/car.png", .at = frac(0.367188f, 0.422918f)},
-        {.member = &drowningMan,
-         .image = "selectionscene/drowing-man.png",
-         .at = frac(0.753125f, 0.819792f)},
-        {.member = &water, .image = "selectionscene/water.png", .at = frac(0.73125f, 0.79375f)},
-        {.member = &cat, .image = "selectionscene/cat.png", .at = frac(0.276563f, 0.558334f)},
-        {.member = &wire, .image = "selectionscene/wire.png", .at = frac(0.317187f, 0.601042f)},
-    });
-    light->runAction(blink(2.0f, 0.5f));
-    drowningMan->runAction(bob(drowningMan->position(), 10, 1.0f));
-    cat->runAction(bob(cat->position(), 4, 1.5f));
+    addNodes(kNodes);
 
     for (int i = 1; i <= kLevels; ++i) {
         const std::string image = "selectionscene/button/" + std::to_string(i) + ".png";
@@ -107,11 +115,11 @@ bool SelectionScene::init() {
         locks.push_back(addNode({.image = "selectionscene/0.png",
                                  .at = buttonAt(i),
                                  .z = 1,
-                                 .visible = i > CurrentLevel,
+                                 .visible = i > Progress::CurrentLevel,
                                  .tag = i}));
     // The level to play next pulses, until the whole game has been finished.
     if (level5 < 1) {
-        pulsingLevel = levelButtons[CurrentLevel - 1];
+        pulsingLevel = levelButtons[Progress::CurrentLevel - 1];
         pulsingLevel->runAction(pulse());
     }
 
@@ -122,7 +130,7 @@ bool SelectionScene::init() {
 void SelectionScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 point = touchPoint(touches);
     for (rt::Sprite* button : levelButtons) {
-        if (!hitTest(button, point) || button->tag() > CurrentLevel) continue;
+        if (!hitTest(button, point) || button->tag() > Progress::CurrentLevel) continue;
         button->stopAllActions();
         PoliceCarMoveAction(button->tag());
         // One choice per visit: the drive and the scene change are under way.
@@ -165,7 +173,7 @@ void SelectionScene::changescene() {
     }
     // Leaving silences the siren. If the level cannot be opened the map stays, so the child can
     // choose again.
-    if (!leave(kFirstScenes[chosenLevel - 1], Transition::Fade) && !isLeaving())
+    if (!leave(Progress::kFirstScenes[chosenLevel - 1], Transition::Fade) && !isLeaving())
         setTouchEnabled(true);
 }
 

@@ -26,9 +26,6 @@ public:
     void changescene();
     void showAd();
 
-    // The highest unlocked level as the running game knows it, reloaded on every creation; the
-    // scenes that unlock a level raise it through Progress.
-    static inline int& CurrentLevel = Progress::CurrentLevel;
     // Flips on every creation: every second level map of a process asks for an interstitial.
     static bool flagadcount;
 

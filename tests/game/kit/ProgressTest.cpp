@@ -24,8 +24,7 @@ TEST_P(RaiseLevelTest, OnlyEverRaisesAndFlushesWhatItWrites) {
     orv::Progress::raiseLevel(r.raiseTo);
     EXPECT_EQ(t.host().store().getInt("level"), r.expected);
     const bool wrote = r.expected != r.stored;
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel,
-              wrote ? r.raiseTo : (r.stored == 0 ? 1 : r.stored));
+    EXPECT_EQ(orv::Progress::CurrentLevel, wrote ? r.raiseTo : (r.stored == 0 ? 1 : r.stored));
     const auto events = t.eventsSince(mark);
     EXPECT_EQ(shelltest::indexOf(events, {"\"store\"", "\"action\":\"flush\""}) >= 0, wrote);
     EXPECT_EQ(shelltest::indexOf(events, {"\"store\"", "\"key\":\"level\""}) >= 0, wrote);
@@ -76,7 +75,7 @@ TEST_F(RetryRuleTest, ARetriedGameOffersAWayOnAndUnlocksTheNextLevelAtOnce) {
     EXPECT_EQ(wayOn->position(), (rt::Vec2{88, 96}));
     EXPECT_EQ(retry->position(), (rt::Vec2{356, 96}));
     EXPECT_EQ(t.host().store().getInt("level"), 3);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 3);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 3);
 }
 
 TEST_F(RetryRuleTest, AGameThatUnlocksNothingOnlyMovesItsButtons) {

@@ -139,7 +139,7 @@ TEST_F(Level1EndToEndTest, AFreshPlayerPlaysTheWholeMorningAndUnlocksLevelTwo) {
     ASSERT_EQ(levelMap->locks.size(), 5u);
     EXPECT_FALSE(levelMap->locks[1]->isVisible());
     EXPECT_TRUE(levelMap->locks[2]->isVisible());
-    EXPECT_EQ(SelectionScene::CurrentLevel, 2);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 2);
     EXPECT_EQ(t.host().rawStore().getInt("level"), 2);
     EXPECT_TRUE(t.host().rawStore().getBool("UserConsent"));
 

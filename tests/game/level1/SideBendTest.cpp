@@ -211,7 +211,7 @@ TEST_F(SideBendTest, CompletionUnlocksLevelTwoOnlyWhenItIsNotOpenYet) {
                          Case{"5", false}}) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
         shelltest::resetShellStatics();
-        SelectionScene::CurrentLevel = 4;  // whatever the running game believed before
+        orv::Progress::CurrentLevel = 4;  // whatever the running game believed before
         Bends h(c.stored ? Presets{{"level", c.stored}} : Presets{});
         ASSERT_TRUE(h.t.launched()) << h.t.error();
         h.untilButtonsWork();
@@ -223,11 +223,11 @@ TEST_F(SideBendTest, CompletionUnlocksLevelTwoOnlyWhenItIsNotOpenYet) {
             EXPECT_NE(writes[0].find("\"action\":\"set\",\"key\":\"level\",\"value\":2"),
                       std::string::npos);
             EXPECT_NE(writes[1].find("\"action\":\"flush\""), std::string::npos);
-            EXPECT_EQ(SelectionScene::CurrentLevel, 2);
+            EXPECT_EQ(orv::Progress::CurrentLevel, 2);
             EXPECT_EQ(h.t.host().rawStore().getInt("level"), 2);
         } else {
             EXPECT_TRUE(writes.empty());
-            EXPECT_EQ(SelectionScene::CurrentLevel, 4);
+            EXPECT_EQ(orv::Progress::CurrentLevel, 4);
             EXPECT_EQ(h.t.host().rawStore().getInt("level"), std::stoi(c.stored));
         }
     }
@@ -290,7 +290,7 @@ TEST_F(SideBendTest, BackLeavesForTheLevelMapSilentlyAndSavesNothing) {
     EXPECT_GT(indexOf(ev, {sceneEvent("SelectionScene")}), stopAll);
     EXPECT_TRUE(b.t.host().audio().playingLoops().empty());
     EXPECT_TRUE(b.storeEvents().empty());
-    EXPECT_EQ(SelectionScene::CurrentLevel, 1);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 1);
 }
 
 }  // namespace

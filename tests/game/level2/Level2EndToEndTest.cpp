@@ -84,7 +84,7 @@ TEST_F(Level2EndToEndTest, DressedPrintedAndTrainedLevelTwoEndsWithLevelThreeOpe
 
     auto* map = s.layer<SelectionScene>();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(SelectionScene::CurrentLevel, 3);
+    EXPECT_EQ(Progress::CurrentLevel, 3);
     EXPECT_FALSE(map->locks[2]->isVisible());
     EXPECT_TRUE(map->locks[3]->isVisible());
     EXPECT_EQ(s.host().store().getInt("level"), 3);

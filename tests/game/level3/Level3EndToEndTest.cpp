@@ -52,7 +52,7 @@ TEST(Level3EndToEndTest, FromTheMapThroughTheAccidentAndTheChaseToLevelFour) {
 
     auto* map = t.layer<orv::SelectionScene>();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 4);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 4);
     ASSERT_EQ(map->locks.size(), 5u);
     EXPECT_FALSE(map->locks[3]->isVisible());
     EXPECT_TRUE(map->locks[4]->isVisible());

@@ -272,7 +272,7 @@ TEST(PoliceCarMinigameTest, TheCaptureUnlocksLevelFourCutsInAndReturnsToTheMapTe
     ASSERT_GE(set, 0);
     EXPECT_GE(indexOf(ev, {"\"store\"", "\"action\":\"flush\""}, static_cast<std::size_t>(set)),
               set);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 4);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 4);
     const long captureFrame = frameOf(ev[static_cast<std::size_t>(set)]);
 
     EXPECT_TRUE(s->isPaused());
@@ -312,7 +312,7 @@ TEST(PoliceCarMinigameTest, TheCaptureUnlocksLevelFourCutsInAndReturnsToTheMapTe
     const long stopAll = indexOf(ev, {"\"action\":\"stop_all\""}, static_cast<std::size_t>(set));
     EXPECT_GT(stopAll, set);
     EXPECT_LT(stopAll, map);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 4);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 4);
 }
 
 TEST(PoliceCarMinigameTest, LevelIsNeverLoweredByTheCaptureOrTheRetryRule) {
@@ -355,7 +355,7 @@ TEST(PoliceCarMinigameTest, RetryBuildsAChaseThatUnlocksAtOnceAndOffersTheSkipBu
     const long set = indexOf(ev, {"\"store\"", "\"key\":\"level\"", "\"value\":4"});
     ASSERT_GE(set, 0);
     EXPECT_LT(set, scene);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 4);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 4);
     EXPECT_TRUE(again->skipButton->isVisible());
     EXPECT_EQ(again->skipButton->position(), (rt::Vec2{88, 96}));
     EXPECT_EQ(again->retryButton->position(), (rt::Vec2{356, 96}));

@@ -288,7 +288,7 @@ TEST_P(RetriedGameTest, UnlocksAtOnceAndOffersTheLevelMapWhenLost) {
     EXPECT_EQ(t.host().rawStore().getInt("level"), std::max(stored, 5));
     EXPECT_EQ(levelWrites().size(), stored <= 4 ? 1u : 0u);
     if (stored <= 4) {
-        EXPECT_EQ(orv::SelectionScene::CurrentLevel, 5);
+        EXPECT_EQ(orv::Progress::CurrentLevel, 5);
         EXPECT_EQ(t.eventsWith({"\"store\"", "\"flush\""}).size(), 1u);
     }
 

@@ -53,7 +53,7 @@ TEST(Level4EndToEndTest, FromTheLevelMapTheCatIsSavedTheThiefCaughtAndLevelFiveO
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->locks.size(), 5u);
     EXPECT_FALSE(map->locks[4]->isVisible());
-    EXPECT_EQ(SelectionScene::CurrentLevel, 5);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 5);
     EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
 
     const auto missing = t.eventsWith({"\"missing_asset\""});

@@ -40,7 +40,7 @@ TEST_F(SelectionSceneTest, LocksAndPulseFollowTheStoredProgress) {
         ASSERT_TRUE(t.launched()) << t.error();
         SelectionScene* map = t.layer<SelectionScene>();
         ASSERT_NE(map, nullptr);
-        EXPECT_EQ(SelectionScene::CurrentLevel, c.unlocked);
+        EXPECT_EQ(orv::Progress::CurrentLevel, c.unlocked);
         ASSERT_EQ(map->levelButtons.size(), 5u);
         ASSERT_EQ(map->locks.size(), 5u);
         t.host().advance(0.5);

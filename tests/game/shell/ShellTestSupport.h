@@ -21,7 +21,7 @@ using Presets = std::vector<std::pair<std::string, std::string>>;
 inline void resetShellStatics() {
     orv::MainScene::flagfirst = true;
     orv::SelectionScene::flagadcount = false;
-    orv::SelectionScene::CurrentLevel = 1;
+    orv::Progress::CurrentLevel = 1;
 }
 
 // The number after "key": in an event line (-1 when absent).
@@ -60,7 +60,7 @@ inline void expectMapWithEveryLevelDone(GameTestHost& t) {
     ASSERT_EQ(map->locks.size(), 5u);
     for (rt::Sprite* lock : map->locks) EXPECT_FALSE(lock->isVisible());
     for (rt::Sprite* button : map->levelButtons) EXPECT_EQ(button->numberOfRunningActions(), 0u);
-    EXPECT_EQ(orv::SelectionScene::CurrentLevel, 5);
+    EXPECT_EQ(orv::Progress::CurrentLevel, 5);
     EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
     EXPECT_EQ(t.host().rawStore().getInt("level5"), 1);
 }
