@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "game/kit/Motions.h"
-#include "game/level1/CleaningScene.h"
-
 namespace orv {
 
 namespace {
@@ -22,6 +19,23 @@ constexpr bool kWavesShown[4][kWaveCount] = {
     {false, false, false},
 };
 
+// Children of the phone take window fractions in the phone's own space.
+constexpr NodeRow kNodes[] = {
+    {.member = &AlarmScene::phoneSprite,
+     .image = "mobilealarmscene/mobile.png",
+     .at = frac(0.5f, 0.5f),
+     .motion = motion::pulse(1.1f, 0.99f, 0.3f)},
+    {.member = &AlarmScene::stopButton,
+     .image = "mobilealarmscene/ring/button.png",
+     .parent = &AlarmScene::phoneSprite,
+     .at = frac(0.334375f, 0.183333f)},
+    {.member = &AlarmScene::bellSprite,
+     .image = "mobilealarmscene/ring/bell.png",
+     .parent = &AlarmScene::phoneSprite,
+     .at = frac(0.342187f, 0.467708f),
+     .motion = motion::rock(3, 0.3f)},
+};
+
 }  // namespace
 
 Hint AlarmScene::nextHint() const {
@@ -33,20 +47,7 @@ bool AlarmScene::init() {
     alarmEffect = playLoop("sounds/alarmsound.wav");
     bellStep = 0;
 
-    // Children of the phone take window fractions in the phone's own space.
-    addNodes({
-        {.member = &phoneSprite, .image = "mobilealarmscene/mobile.png", .at = frac(0.5f, 0.5f)},
-        {.member = &stopButton,
-         .image = "mobilealarmscene/ring/button.png",
-         .parent = &phoneSprite,
-         .at = frac(0.334375f, 0.183333f)},
-        {.member = &bellSprite,
-         .image = "mobilealarmscene/ring/bell.png",
-         .parent = &phoneSprite,
-         .at = frac(0.342187f, 0.467708f)},
-    });
-    phoneSprite->runAction(pulse(1.1f, 0.99f, 0.3f));
-    bellSprite->runAction(rock(3, 0.3f));
+    addNodes(kNodes);
 
     struct Side {
         std::vector<rt::Sprite*>& waves;
@@ -92,7 +93,7 @@ void AlarmScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     playClick();
     for (rt::Sprite* wave : rightWaves) wave->setVisible(false);
     for (rt::Sprite* wave : leftWaves) wave->setVisible(false);
-    leave(&CleaningScene::createScene, Transition::Fade);
+    leave("CleaningScene", Transition::Fade);
 }
 
 void AlarmScene::onBackPressed() {

@@ -1,8 +1,5 @@
 #include "game/level1/CyclingScene.h"
 
-#include "game/level1/PushingScene.h"
-#include "game/level1/SideBend.h"
-
 namespace orv {
 
 namespace {
@@ -12,19 +9,23 @@ constexpr int kBreathFrom = 6;
 // Degrees the heroine leans towards the pedal going down.
 constexpr float kLean = 0.3f;
 
+constexpr NodeRow kNodes[] = {
+    {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)},
+    {.member = &CyclingScene::leftPose,
+     .image = "exercise scene/3 cycling/c-1.png",
+     .at = {300, 538}},
+    {.member = &CyclingScene::rightPose,
+     .image = "exercise scene/3 cycling/c-2.png",
+     .at = {300, 538},
+     .visible = false},
+};
+
 }  // namespace
 
 bool CyclingScene::init() {
     if (!initLayer()) return false;
 
-    addNodes({
-        {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)},
-        {.member = &leftPose, .image = "exercise scene/3 cycling/c-1.png", .at = {300, 538}},
-        {.member = &rightPose,
-         .image = "exercise scene/3 cycling/c-2.png",
-         .at = {300, 538},
-         .visible = false},
-    });
+    addNodes(kNodes);
     addFaceDetails(
         {
             {rightPose,
@@ -98,11 +99,11 @@ void CyclingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
 }
 
 std::unique_ptr<rt::Scene> CyclingScene::nextScene() const {
-    return SideBend::createScene();
+    return sceneNamed("SideBend");
 }
 
 std::unique_ptr<rt::Scene> CyclingScene::backScene() const {
-    return PushingScene::createScene();
+    return sceneNamed("PushingScene");
 }
 
 }  // namespace orv

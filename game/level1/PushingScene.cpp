@@ -1,7 +1,5 @@
 #include "game/level1/PushingScene.h"
 
-#include "game/level1/CyclingScene.h"
-
 namespace orv {
 
 namespace {
@@ -11,23 +9,34 @@ constexpr int kBreathFrom = 6;
 constexpr rt::Vec2 kPushDown{320, 565};
 constexpr rt::Vec2 kPushUp{320, 580};
 
+constexpr NodeRow kHeroine[] = {
+    {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f), .z = -1},
+    {.member = &PushingScene::restPose,
+     .image = "exercise scene/2 pushing/c-1.png",
+     .at = {320, 559},
+     .z = 1},
+    {.member = &PushingScene::pushPose,
+     .image = "exercise scene/2 pushing/c-2.png",
+     .at = kPushDown,
+     .z = 1,
+     .visible = false},
+};
+
+// The machine is drawn after the heroine so its top rail hides her from the hips down.
+constexpr NodeRow kMachine[] = {
+    {.member = &PushingScene::pressButton,
+     .image = "exercise scene/Jump.png",
+     .at = {320, 61},
+     .z = 1},
+    {.image = "exercise scene/2 pushing/pushing-machine.png", .at = {320, 355}, .z = 1},
+};
+
 }  // namespace
 
 bool PushingScene::init() {
     if (!initLayer()) return false;
 
-    addNodes({
-        {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f), .z = -1},
-        {.member = &restPose,
-         .image = "exercise scene/2 pushing/c-1.png",
-         .at = {320, 559},
-         .z = 1},
-        {.member = &pushPose,
-         .image = "exercise scene/2 pushing/c-2.png",
-         .at = kPushDown,
-         .z = 1,
-         .visible = false},
-    });
+    addNodes(kHeroine);
     addFaceDetails(
         {
             {restPose,
@@ -46,11 +55,7 @@ bool PushingScene::init() {
              false},
         },
         1, 0.5f);
-    // The machine is drawn after the heroine so its top rail hides her from the hips down.
-    addNodes({
-        {.member = &pressButton, .image = "exercise scene/Jump.png", .at = {320, 61}, .z = 1},
-        {.image = "exercise scene/2 pushing/pushing-machine.png", .at = {320, 355}, .z = 1},
-    });
+    addNodes(kMachine);
     addCountdownCounterAndPopup({70, 828});
 
     pushCount = 0;
@@ -99,7 +104,7 @@ void PushingScene::ropeChange() {
 }
 
 std::unique_ptr<rt::Scene> PushingScene::nextScene() const {
-    return CyclingScene::createScene();
+    return sceneNamed("CyclingScene");
 }
 
 }  // namespace orv

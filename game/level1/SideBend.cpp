@@ -11,31 +11,33 @@ constexpr int kBreathFrom = 6;
 constexpr float kRock = 0.5f;
 constexpr int kUnlockedLevel = 2;
 
+// The anchors sit at the feet (upright) and the hips (bent), so each pose turns where she
+// stands.
+constexpr NodeRow kNodes[] = {
+    {.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)},
+    {.member = &SideBend::neutralPose,
+     .image = "exercise scene/side bends/g-1.png",
+     .at = {293, 125},
+     .anchor = {0.4f, 0.05f}},
+    {.member = &SideBend::rightBendPose,
+     .image = "exercise scene/side bends/g-2.png",
+     .at = {366, 284},
+     .visible = false,
+     .anchor = {0.5f, 0.2f}},
+    {.member = &SideBend::leftBendPose,
+     .image = "exercise scene/side bends/g-0.png",
+     .at = {265, 284},
+     .visible = false,
+     .anchor = {0.5f, 0.2f}},
+};
+
 }  // namespace
 
 bool SideBend::init() {
     if (!initLayer()) return false;
 
-    addNode({.image = "exercise scene/bg.png", .at = frac(0.5f, 0.5f)});
     playEffect("sounds/abc.mp3");
-    // The anchors sit at the feet (upright) and the hips (bent), so each pose turns where she
-    // stands.
-    addNodes({
-        {.member = &neutralPose,
-         .image = "exercise scene/side bends/g-1.png",
-         .at = {293, 125},
-         .anchor = {0.4f, 0.05f}},
-        {.member = &rightBendPose,
-         .image = "exercise scene/side bends/g-2.png",
-         .at = {366, 284},
-         .visible = false,
-         .anchor = {0.5f, 0.2f}},
-        {.member = &leftBendPose,
-         .image = "exercise scene/side bends/g-0.png",
-         .at = {265, 284},
-         .visible = false,
-         .anchor = {0.5f, 0.2f}},
-    });
+    addNodes(kNodes);
     addFaceDetails(
         {
             {leftBendPose,

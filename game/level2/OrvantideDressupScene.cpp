@@ -4,7 +4,6 @@
 
 #include "game/kit/DraggableTool.h"
 #include "game/kit/Motions.h"
-#include "game/level2/CardScene.h"
 
 namespace orv {
 
@@ -182,7 +181,7 @@ void OrvantideDressupScene::createProgressBar() {
 void OrvantideDressupScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (nextButton->isVisible() && hitTest(nextButton, p)) {
-        leave(CardScene::createScene, Transition::Fade, kWithClick);
+        leave("CardScene", Transition::Fade, kWithClick);
         return;
     }
     pick(p);

@@ -1,7 +1,6 @@
 #include "game/level3/CarResuceScene.h"
 
 #include "game/kit/Motions.h"
-#include "game/level3/PoliceCarMinigame.h"
 
 namespace orv {
 
@@ -293,7 +292,7 @@ void CarResuceScene::setProgressBar() {
 }
 
 void CarResuceScene::showNext() {
-    leave([] { return PoliceCarMinigame::createScene(); }, Transition::Fade);
+    leave("PoliceCarMinigame", Transition::Fade);
 }
 
 void CarResuceScene::pickUp(rt::Sprite* icon, rt::Sprite* tool, DraggableTool& grip, rt::Vec2 at) {

@@ -1,7 +1,6 @@
 #include "game/level4/CatRescueScene.h"
 
 #include "game/kit/Motions.h"
-#include "game/level4/JumpingMiniGame.h"
 #include "runtime/app/Director.h"
 #include "runtime/resources/ResourceCache.h"
 
@@ -181,7 +180,7 @@ void CatRescueScene::playcatsound() {
 void CatRescueScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (nextButton->isVisible() && hitTest(nextButton, p)) {
-        leave([] { return JumpingMiniGame::createScene(); }, Transition::Fade, kWithClick);
+        leave("JumpingMiniGame", Transition::Fade, kWithClick);
         return;
     }
     if (toolOne.grab(p)) {
