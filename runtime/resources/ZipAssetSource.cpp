@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,22 @@ constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
 // The end record's comment is at most this long, so the record is within this of the end.
 constexpr std::size_t kMaxComment = 0xFFFF;
+
+// The zip checksum (CRC-32, reflected, as in PNG and gzip).
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 std::uint16_t u16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -161,7 +178,7 @@ bool ZipAssetSource::index(const std::string& folder, std::string& error) {
         }
         const std::uint8_t* h = &cd[p];
         const std::uint16_t flags = u16(h + 8), method = u16(h + 10);
-        const std::uint32_t packed = u32(h + 20), size = u32(h + 24);
+        const std::uint32_t crc = u32(h + 16), packed = u32(h + 20), size = u32(h + 24);
         const std::size_t nameLen = u16(h + 28), extraLen = u16(h + 30), commentLen = u16(h + 32);
         const std::uint32_t local = u32(h + 42);
         if (p + kCentralHeaderSize + nameLen + extraLen + commentLen > cd.size()) {
@@ -205,7 +222,7 @@ bool ZipAssetSource::index(const std::string& folder, std::string& error) {
         }
         spans.push_back({local, data + size, name});
         if (name.back() == '/') continue;  // a folder
-        if (!m_entries.emplace(name.substr(prefix.size()), Entry{data, size}).second) {
+        if (!m_entries.emplace(name.substr(prefix.size()), Entry{data, size, crc}).second) {
             error = "the entry '" + name + "' is there twice";
             return false;
         }
@@ -238,7 +255,8 @@ bool ZipAssetSource::readStart(const std::string& relativePath, std::size_t maxB
     if (entry == nullptr) return false;
     const std::size_t size = std::min(static_cast<std::size_t>(entry->size), maxBytes);
     out.resize(size);
-    if (size > 0 && !readAt(entry->offset, size, out.data())) {
+    if ((size > 0 && !readAt(entry->offset, size, out.data())) ||
+        (size == static_cast<std::size_t>(entry->size) && crc32(out.data(), size) != entry->crc)) {
         out.clear();
         return false;
     }

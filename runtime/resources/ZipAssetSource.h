@@ -16,7 +16,8 @@ namespace rt {
 // number of threads may do at once. The index comes from the central directory once, at open;
 // an archive that is damaged or could make a read go wrong is refused whole, with the reason:
 // compressed or encrypted entries, sizes or offsets past the end, entries that overlap each
-// other or the directory, unsafe or repeated names, zip64.
+// other or the directory, unsafe or repeated names, zip64. A file whose bytes do not match their
+// checksum when read whole reads as missing, so the resource cache reports it like any other.
 class ZipAssetSource : public AssetSource {
 public:
     // `path` may name a folder inside the archive after "!/" ("base.apk!/assets"): only the
@@ -48,6 +49,7 @@ private:
     struct Entry {
         std::int64_t offset = 0;  // of the data, from the archive's start
         std::int64_t size = 0;
+        std::uint32_t crc = 0;
     };
     ZipAssetSource(int fd, std::int64_t start, std::int64_t length, std::string name);
     bool index(const std::string& folder, std::string& error);

@@ -19,7 +19,17 @@ struct ZipEntry {
     std::uint16_t method = 0;
     std::int64_t packedSize = -1;   // as the directory says; -1: the data's size
     std::int64_t localOffset = -1;  // as the directory says; -1: where it was written
+    bool wrongCrc = false;
 };
+
+std::uint32_t crcOf(const std::string& data) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
 
 void put16(std::string& out, unsigned v) {
     out += static_cast<char>(v & 0xFF);
@@ -40,8 +50,9 @@ std::string zip(const std::vector<ZipEntry>& entries) {
         put16(out, 10);
         put16(out, 0);
         put16(out, e.method);
+        const std::uint32_t crc = crcOf(e.data) ^ (e.wrongCrc ? 1u : 0u);
         put32(out, 0);  // time and date
-        put32(out, 0);  // crc, not checked
+        put32(out, crc);
         put32(out, packed);
         put32(out, size);
         put16(out, static_cast<unsigned>(e.name.size()));
@@ -54,7 +65,7 @@ std::string zip(const std::vector<ZipEntry>& entries) {
         put16(cd, 0);
         put16(cd, e.method);
         put32(cd, 0);
-        put32(cd, 0);
+        put32(cd, crc);
         put32(cd, packed);
         put32(cd, size);
         put16(cd, static_cast<unsigned>(e.name.size()));
@@ -130,6 +141,21 @@ TEST_F(ZipAssetSourceTest, ReadsStoredEntriesByNameAndListsFolders) {
               (std::vector<std::string>{"main/deep/b.png", "main/play.png"}));
     EXPECT_EQ(source->list("", ".mp3"), (std::vector<std::string>{"sounds/click.mp3"}));
     EXPECT_TRUE(source->list("mai", "").empty());
+}
+
+// A file whose bytes are not what the archive says reads as missing; a look at its start, as
+// the sound check takes, still reads.
+TEST_F(ZipAssetSourceTest, AFileThatFailsItsChecksumReadsAsMissing) {
+    std::string error;
+    auto source = rt::ZipAssetSource::open(
+        write(zip({{"good.png", "GOOD"}, {"bad.png", "BADBYTES", 0, -1, -1, true}})), error);
+    ASSERT_TRUE(source) << error;
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(source->read("good.png", out));
+    EXPECT_FALSE(source->read("bad.png", out));
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(source->readStart("bad.png", 3, out));
+    EXPECT_EQ(text(out), "BAD");
 }
 
 // A package: its code and resources compressed around an assets folder of stored entries.
