@@ -7,17 +7,13 @@ set -euo pipefail
 headless=$1 assets=$2 script=$3 out=$4
 command -v zipalign >/dev/null || { echo "zip-assets: zipalign is missing (tools/deps.sh installs it)" >&2; exit 1; }
 rm -rf "$out" && mkdir -p "$out"
-# The build's own files beside the pictures are not assets.
 python3 - "$assets" "$out/stored.zip" <<'PY'
 import os, sys, zipfile
 root, target = sys.argv[1], sys.argv[2]
-skip = {"CMakeFiles", "Makefile", "cmake_install.cmake", "CTestTestfile.cmake"}
 with zipfile.ZipFile(target, "w", zipfile.ZIP_STORED) as z:
     for folder, dirs, files in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if d not in skip)
+        dirs.sort()
         for name in sorted(files):
-            if folder == root and name in skip:
-                continue
             path = os.path.join(folder, name)
             z.write(path, os.path.relpath(path, root))
 PY

@@ -41,7 +41,7 @@ public class PackageAssetsInJvmTest {
             put(zip, "classes.dex", new byte[4096], false);
             for (Path file : (Iterable<Path>) files.sorted()::iterator) {
                 String name = tree.relativize(file).toString();
-                if (!Files.isRegularFile(file) || name.startsWith("CMakeFiles") || !name.contains("/")) continue;
+                if (!Files.isRegularFile(file)) continue;
                 put(zip, "assets/" + name, Files.readAllBytes(file), true);
             }
         }
