@@ -41,9 +41,9 @@ public class LifecycleInJvmTest {
         assertEquals(0, GameDriver.refresh(-5_000_000L));
         assertEquals(1, GameDriver.refresh(5_000_000L + GameDriver.FRAME_NANOS));
 
-        // Consent, then the main menu once its opening is over.
+        // Consent, then the main menu once its opening is over and its buttons are in place.
         GameDriver.tap(432, 270);
-        GameDriver.seconds(10);
+        GameDriver.seconds(12);
 
         // The banner's strip at the bottom of the surface, where rate-us would be if the game
         // covered the whole surface: neither a tap nor a press that slides onto the button reaches it.
@@ -53,6 +53,10 @@ public class LifecycleInJvmTest {
         assertTrue(stripY < GameDriver.HEIGHT);
         GameDriver.tapSurface(rateUs[0], GameDriver.HEIGHT - 30);
         GameDriver.tapSurface(rateUs[0], stripY);
+        // Where rate-us is when the game covers the surface: inside the strip now.
+        float coveredY = GameDriver.HEIGHT - 67f * GameDriver.HEIGHT / 960f;
+        assertTrue(coveredY > game[1] + game[3]);
+        GameDriver.tapSurface(rateUs[0], coveredY);
         RuntimeNative.touchDown(2, rateUs[0], stripY);
         GameDriver.frame();
         RuntimeNative.touchMove(2, rateUs[0], rateUs[1]);
