@@ -5,7 +5,6 @@
 
 #include "game/kit/GameRandom.h"
 #include "game/kit/Motions.h"
-#include "game/kit/RetryRule.h"
 #include "runtime/services/Log.h"
 
 namespace orv {
@@ -18,7 +17,6 @@ constexpr const char* kCrash = "sounds/Car Crash.wav";
 
 constexpr std::array<rt::Vec2, 3> kPoliceLanePoints{{{179, 159}, {319, 157}, {472, 167}}};
 constexpr std::array<float, 3> kThiefLaneX{179, 319, 472};
-constexpr rt::Vec2 kSplashAt{344, 538};
 constexpr rt::Size kSensorSize{40, 100};
 constexpr rt::Vec2 kSensorAt{54, 334};
 constexpr float kLaneTilt = 45;
@@ -41,9 +39,8 @@ CapturePath capturePath(int thiefLane, int policeLane) {
 bool ChaseScene::initChase() {
     if (!initLayer()) return false;
     buildNodes();
-    RetryRule::onCreate(retryCounter(), retryButton, skipButton, retryUnlocksLevel());
 
-    gameOverSplash->setScale(0);
+    rt::Sprite* startSplash = startCard().card();
     addNodes({
         {.image = "ambulanceminigame/herdal/3.png", .parent = startSplash, .at = {309, 185}},
         {.image = "ambulanceminigame/herdal/4.png", .parent = startSplash, .at = {289, 185}},
@@ -69,7 +66,6 @@ bool ChaseScene::initChase() {
     audio().stopAllEffects();
     sirenEffect = playLoop(kSiren);
 
-    started = false;
     running = true;
     policeLane = 0;
     thiefLane = 0;
@@ -116,22 +112,13 @@ void ChaseScene::buildNodes() {
          .at = {551, 76},
          .z = 2},
         {.member = &leftButton, .image = "ambulanceminigame/button/1.png", .at = {79, 77}, .z = 2},
-        {.member = &chaseBarFrame,
-         .image = "ambulanceminigame/button/5.png",
-         .at = {314, 842},
-         .z = 10},
     });
+    addRaceBar();
+    chaseTimer = raceBar().timer();
     thiefCar->setScaleX(m_look.thiefScale.x);
     thiefCar->setScaleY(m_look.thiefScale.y);
     policeLight->setScaleX(0.8f);
     policeLight->runAction(blink(m_look.lightDarkPause, 0.5f));
-
-    chaseTimer = addChild(
-        rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
-    chaseTimer->setPosition(314, 843);
-    chaseTimer->setMidpoint({0, 0});
-    chaseTimer->setBarChangeRate({1, 0});
-    chaseTimer->setPercentage(0);
 
     addNodes({
         {.member = &lifeIcons[0], .image = m_look.lifeImage, .at = {222, 773}, .z = 10},
@@ -142,40 +129,14 @@ void ChaseScene::buildNodes() {
          .at = frac(0.5f, 0.5f),
          .z = 12},
     });
-    m_startCard.create(this, {.image = m_look.startSplashImage,
-                              .at = kSplashAt,
-                              .buttons = {{.member = &startButton,
-                                           .image = "ambulanceminigame/splash/first/2.png",
-                                           .at = {215, 93}}}});
-    startSplash = m_startCard.card();
-    m_startCard.growIn();
-    m_bustedCard.create(
-        this, {.image = "ambulanceminigame/splash/busted.png", .at = kSplashAt, .buttons = {}});
-    bustedSplash = m_bustedCard.card();
-    addNode({.member = &starSprite,
-             .image = "common/star.png",
-             .at = {150, 700},
-             .z = 100,
-             .opacity = 0});
-    startButton->runAction(bump());
-    m_gameOverCard.create(
-        this,
-        {.image = "ambulanceminigame/splash/1.png",
-         .at = kSplashAt,
-         .buttons = {
-             {.member = &retryButton, .image = "ambulanceminigame/splash/2.png", .at = {230, 96}},
-             {.member = &skipButton,
-              .image = "ambulanceminigame/splash/3.png",
-              .at = {356, 96},
-              .visible = false}}});
-    gameOverSplash = m_gameOverCard.card();
-    retryButton->runAction(bump());
+    addStartCard(m_look.startSplashImage);
+    addFailureCard("ambulanceminigame/splash/1.png", retryRules());
+    addWinCard("ambulanceminigame/splash/busted.png");
+    addCaptureStar();
 }
 
 void ChaseScene::StartGameScene() {
-    started = true;
-    chaseTimer->runAction(
-        rt::seq(rt::progressTo(kChaseSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
+    startRace(kChaseSeconds, [this] { MiniGameCompleted(); });
     dimOverlay->setVisible(false);
     scheduleOnce([this](float) { SpawnObstacle(); }, 0);
 }
@@ -209,7 +170,7 @@ void ChaseScene::SpawnObstacle() {
 }
 
 void ChaseScene::update(float) {
-    if (started && running) moveRoad();
+    if (started() && running) moveRoad();
     if (running) lookAtObstacles();
 }
 
@@ -283,7 +244,7 @@ void ChaseScene::changePoliceLane(int direction) {
 }
 
 void ChaseScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
-    if (isLeaving() || !started || !running) return;
+    if (isLeaving() || !started() || !running) return;
     const rt::Vec2 p = touchPoint(touches);
     if (hitTest(rightButton, p)) rightButton->setScale(0.8f);
     if (hitTest(leftButton, p)) leftButton->setScale(0.8f);
@@ -292,7 +253,7 @@ void ChaseScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
 void ChaseScene::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
     if (isLeaving()) return;
     const rt::Vec2 p = touchPoint(touches);
-    if (started && running) {
+    if (started() && running) {
         if (rightButton->isVisible() && hitTest(rightButton, p)) {
             rightButton->setScale(1);
             changePoliceLane(+1);
@@ -302,18 +263,7 @@ void ChaseScene::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
             changePoliceLane(-1);
         }
     }
-    // The start card shrinks away for 0.2 s after the start; a second tap on it then must not
-    // start a second chase.
-    if (!started && m_startCard.hits(0, p)) {
-        playClick();
-        m_startCard.shrink(0.2f);
-        StartGameScene();
-    }
-    if (m_gameOverCard.hits(0, p)) {
-        retryPressed();
-        return;
-    }
-    if (m_gameOverCard.hits(1, p)) skipPressed();
+    touchCards(p);
 }
 
 void ChaseScene::PaueGame() {
@@ -344,17 +294,10 @@ void ChaseScene::ResumeGame() {
 void ChaseScene::GameOver() {
     dimOverlay->setVisible(true);
     if (gameOverSilencesSiren()) stopLoop(sirenEffect);
-    m_gameOverCard.growIn(1, 1);
+    showFailureCard(1);
     chaseTimer->stopAllActions();
     unscheduleUpdate();
     unscheduleAllCallbacks();
-}
-
-void ChaseScene::RestartScene() {
-    dimOverlay->setVisible(false);
-    stopLoop(sirenEffect);
-    RetryRule::retried(retryCounter());
-    leave([this] { return freshChase(); }, Transition::Fade);
 }
 
 void ChaseScene::MiniGameCompleted() {
@@ -365,10 +308,9 @@ void ChaseScene::MiniGameCompleted() {
     policeCar->runAction(rt::seq(
         rt::easeSineOut(rt::moveTo(1, path.a)), rt::easeExponentialInOut(rt::moveTo(1, path.b)),
         rt::rotateTo(0, path.angle), rt::easeBackInOut(rt::moveTo(1, path.c))));
-    starSprite->runAction(rt::seq(rt::delay(6), rt::fadeIn(0), rt::call([this] { starRotate(); })));
+    showCaptureStar(6);
     policeCar->runAction(rt::seq(rt::delay(1), rt::call([this] { playBrakeSound(); })));
-    bustedSplash->runAction(
-        rt::seq(rt::delay(5), growIn(), rt::delay(4), rt::call([this] { changescene(); })));
+    showWinCard(5, 4, [this] { changescene(); });
     for (rt::Sprite* o : obstacles) o->setVisible(false);
     rightButton->setVisible(false);
     leftButton->setVisible(false);
@@ -380,20 +322,9 @@ void ChaseScene::playBrakeSound() {
     playEffect(brakeSound());
 }
 
-void ChaseScene::starRotate() {
-    starSprite->runAction(rt::easeBounceOut(rt::scaleTo(0.7f, 0.2f)));
-    starSprite->runAction(rt::forever(rt::rotateBy(0.7f, -360)));
-    starSprite->runAction(rt::seq(rt::delay(2), rt::call([this] { starStop(); })));
-}
-
-void ChaseScene::starStop() {
-    starSprite->stopAllActions();
-    starSprite->setRotation(0);
-}
-
 void ChaseScene::changescene() {
     audio().stopAllEffects();
-    leave([this] { return afterCapture(); }, Transition::Fade);
+    leave(afterCapture(), Transition::Fade);
 }
 
 void ChaseScene::onBackPressed() {

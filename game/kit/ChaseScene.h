@@ -1,11 +1,8 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
-#include "game/kit/GameLayer.h"
-#include "game/kit/Popup.h"
-#include "runtime/scene/ProgressTimer.h"
+#include "game/kit/MiniGameFrame.h"
 
 namespace orv {
 
@@ -13,9 +10,8 @@ namespace orv {
 // obstacles scroll down 15 units a frame, the thief swerves round what its sensor sees, the
 // player changes lanes with two buttons, three crashes end the chase, and 30 s of running time
 // end in the capture. A concrete chase is a small description: its pictures and scales
-// (`ChaseLook`), its own retry counter, and what game over, retry, skip, the capture and the
-// back key do.
-class ChaseScene : public GameLayer {
+// (`ChaseLook`), its retry rules, and what game over, skip, the capture and the back key do.
+class ChaseScene : public MiniGameFrame {
 public:
     // What one chase draws differently from the other.
     struct ChaseLook {
@@ -48,11 +44,8 @@ public:
     void ResumeGame();
     void setSpeed() { thiefMayTurn = true; }
     void GameOver();
-    void RestartScene();
     void MiniGameCompleted();
     void playBrakeSound();
-    void starRotate();
-    void starStop();
     void changescene();
 
     // True when the obstacle, taken into the thief's space, lies inside the sensor box.
@@ -63,7 +56,6 @@ public:
     int scrollStep = 0;
     float roadWrapY = 0;
     rt::EffectHandle sirenEffect = 0;
-    bool started = false;
     bool running = false;
     int policeLane = 0;
     int thiefLane = 0;
@@ -78,17 +70,9 @@ public:
     rt::Sprite* policeLight = nullptr;
     rt::Sprite* rightButton = nullptr;
     rt::Sprite* leftButton = nullptr;
-    rt::Sprite* chaseBarFrame = nullptr;
     rt::ProgressTimer* chaseTimer = nullptr;
     std::array<rt::Sprite*, kLives> lifeIcons{};
     rt::Sprite* dimOverlay = nullptr;
-    rt::Sprite* startSplash = nullptr;
-    rt::Sprite* bustedSplash = nullptr;
-    rt::Sprite* starSprite = nullptr;
-    rt::Sprite* startButton = nullptr;
-    rt::Sprite* gameOverSplash = nullptr;
-    rt::Sprite* retryButton = nullptr;
-    rt::Sprite* skipButton = nullptr;
     std::array<rt::Sprite*, kObstacles> obstacles{};
     rt::Sprite* crashSprite = nullptr;
 
@@ -98,35 +82,29 @@ protected:
     // The creation steps; a concrete chase's init() is this call.
     bool initChase();
 
-    // The class's own retry counter: raised by the retry button, read and cleared by the next
-    // chase created.
-    virtual int& retryCounter() = 0;
-    // The level a chase entered through the retry button unlocks at once (0: none).
-    virtual int retryUnlocksLevel() const { return 0; }
+    // The class's own retry counter, what a retried chase unlocks, and where skip leads.
+    virtual RetryRules retryRules() = 0;
     // Whether the siren ends with the game-over card or plays on until the player chooses.
     virtual bool gameOverSilencesSiren() const = 0;
-    virtual void retryPressed() = 0;
-    virtual void skipPressed() = 0;
     // Before the layer stops, and after the capture has been set going.
     virtual void captureBegins() {}
     virtual void captureStarted() {}
     virtual const char* brakeSound() const = 0;
-    virtual std::unique_ptr<rt::Scene> freshChase() const = 0;
-    virtual std::unique_ptr<rt::Scene> afterCapture() const = 0;
+    // The registered class name of the screen the capture leads to.
+    virtual const char* afterCapture() const = 0;
     virtual Transition backTransition() const = 0;
 
 private:
+    void startPressed() override { StartGameScene(); }
+    // The siren is stopped by name even when game over has already silenced it.
+    void beforeLeaving() override { stopLoop(sirenEffect); }
     void buildNodes();
-    void applyRetryRule();
     void swerveThief(int direction);
     void moveRoad();
     void lookAtObstacles();
     void changePoliceLane(int direction);
 
     ChaseLook m_look;
-    Popup m_startCard;
-    Popup m_gameOverCard;
-    Popup m_bustedCard;
 };
 
 }  // namespace orv

@@ -51,14 +51,6 @@ std::unique_ptr<rt::Scene> GameLayer::sceneNamed(const std::string& className) {
     return nullptr;
 }
 
-rt::ActionPtr GameLayer::pop() {
-    return orv::pop();
-}
-
-rt::ActionPtr GameLayer::popThen(std::function<void()> then) {
-    return orv::popThen(std::move(then));
-}
-
 namespace {
 
 std::string rowName(const NodeRow& row) {

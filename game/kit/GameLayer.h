@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/HintHand.h"
+#include "game/kit/Motions.h"
 #include "game/kit/NodeTable.h"
 #include "runtime/action/Actions.h"
 #include "runtime/app/Director.h"
@@ -38,9 +39,7 @@ public:
     // The node's box in its parent's space contains the world point converted into that space.
     static bool hitTest(const rt::Node* node, rt::Vec2 world);
 
-    // ---- shared animations (the kit's motions, see kit/Motions.h)
-    static rt::ActionPtr pop();
-    static rt::ActionPtr popThen(std::function<void()> then);
+    // ---- shared animations (and the kit's motions, kit/Motions.h, which every screen sees)
     // Frames format % 1..count from the loaded atlases, `delay` seconds each, played once.
     static rt::ActionPtr Animation(const std::string& format, int count, float delay);
 

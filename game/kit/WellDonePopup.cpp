@@ -15,7 +15,7 @@ void WellDonePopup::create(rt::Node* layer) {
 }
 
 void WellDonePopup::show(std::function<void()> wellFun) {
-    m_popup->runAction(GameLayer::popThen(std::move(wellFun)));
+    m_popup->runAction(popThen(std::move(wellFun)));
 }
 
 bool WellDonePopup::hitsReplay(rt::Vec2 world) const {

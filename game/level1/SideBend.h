@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/level1/ExerciseScene.h"
+#include "game/kit/ExerciseScene.h"
 
 namespace orv {
 

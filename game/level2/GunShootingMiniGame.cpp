@@ -3,7 +3,6 @@
 #include "game/kit/GameRandom.h"
 #include "game/kit/Motions.h"
 #include "game/kit/Progress.h"
-#include "game/kit/RetryRule.h"
 
 namespace orv {
 
@@ -120,21 +119,11 @@ bool GunShootingMiniGame::init() {
     });
     countdown.create(this);
 
-    startPopup.create(
-        this, {.image = "gunshootingminigame/gun-game.png",
-               .buttons = {{&startButton, "ambulanceminigame/splash/first/2.png", {215, 93}}}});
-    startPopup.growIn(1.0f);
-    startButton->runAction(bump(2.0f, 1.2f, 0.2f));
-
-    failedPopup.create(
-        this,
-        {.image = "gunshootingminigame/failed.png",
-         .buttons = {{&retryButton, "ambulanceminigame/splash/2.png", {230, 96}},
-                     {&levelMapButton, "ambulanceminigame/splash/3.png", {88, 96}, 1, false}}});
-    retryButton->runAction(bump(2.0f, 1.2f, 0.2f));
-    RetryRule::onCreate(gungameretrycount, retryButton, levelMapButton, kUnlockedLevel);
-
-    passedPopup.create(this, {.image = "gunshootingminigame/passed.png", .buttons = {}});
+    addStartCard("gunshootingminigame/gun-game.png");
+    addFailureCard("gunshootingminigame/failed.png", {.retryCount = &gungameretrycount,
+                                                      .unlockLevel = kUnlockedLevel,
+                                                      .retryScene = kClassName});
+    addWinCard("gunshootingminigame/passed.png");
     addNode({.member = &clockSprite,
              .image = "gunshootingminigame/clock.png",
              .at = {506, 825},
@@ -169,27 +158,12 @@ void GunShootingMiniGame::moveProgressBarIn() {
 }
 
 void GunShootingMiniGame::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
-    if (isLeaving()) return;
-    const rt::Vec2 p = touchPoint(touches);
-    if (!startTapped && startPopup.hits(0, p)) {
-        // A second tap while the card shrinks would start a second game over the first.
-        startTapped = true;
-        playClick();
-        startPopup.shrink(0.2f);
-        moveProgressBarIn();
-        countdown.start(this, [this] { gameStart(); });
-    }
-    if (failedPopup.hits(0, p)) {
-        playClick();
-        failedPopup.shrink(0.2f);
-        RetryRule::retried(gungameretrycount);
-        leave(createScene, Transition::Fade);
-        return;
-    }
-    if (failedPopup.hits(1, p)) {
-        playClick();
-        leave("SelectionScene", Transition::Fade);
-    }
+    touchCards(touchPoint(touches));
+}
+
+void GunShootingMiniGame::startPressed() {
+    moveProgressBarIn();
+    countdown.start(this, [this] { gameStart(); });
 }
 
 void GunShootingMiniGame::gameStart() {
@@ -350,12 +324,12 @@ void GunShootingMiniGame::hideBoards() {
     leftBoard->setVisible(false);
     rightBoard->setVisible(false);
     if (gauge.percentage() < kPassFrom) {
-        failedPopup.growIn(1.0f);
+        showFailureCard();
         setTouchEnabled(true);
         return;
     }
     Progress::raiseLevel(kUnlockedLevel);
-    passedPopup.growIn(1.0f);
+    winCard().growIn(1.0f);
     backgroundSprite->runAction(rt::seq(rt::delay(1.3f), rt::call([this] { changescene(); })));
 }
 

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "game/kit/Countdown.h"
-#include "game/kit/GameLayer.h"
-#include "game/kit/Popup.h"
+#include "game/kit/MiniGameFrame.h"
 #include "game/kit/ProgressGauge.h"
 #include "game/kit/SecondsClock.h"
 
@@ -16,7 +15,7 @@ namespace orv {
 // a hit beside it, or a board that leaves unshot, lowers it by 10. The game is won at once on
 // the first event scored with the gauge at 90 or more, or when the gauge stands at 50 or more
 // after 40 s; a lost game offers retry, and a retried game unlocks level 3 anyway.
-class GunShootingMiniGame : public GameLayer {
+class GunShootingMiniGame : public MiniGameFrame {
 public:
     static constexpr const char* kClassName = "GunShootingMiniGame";
     static std::unique_ptr<rt::Scene> createScene() {
@@ -70,12 +69,6 @@ public:
     rt::Sprite* projectileSprite = nullptr;
     rt::Sprite* trayBar = nullptr;
     Countdown countdown;
-    Popup startPopup;
-    Popup failedPopup;
-    Popup passedPopup;
-    rt::Sprite* startButton = nullptr;
-    rt::Sprite* retryButton = nullptr;
-    rt::Sprite* levelMapButton = nullptr;
     rt::Sprite* clockSprite = nullptr;
     SecondsClock clock;
     ProgressGauge gauge;
@@ -83,11 +76,12 @@ public:
     bool gameRunning = false;
     bool boardShot = false;
     int shotBoard = 0;
-    bool startTapped = false;
 
     int secondsLeft() const { return clock.secondsLeft(); }
 
 private:
+    void startPressed() override;
+
     // The two boards differ only in their nodes and where they come from.
     struct Board {
         rt::Sprite* board;

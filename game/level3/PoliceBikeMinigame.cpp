@@ -18,18 +18,9 @@ const ChaseScene::ChaseLook PoliceBikeMinigame::kLook{
     .startSplashImage = "ambulanceminigame/splash/first/bike-chaze.png",
 };
 
-// The effects are silenced before the click, so the click itself is heard.
-void PoliceBikeMinigame::retryPressed() {
-    audio().stopAllEffects();
-    playClick();
-    RestartScene();
-}
-
-void PoliceBikeMinigame::skipPressed() {
-    audio().stopAllEffects();
-    playClick();
+// Skipping the last chase still ends the day.
+void PoliceBikeMinigame::wayOnPressed() {
     Progress::markLevel5Done();
-    leave("LastScene", Transition::Fade);
 }
 
 void PoliceBikeMinigame::captureStarted() {

@@ -24,15 +24,19 @@ public:
     bool init() { return initChase(); }
 
 protected:
-    int& retryCounter() override { return retrycount; }
+    // The effects are silenced before the click of retry and skip, so the click is heard.
+    RetryRules retryRules() override {
+        return {.retryCount = &retrycount,
+                .retryScene = kClassName,
+                .wayOnScene = "LastScene",
+                .silenceBeforeClick = true};
+    }
     // The siren plays on over the game-over card until the child picks retry, skip or back.
     bool gameOverSilencesSiren() const override { return false; }
-    void retryPressed() override;
-    void skipPressed() override;
+    void wayOnPressed() override;
     void captureStarted() override;
     const char* brakeSound() const override { return "sounds/bikebrake.wav"; }
-    std::unique_ptr<rt::Scene> freshChase() const override { return createScene(); }
-    std::unique_ptr<rt::Scene> afterCapture() const override { return sceneNamed("LastScene"); }
+    const char* afterCapture() const override { return "LastScene"; }
     Transition backTransition() const override { return Transition::Direct; }
 };
 

@@ -18,16 +18,6 @@ const ChaseScene::ChaseLook PoliceCarMinigame::kLook{
     .startSplashImage = "ambulanceminigame/splash/first/1.png",
 };
 
-void PoliceCarMinigame::retryPressed() {
-    playClick();
-    RestartScene();
-}
-
-void PoliceCarMinigame::skipPressed() {
-    stopLoop(sirenEffect);
-    leave("SelectionScene", Transition::Fade, kWithClick);
-}
-
 void PoliceCarMinigame::captureBegins() {
     Progress::raiseLevel(4);
 }

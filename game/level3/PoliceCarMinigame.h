@@ -22,17 +22,13 @@ public:
     bool init() { return initChase(); }
 
 protected:
-    int& retryCounter() override { return retrycount; }
-    int retryUnlocksLevel() const override { return 4; }
+    RetryRules retryRules() override {
+        return {.retryCount = &retrycount, .unlockLevel = 4, .retryScene = kClassName};
+    }
     bool gameOverSilencesSiren() const override { return true; }
-    void retryPressed() override;
-    void skipPressed() override;
     void captureBegins() override;
     const char* brakeSound() const override { return "sounds/carbrake.wav"; }
-    std::unique_ptr<rt::Scene> freshChase() const override { return createScene(); }
-    std::unique_ptr<rt::Scene> afterCapture() const override {
-        return sceneNamed("SelectionScene");
-    }
+    const char* afterCapture() const override { return "SelectionScene"; }
     Transition backTransition() const override { return Transition::Fade; }
 };
 

@@ -4,7 +4,6 @@
 
 #include "game/kit/Motions.h"
 #include "game/kit/Progress.h"
-#include "game/kit/RetryRule.h"
 #include "runtime/app/Director.h"
 #include "runtime/resources/ResourceCache.h"
 
@@ -62,17 +61,11 @@ bool JumpingMiniGame::init() {
     resources.loadAtlas("jumpingminigame/girl/girlrun.plist");
     girlRunner = addChild(rt::Sprite::createWithFrameName("g1.png"));
     girlRunner->setPosition(rel(0.427499f, 0.497917f));
-    addNodes({
-        {.member = &starSprite,
-         .image = "common/star.png",
-         .at = {150, 700},
-         .z = 100,
-         .opacity = 0},
-        {.member = &girlJumpSprite,
-         .image = "jumpingminigame/girl/girl-jump.png",
-         .at = frac(0.423437f, 0.535417f),
-         .opacity = 0},
-    });
+    addCaptureStar();
+    addNode({.member = &girlJumpSprite,
+             .image = "jumpingminigame/girl/girl-jump.png",
+             .at = frac(0.423437f, 0.535417f),
+             .opacity = 0});
 
     for (int i = 1; i <= 2; ++i) {
         const std::string image = "jumpingminigame/ok" + std::to_string(i) + ".png";
@@ -102,32 +95,13 @@ bool JumpingMiniGame::init() {
     setX(groundB, rightEnd(groundA));
     countdown.create(this);
 
-    startPopup.create(this, {.image = "jumpingminigame/run-game.png",
-                             .buttons = {{.member = &startButton,
-                                          .image = "ambulanceminigame/splash/first/2.png",
-                                          .at = {215, 93}}}});
-    startPopup.growIn(1.0f);
-    startButton->runAction(bump());
-    failedPopup.create(
-        this,
-        {.image = "jumpingminigame/fail.png",
-         .buttons = {
-             {.member = &retryButton, .image = "ambulanceminigame/splash/2.png", .at = {230, 96}},
-             {.member = &levelMapButton,
-              .image = "ambulanceminigame/splash/3.png",
-              .at = {88, 96},
-              .visible = false}}});
-    retryButton->runAction(bump());
-    RetryRule::onCreate(jumpgameretrycount, retryButton, levelMapButton, kNextLevel);
-
-    bustedSplash.create(this, {.image = "ambulanceminigame/splash/busted.png", .buttons = {}});
-    addNode({.image = "ambulanceminigame/button/5.png", .at = {314, 842}, .z = 10});
-    raceTimer = addChild(
-        rt::ProgressTimer::create(rt::Sprite::create("ambulanceminigame/button/4.png")), 10);
-    raceTimer->setPosition({314, 843});
-    raceTimer->setMidpoint({0, 0});
-    raceTimer->setBarChangeRate({1, 0});
-    raceTimer->setPercentage(0);
+    addStartCard("jumpingminigame/run-game.png");
+    addFailureCard(
+        "jumpingminigame/fail.png",
+        {.retryCount = &jumpgameretrycount, .unlockLevel = kNextLevel, .retryScene = kClassName});
+    addWinCard("ambulanceminigame/splash/busted.png");
+    addRaceBar();
+    raceTimer = raceBar().timer();
 
     thiefGapCheck = false;
     girlGapCheck = false;
@@ -142,8 +116,7 @@ void JumpingMiniGame::gameStart() {
     jumpEnabled = true;
     thiefRunner->runAction(rt::forever(Animation("t%d.png", 6, kRunFrameDelay)));
     girlRunner->runAction(rt::forever(Animation("g%d.png", 6, kRunFrameDelay)));
-    raceTimer->runAction(
-        rt::seq(rt::progressTo(kRaceSeconds, 100), rt::call([this] { MiniGameCompleted(); })));
+    startRace(kRaceSeconds, [this] { MiniGameCompleted(); });
     scheduleUpdate();
 }
 
@@ -160,20 +133,11 @@ void JumpingMiniGame::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
 }
 
 void JumpingMiniGame::onTouchesEnded(const std::vector<rt::Touch*>& touches) {
-    const rt::Vec2 p = touchPoint(touches);
-    if (!started && startPopup.hits(0, p)) {
-        started = true;
-        playClick();
-        startPopup.shrink(0.2f);
-        countdown.start(this, [this] { gameStart(); });
-    }
-    if (failedPopup.hits(0, p)) {
-        failedPopup.shrink(0.2f);
-        RetryRule::retried(jumpgameretrycount);
-        leave([] { return createScene(); }, Transition::Fade, kWithClick);
-        return;
-    }
-    if (failedPopup.hits(1, p)) leave("SelectionScene", Transition::Fade, kWithClick);
+    touchCards(touchPoint(touches));
+}
+
+void JumpingMiniGame::startPressed() {
+    countdown.start(this, [this] { gameStart(); });
 }
 
 void JumpingMiniGame::update(float /*dt*/) {
@@ -212,7 +176,7 @@ void JumpingMiniGame::fall() {
                         static_cast<rt::Node*>(thiefJumpSprite),
                         static_cast<rt::Node*>(girlJumpSprite), static_cast<rt::Node*>(raceTimer)})
         n->stopAllActions();
-    failedPopup.growIn(1.0f, 1.0f);
+    showFailureCard(1.0f);
     const rt::Vec2 at = girlRunner->position();
     girlRunner->runAction(
         rt::spawn(rt::easeSineOut(rt::moveTo(1.0f, {at.x, at.y - 150})), rt::rotateTo(1.0f, 90)));
@@ -246,21 +210,8 @@ void JumpingMiniGame::MiniGameCompleted() {
     const rt::Vec2 at = girlRunner->position();
     girlRunner->runAction(rt::seq(rt::easeBackInOut(rt::moveTo(1.0f, {at.x + 80, at.y})),
                                   rt::call([this] { playpunchsound(); })));
-    starSprite->runAction(
-        rt::seq(rt::delay(2.0f), rt::fadeIn(0), rt::call([this] { starRotate(); })));
-    bustedSplash.card()->runAction(rt::seq(rt::delay(1.0f), growIn(1.0f), rt::delay(4.0f),
-                                           rt::call([this] { changescene(); })));
-}
-
-void JumpingMiniGame::starRotate() {
-    starSprite->runAction(rt::easeBounceOut(rt::scaleTo(0.7f, 0.2f)));
-    starSprite->runAction(spin(0.7f));
-    starSprite->runAction(rt::seq(rt::delay(2.0f), rt::call([this] { starStop(); })));
-}
-
-void JumpingMiniGame::starStop() {
-    starSprite->stopAllActions();
-    starSprite->setRotation(0);
+    showCaptureStar(2.0f);
+    showWinCard(1.0f, 4.0f, [this] { changescene(); });
 }
 
 void JumpingMiniGame::playpunchsound() {

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "game/kit/Countdown.h"
-#include "game/kit/GameLayer.h"
-#include "game/kit/Popup.h"
+#include "game/kit/MiniGameFrame.h"
 #include "runtime/scene/ProgressTimer.h"
 
 namespace orv {
@@ -14,7 +13,7 @@ namespace orv {
 // while the roofs and the street scroll left 7 units a frame; the thief jumps every gap by
 // himself, the child taps the jump button for her. A gap under her centre while she is not
 // jumping is a fall; keeping up for 15 s catches the thief and unlocks level 5.
-class JumpingMiniGame : public GameLayer {
+class JumpingMiniGame : public MiniGameFrame {
 public:
     static constexpr const char* kClassName = "JumpingMiniGame";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<JumpingMiniGame>(); }
@@ -39,8 +38,6 @@ public:
     void update(float dt) override;
 
     void MiniGameCompleted();
-    void starRotate();
-    void starStop();
     void playpunchsound();
     void changescene();
 
@@ -59,23 +56,15 @@ public:
     rt::Sprite* groundA = nullptr;
     rt::Sprite* groundB = nullptr;
     rt::Sprite* jumpButton = nullptr;
-    rt::Sprite* starSprite = nullptr;
     rt::ProgressTimer* raceTimer = nullptr;
     Countdown countdown;
-    Popup startPopup;
-    Popup failedPopup;
-    Popup bustedSplash;
-    rt::Sprite* startButton = nullptr;
-    rt::Sprite* retryButton = nullptr;
-    rt::Sprite* levelMapButton = nullptr;
 
     bool thiefGapCheck = false;
     bool girlGapCheck = false;
     bool jumpEnabled = false;
-    // The start button works once, even if a second tap lands while its card shrinks away.
-    bool started = false;
 
 private:
+    void startPressed() override;
     void fall();
     // Stops the runners where they are and shows the running pictures.
     void freezeRunners();

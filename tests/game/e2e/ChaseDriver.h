@@ -15,12 +15,12 @@ inline void steerChase(GameTestHost& t, ScriptRecorder& rec, double maxSeconds =
     orv::ChaseScene* chase = t.layer<orv::ChaseScene>();
     if (chase == nullptr) return;
     rec.wait(1.1);
-    rec.tap(chasetest::onSplash(chase->startSplash, chase->startButton->position()));
+    rec.tap(chasetest::onSplash(chase->startCard().card(), chase->startButton->position()));
     const long end = t.host().frame() + std::lround(maxSeconds * 60);
     long idle = 0;
     while (t.host().frame() < end && t.layer<orv::ChaseScene>() == chase) {
         const int lane = chase->policeLane;
-        if (chase->started && chase->running && chase->rightButton->isVisible() &&
+        if (chase->started() && chase->running && chase->rightButton->isVisible() &&
             chasetest::dangerAhead(chase, lane)) {
             rec.framesAlreadyRun(idle);
             idle = 0;

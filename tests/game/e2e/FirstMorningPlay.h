@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ScriptRecorder.h"
+#include "game/kit/ExerciseScene.h"
 #include "game/level1/AlarmScene.h"
 #include "game/level1/CleaningScene.h"
-#include "game/level1/ExerciseScene.h"
 
 namespace e2e {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/level1/ExerciseScene.h"
+#include "game/kit/ExerciseScene.h"
 
 namespace exercisetest {
 

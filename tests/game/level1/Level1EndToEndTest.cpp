@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "GameTestHost.h"
+#include "game/kit/ExerciseScene.h"
 #include "game/level1/AlarmScene.h"
 #include "game/level1/CleaningScene.h"
 #include "game/level1/CyclingScene.h"
-#include "game/level1/ExerciseScene.h"
 #include "game/level1/PushingScene.h"
 #include "game/level1/SideBend.h"
 #include "game/shell/SelectionScene.h"

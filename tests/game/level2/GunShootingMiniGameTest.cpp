@@ -108,7 +108,7 @@ TEST_F(RangeTest, TheStartTapSlidesTheGaugeInAndCountsDownToTheGame) {
     EXPECT_EQ(r->clock.label()->string(), "40");
     s.advance(1.0);
     EXPECT_EQ(r->clock.label()->string(), "39");
-    EXPECT_EQ(r->startPopup.card()->scale(), 0);
+    EXPECT_EQ(r->startCard().card()->scale(), 0);
 }
 
 TEST_F(RangeTest, AHitOnTheSpotRaisesTheGaugeByTenAndTheBoardLeavesHalfASecondLater) {
@@ -203,8 +203,8 @@ TEST_F(RangeTest, ABoardLeavingUnshotAtNinetyEndsTheGameWonToo) {
     EXPECT_FALSE(r->gameRunning);
     EXPECT_FLOAT_EQ(gauge(), 100);
     s.advance(1.1);
-    EXPECT_GT(r->passedPopup.card()->scale(), 0);
-    EXPECT_EQ(r->failedPopup.card()->scale(), 0);
+    EXPECT_GT(r->winCard().card()->scale(), 0);
+    EXPECT_EQ(r->failureCard().card()->scale(), 0);
 }
 
 // When the time is up the gauge decides: 50 or more passes.
@@ -226,8 +226,8 @@ TEST_P(TimeUpTest, TheGaugeDecides) {
     s.advance(2.1);
     EXPECT_FALSE(r->leftBoard->isVisible());
     EXPECT_FALSE(r->rightBoard->isVisible());
-    EXPECT_EQ(r->passedPopup.card()->scale() > 0, GetParam().passes);
-    EXPECT_EQ(r->failedPopup.card()->scale() > 0, !GetParam().passes);
+    EXPECT_EQ(r->winCard().card()->scale() > 0, GetParam().passes);
+    EXPECT_EQ(r->failureCard().card()->scale() > 0, !GetParam().passes);
     EXPECT_EQ(s.count({kLevelSet}), GetParam().passes ? 1u : 0u);
 }
 
@@ -240,8 +240,8 @@ TEST_F(RangeTest, AFirstFailureOffersOnlyRetryAndARetriedRangeUnlocksLevelThreeA
     begin();
     setGauge(0);
     untilTimeUpAndResult();
-    ASSERT_GT(r->failedPopup.card()->scale(), 0);
-    EXPECT_FALSE(r->levelMapButton->isVisible());
+    ASSERT_GT(r->failureCard().card()->scale(), 0);
+    EXPECT_FALSE(r->wayOnButton->isVisible());
     s.tap(kLevelMap);  // its hidden box does not answer
     EXPECT_EQ(s.scene(), "GunShootingMiniGame");
     EXPECT_EQ(s.layer<GunShootingMiniGame>(), r);
@@ -252,8 +252,8 @@ TEST_F(RangeTest, AFirstFailureOffersOnlyRetryAndARetriedRangeUnlocksLevelThreeA
     EXPECT_EQ(GunShootingMiniGame::gungameretrycount, 0);
     EXPECT_EQ(s.count({kLevelSet, "\"value\":3"}), 1u);
     EXPECT_EQ(orv::Progress::CurrentLevel, 3);
-    EXPECT_TRUE(r->levelMapButton->isVisible());
-    EXPECT_EQ(r->levelMapButton->position(), (rt::Vec2{88, 96}));
+    EXPECT_TRUE(r->wayOnButton->isVisible());
+    EXPECT_EQ(r->wayOnButton->position(), (rt::Vec2{88, 96}));
     EXPECT_EQ(r->retryButton->position(), (rt::Vec2{356, 96}));
 
     // Failed again, it leads to the map, and the level stays unlocked.
@@ -276,10 +276,10 @@ TEST_P(HigherLevelTest, IsNeverLowered) {
     begin();
     setGauge(0);
     untilTimeUpAndResult();
-    ASSERT_GT(r->failedPopup.card()->scale(), 0);
+    ASSERT_GT(r->failureCard().card()->scale(), 0);
     s.tap(kRetryAlone);
     start();
-    EXPECT_TRUE(r->levelMapButton->isVisible());
+    EXPECT_TRUE(r->wayOnButton->isVisible());
     begin();
     setGauge(90);
     s.advance(5);

@@ -270,7 +270,7 @@ TEST(CarResuceSceneTest, TheDoorToolWaitsForTheFiresThenForcesTheDoorAndTheChase
     EXPECT_NEAR(static_cast<double>(frameOf(ev[static_cast<std::size_t>(chase)]) - forcedFrame),
                 180, 1);
     ASSERT_NE(a.t.layer<orv::PoliceCarMinigame>(), nullptr);
-    EXPECT_FALSE(a.t.layer<orv::PoliceCarMinigame>()->skipButton->isVisible());
+    EXPECT_FALSE(a.t.layer<orv::PoliceCarMinigame>()->wayOnButton->isVisible());
 }
 
 TEST(CarResuceSceneTest, BackAtAnyMomentSilencesFireSirenAndHissAndOpensTheMap) {

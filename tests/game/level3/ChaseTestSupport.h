@@ -50,7 +50,7 @@ inline rt::Vec2 onSplash(const rt::Sprite* splash, rt::Vec2 local) {
 // Taps the start button once the start card has grown in.
 inline void start(GameTestHost& t, orv::ChaseScene* chase) {
     t.host().advance(1.1);
-    const rt::Vec2 at = onSplash(chase->startSplash, chase->startButton->position());
+    const rt::Vec2 at = onSplash(chase->startCard().card(), chase->startButton->position());
     t.host().tap(at.x, at.y);
 }
 
@@ -77,7 +77,7 @@ inline std::vector<Tap> driveSafely(GameTestHost& t, orv::ChaseScene* chase, lon
     const long end = t.host().frame() + frames;
     while (t.host().frame() < end && t.layer<orv::ChaseScene>() == chase) {
         const int lane = chase->policeLane;
-        if (chase->started && chase->running && chase->rightButton->isVisible() &&
+        if (chase->started() && chase->running && chase->rightButton->isVisible() &&
             dangerAhead(chase, lane)) {
             const int to = lane == 2 ? 1 : (lane == 0 ? 1 : (dangerAhead(chase, 2) ? 0 : 2));
             const rt::Vec2 at = to > lane ? kRightButton : kLeftButton;

@@ -49,7 +49,7 @@ struct BikeChase {
         chasetest::start(t, chase());
         crash(3);
         t.host().advance(2.1);
-        return chasetest::onSplash(chase()->gameOverSplash, b->position());
+        return chasetest::onSplash(chase()->failureCard().card(), b->position());
     }
     std::vector<std::string> storeWrites() const { return t.eventsWith({"\"store\""}); }
     GameTestHost t;
@@ -73,7 +73,7 @@ TEST(PoliceBikeMinigameTest, TheBikesTheirScalesTheQuickLightAndTheBikeCards) {
     EXPECT_FLOAT_EQ(s->policeLight->scaleX(), 0.8f);
     for (rt::Sprite* life : s->lifeIcons)
         EXPECT_EQ(life->texture()->path, "ambulanceminigame/button/3a.png");
-    EXPECT_FALSE(s->skipButton->isVisible());
+    EXPECT_FALSE(s->wayOnButton->isVisible());
     EXPECT_TRUE(c.t.host().audio().isPlaying(c.siren()));
     EXPECT_TRUE(c.storeWrites().empty());
     EXPECT_TRUE(c.t.eventsWith({"\"missing_asset\""}).empty());
@@ -149,7 +149,7 @@ TEST(PoliceBikeMinigameTest, AStoredMarkIsNeverRewrittenByTheCaptureOrTheSkip) {
     chasetest::start(t, s);
     for (int i = 0; i < 60 * 60 && s->lives > 0; ++i) t.host().stepFrames(1);
     t.host().advance(2.1);
-    const rt::Vec2 skip = chasetest::onSplash(s->gameOverSplash, s->skipButton->position());
+    const rt::Vec2 skip = chasetest::onSplash(s->failureCard().card(), s->wayOnButton->position());
     t.host().tap(skip.x, skip.y);
     EXPECT_EQ(t.host().runningSceneName(), "LastScene");
     EXPECT_TRUE(t.eventsWith({"\"store\""}).empty());
@@ -160,7 +160,7 @@ TEST(PoliceBikeMinigameTest, GameOverLeavesTheSirenLoopingUntilRetryWhichOffersT
     PoliceBikeMinigame* s = c.chase();
     const rt::EffectHandle siren = c.siren();
     const rt::Vec2 retry = c.gameOverButton(s->retryButton);
-    EXPECT_FLOAT_EQ(s->gameOverSplash->scale(), 1);
+    EXPECT_FLOAT_EQ(s->failureCard().card()->scale(), 1);
     c.t.host().advance(5.0);
     EXPECT_TRUE(c.t.host().audio().isPlaying(siren));
 
@@ -176,13 +176,13 @@ TEST(PoliceBikeMinigameTest, GameOverLeavesTheSirenLoopingUntilRetryWhichOffersT
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, s);
     EXPECT_EQ(PoliceBikeMinigame::retrycount, 0);
-    EXPECT_TRUE(again->skipButton->isVisible());
-    EXPECT_EQ(again->skipButton->position(), (rt::Vec2{88, 96}));
+    EXPECT_TRUE(again->wayOnButton->isVisible());
+    EXPECT_EQ(again->wayOnButton->position(), (rt::Vec2{88, 96}));
     EXPECT_EQ(again->retryButton->position(), (rt::Vec2{356, 96}));
     EXPECT_TRUE(c.storeWrites().empty()) << "the retry itself writes nothing";
 
     // Lost again, the skip opens the finale and records the level as done.
-    const rt::Vec2 skip = c.gameOverButton(again->skipButton);
+    const rt::Vec2 skip = c.gameOverButton(again->wayOnButton);
     EXPECT_TRUE(c.t.host().audio().isPlaying(c.siren()));
     const std::size_t skipMark = c.t.mark();
     c.t.host().tap(skip.x, skip.y);
@@ -224,20 +224,20 @@ TEST(PoliceBikeMinigameTest, TheTwoChasesCountTheirRetriesApart) {
     PoliceCarMinigame::retrycount = 1;
     {
         GameTestHost t({{"UserConsent", "true"}, {"level", "5"}}, "PoliceBikeMinigame");
-        EXPECT_FALSE(t.layer<PoliceBikeMinigame>()->skipButton->isVisible());
+        EXPECT_FALSE(t.layer<PoliceBikeMinigame>()->wayOnButton->isVisible());
         EXPECT_EQ(PoliceCarMinigame::retrycount, 1);
     }
     PoliceCarMinigame::retrycount = 0;
     PoliceBikeMinigame::retrycount = 1;
     {
         GameTestHost t({{"UserConsent", "true"}, {"level", "3"}}, "PoliceCarMinigame");
-        EXPECT_FALSE(t.layer<PoliceCarMinigame>()->skipButton->isVisible());
+        EXPECT_FALSE(t.layer<PoliceCarMinigame>()->wayOnButton->isVisible());
         EXPECT_EQ(PoliceBikeMinigame::retrycount, 1);
         EXPECT_EQ(t.host().rawStore().getInt("level"), 3);
     }
     {
         GameTestHost t({{"UserConsent", "true"}, {"level", "5"}}, "PoliceBikeMinigame");
-        EXPECT_TRUE(t.layer<PoliceBikeMinigame>()->skipButton->isVisible());
+        EXPECT_TRUE(t.layer<PoliceBikeMinigame>()->wayOnButton->isVisible());
         EXPECT_EQ(PoliceBikeMinigame::retrycount, 0);
         EXPECT_TRUE(t.eventsWith({"\"store\""}).empty());
     }

@@ -79,22 +79,22 @@ TEST(PoliceCarMinigameTest, NothingMovesBeforeTheStartAndTheSirenLoopsFromCreati
     EXPECT_FLOAT_EQ(s->rightButton->scale(), 1);
     EXPECT_FLOAT_EQ(s->chaseTimer->percentage(), 0);
     EXPECT_TRUE(s->dimOverlay->isVisible());
-    EXPECT_FLOAT_EQ(s->startSplash->scale(), 1);
-    EXPECT_FALSE(s->skipButton->isVisible());
+    EXPECT_FLOAT_EQ(s->startCard().card()->scale(), 1);
+    EXPECT_FALSE(s->wayOnButton->isVisible());
 }
 
 TEST(PoliceCarMinigameTest, StartScrollsTheRoadWrapsItAndSpawnsEveryTwoSeconds) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
     chasetest::start(c.t, s);
-    EXPECT_TRUE(s->started);
+    EXPECT_TRUE(s->started());
     EXPECT_FALSE(s->dimOverlay->isVisible());
     EXPECT_EQ(c.count({"\"file\":\"sounds/click.mp3\""}), 1u);
     // A second tap while the card shrinks away starts nothing more.
     c.t.host().tap(319, 371);
     EXPECT_EQ(c.count({"\"file\":\"sounds/click.mp3\""}), 1u);
     c.t.host().advance(0.3);
-    EXPECT_FLOAT_EQ(s->startSplash->scale(), 0);
+    EXPECT_FLOAT_EQ(s->startCard().card()->scale(), 0);
 
     // The tiles move 15 a frame and re-enter 955 up once at -960 or below; they stay 955 or 960
     // apart, so the road never shows a gap.
@@ -182,7 +182,7 @@ TEST(PoliceCarMinigameTest, CrashesHappenOnTheFirstTouchingFrameAndTheThirdEndsT
         // Predict the frame from the boxes: the step moves every obstacle 15 down, then looks.
         long predicted = -1;
         for (int f = 0; f < 60 * 20 && predicted < 0; ++f) {
-            if (s->running && s->started) {
+            if (s->running && s->started()) {
                 rt::Rect car = s->policeCar->boundingBox();
                 for (rt::Sprite* o : s->obstacles) {
                     if (!o->isVisible()) continue;
@@ -228,12 +228,12 @@ TEST(PoliceCarMinigameTest, CrashesHappenOnTheFirstTouchingFrameAndTheThirdEndsT
     // Game over: the veil at once and the siren off; the card grows a second later.
     EXPECT_TRUE(s->dimOverlay->isVisible());
     EXPECT_TRUE(c.sirenStopped());
-    EXPECT_FLOAT_EQ(s->gameOverSplash->scale(), 0);
+    EXPECT_FLOAT_EQ(s->failureCard().card()->scale(), 0);
     c.t.host().advance(0.95);
-    EXPECT_FLOAT_EQ(s->gameOverSplash->scale(), 0);
+    EXPECT_FLOAT_EQ(s->failureCard().card()->scale(), 0);
     c.t.host().advance(1.1);
-    EXPECT_FLOAT_EQ(s->gameOverSplash->scale(), 1);
-    EXPECT_FALSE(s->skipButton->isVisible());
+    EXPECT_FLOAT_EQ(s->failureCard().card()->scale(), 1);
+    EXPECT_FALSE(s->wayOnButton->isVisible());
     EXPECT_EQ(s->retryButton->position(), (rt::Vec2{230, 96}));
     // Nothing is spawned or moved any more, and the timer never completes.
     const float road = s->roadTiles[0]->position().y;
@@ -299,7 +299,7 @@ TEST(PoliceCarMinigameTest, TheCaptureUnlocksLevelFourCutsInAndReturnsToTheMapTe
     EXPECT_FALSE(c.sirenStopped());
 
     c.t.host().advance(3.0);  // 6.2 s: the busted card is growing, the star has come
-    EXPECT_GT(s->bustedSplash->scale(), 0);
+    EXPECT_GT(s->winCard().card()->scale(), 0);
     EXPECT_EQ(s->starSprite->opacity(), 255);
     c.t.host().advance(2.0);  // 8.2 s: the star has stopped spinning
     EXPECT_FLOAT_EQ(s->starSprite->rotation(), 0);
@@ -327,7 +327,7 @@ TEST(PoliceCarMinigameTest, LevelIsNeverLoweredByTheCaptureOrTheRetryRule) {
         chasetest::resetStatics();
         PoliceCarMinigame::retrycount = 1;
         GameTestHost t({{"UserConsent", "true"}, {"level", stored}}, "PoliceCarMinigame");
-        EXPECT_TRUE(t.layer<PoliceCarMinigame>()->skipButton->isVisible());
+        EXPECT_TRUE(t.layer<PoliceCarMinigame>()->wayOnButton->isVisible());
         EXPECT_TRUE(t.eventsWith({"\"store\""}).empty());
         EXPECT_EQ(t.host().director().store().getInt("level"), std::stoi(stored));
     }
@@ -339,7 +339,7 @@ TEST(PoliceCarMinigameTest, RetryBuildsAChaseThatUnlocksAtOnceAndOffersTheSkipBu
     chasetest::start(c.t, s);
     c.crash(3);
     c.t.host().advance(2.1);
-    const rt::Vec2 retry = chasetest::onSplash(s->gameOverSplash, s->retryButton->position());
+    const rt::Vec2 retry = chasetest::onSplash(s->failureCard().card(), s->retryButton->position());
     const std::size_t before = c.count({"\"file\":\"sounds/click.mp3\""});
     const std::size_t mark = c.t.mark();
     c.t.host().tap(retry.x, retry.y);
@@ -356,15 +356,16 @@ TEST(PoliceCarMinigameTest, RetryBuildsAChaseThatUnlocksAtOnceAndOffersTheSkipBu
     ASSERT_GE(set, 0);
     EXPECT_LT(set, scene);
     EXPECT_EQ(orv::Progress::CurrentLevel, 4);
-    EXPECT_TRUE(again->skipButton->isVisible());
-    EXPECT_EQ(again->skipButton->position(), (rt::Vec2{88, 96}));
+    EXPECT_TRUE(again->wayOnButton->isVisible());
+    EXPECT_EQ(again->wayOnButton->position(), (rt::Vec2{88, 96}));
     EXPECT_EQ(again->retryButton->position(), (rt::Vec2{356, 96}));
 
     // The skip button on its game-over card leads to the map with the siren off.
     chasetest::start(c.t, again);
     c.crash(3);
     c.t.host().advance(2.1);
-    const rt::Vec2 skip = chasetest::onSplash(again->gameOverSplash, again->skipButton->position());
+    const rt::Vec2 skip =
+        chasetest::onSplash(again->failureCard().card(), again->wayOnButton->position());
     const std::size_t skipMark = c.t.mark();
     c.t.host().tap(skip.x, skip.y);
     const auto after = c.t.eventsSince(skipMark);

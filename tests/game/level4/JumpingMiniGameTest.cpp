@@ -114,7 +114,7 @@ TEST_F(JumpingMiniGameTest, RoofsAndStreetArePlacedEndToEndAndAFirstGameOffersOn
         EXPECT_EQ(g->gapBoxes[i]->parent(), i < 3 ? p0 : p1);
         EXPECT_FALSE(g->gapBoxes[i]->isVisible());
     }
-    EXPECT_FALSE(g->levelMapButton->isVisible());
+    EXPECT_FALSE(g->wayOnButton->isVisible());
     EXPECT_FLOAT_EQ(g->retryButton->position().x, 230);
     EXPECT_EQ(JumpingMiniGame::jumpgameretrycount, 0);
     EXPECT_TRUE(levelWrites().empty());
@@ -243,12 +243,12 @@ TEST_F(JumpingMiniGameTest, AFallStopsTheChaseAndAFirstGameOffersOnlyRetry) {
     t.host().advance(1.0);
     EXPECT_NEAR(g->girlRunner->position().y, at.y - 150, 0.01f);
     EXPECT_NEAR(g->girlRunner->rotation(), 90, 0.01f);
-    EXPECT_LT(g->failedPopup.card()->scale(), 0.001f);
+    EXPECT_LT(g->failureCard().card()->scale(), 0.001f);
     play.tap(kRetryAlone);
     ASSERT_EQ(game(), g);
     EXPECT_EQ(JumpingMiniGame::jumpgameretrycount, 0);
     t.host().advance(1.0);
-    EXPECT_FLOAT_EQ(g->failedPopup.card()->scale(), 1);
+    EXPECT_FLOAT_EQ(g->failureCard().card()->scale(), 1);
     EXPECT_EQ(g->platforms[0]->position().x, roof);
     EXPECT_EQ(g->raceTimer->percentage(), bar);
     EXPECT_EQ(count("jump.mp3"), 0u);
@@ -266,7 +266,7 @@ TEST_F(JumpingMiniGameTest, AFallStopsTheChaseAndAFirstGameOffersOnlyRetry) {
     EXPECT_EQ(count("click.mp3"), 2u);
     ASSERT_EQ(t.host().runningSceneName(), "JumpingMiniGame");
     ASSERT_NE(game(), g);
-    EXPECT_TRUE(game()->levelMapButton->isVisible());
+    EXPECT_TRUE(game()->wayOnButton->isVisible());
     EXPECT_EQ(JumpingMiniGame::jumpgameretrycount, 0);
     EXPECT_EQ(t.host().rawStore().getInt("level"), 5);
 }
@@ -281,8 +281,8 @@ protected:
 TEST_P(RetriedGameTest, UnlocksAtOnceAndOffersTheLevelMapWhenLost) {
     JumpingMiniGame* g = game();
     EXPECT_EQ(JumpingMiniGame::jumpgameretrycount, 0);
-    EXPECT_TRUE(g->levelMapButton->isVisible());
-    EXPECT_FLOAT_EQ(g->levelMapButton->position().x, 88);
+    EXPECT_TRUE(g->wayOnButton->isVisible());
+    EXPECT_FLOAT_EQ(g->wayOnButton->position().x, 88);
     EXPECT_FLOAT_EQ(g->retryButton->position().x, 356);
     const int stored = GetParam();
     EXPECT_EQ(t.host().rawStore().getInt("level"), std::max(stored, 5));
@@ -406,7 +406,7 @@ TEST_P(WonGameTest, KeepingUpForFifteenSecondsCatchesTheThiefAndTheLevelMapFollo
     EXPECT_NEAR(g->girlRunner->position().x, girlX + 80, 0.01f);
     EXPECT_EQ(count("punch.mp3"), 1u);
     t.host().advance(1.0);
-    EXPECT_FLOAT_EQ(g->bustedSplash.card()->scale(), 1);
+    EXPECT_FLOAT_EQ(g->winCard().card()->scale(), 1);
     EXPECT_EQ(g->starSprite->opacity(), 255);
     t.host().advance(0.75);
     EXPECT_NEAR(g->starSprite->scale(), 0.2f, 0.001f);

@@ -1,4 +1,4 @@
-#include "game/level1/ExerciseScene.h"
+#include "game/kit/ExerciseScene.h"
 
 #include <string>
 
