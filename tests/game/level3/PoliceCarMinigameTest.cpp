@@ -26,7 +26,7 @@ float tiltOver(Chase& c, const rt::Node* car, int frames);
 
 struct Chase {
     explicit Chase(Presets presets = {{"UserConsent", "true"}, {"level", "3"}})
-        : t((chasetest::resetStatics(), std::move(presets)), "PoliceCarMinigame") {}
+        : t((orv::resetProcessState(), std::move(presets)), "PoliceCarMinigame") {}
     PoliceCarMinigame* chase() { return t.layer<PoliceCarMinigame>(); }
     std::size_t count(std::initializer_list<std::string> f) const { return t.eventsWith(f).size(); }
     long sirenHandle() const {
@@ -96,32 +96,62 @@ TEST(PoliceCarMinigameTest, StartScrollsTheRoadWrapsItAndSpawnsEveryTwoSeconds) 
     c.t.host().advance(0.3);
     EXPECT_FLOAT_EQ(s->startCard().card()->scale(), 0);
 
-    // The tiles move 15 a frame and re-enter 955 up once at -960 or below; they stay 955 or 960
-    // apart, so the road never shows a gap.
-    bool wrapped = false;
-    for (int f = 0; f < 200 && s->running; ++f) {
-        const float before = s->roadTiles[0]->position().y;
+    // Out of the way of everything that comes down, the police car never crashes, so the road
+    // runs on through several wraps of each tile.
+    s->policeCar->setPosition(-500, -500);
+    // The tiles move 15 a frame and re-enter at 955 in the frame they reach -960 or below (the
+    // first wrap of each lands on -960 exactly); they stay 955 or 960 apart, so the road never
+    // shows a gap.
+    int wraps[2] = {0, 0};
+    std::vector<long> spawnFrames;
+    bool lanesSeen[3] = {false, false, false};
+    for (int f = 0; f < 60 * 13; ++f) {
+        float tileBefore[2];
+        for (int i = 0; i < 2; ++i)
+            tileBefore[i] = s->roadTiles[static_cast<std::size_t>(i)]->position().y;
+        bool shown[orv::ChaseScene::kObstacles];
+        float obstacleBefore[orv::ChaseScene::kObstacles];
+        for (int i = 0; i < orv::ChaseScene::kObstacles; ++i) {
+            shown[i] = s->obstacles[static_cast<std::size_t>(i)]->isVisible();
+            obstacleBefore[i] = s->obstacles[static_cast<std::size_t>(i)]->position().y;
+        }
         c.t.host().stepFrames(1);
-        const float after = s->roadTiles[0]->position().y;
-        if (after > before) {
-            wrapped = true;
-            EXPECT_LE(before - 15, -960);
-            EXPECT_FLOAT_EQ(after, 955);
-        } else {
-            EXPECT_FLOAT_EQ(after, before - 15);
+        ASSERT_TRUE(s->running);
+        for (int i = 0; i < 2; ++i) {
+            const float moved = tileBefore[i] - 15;
+            const float after = s->roadTiles[static_cast<std::size_t>(i)]->position().y;
+            if (moved <= -960) {
+                ++wraps[i];
+                EXPECT_FLOAT_EQ(after, 955) << "tile " << i << " at frame " << f;
+            } else {
+                EXPECT_FLOAT_EQ(after, moved) << "tile " << i << " at frame " << f;
+            }
         }
         const float gap = std::fabs(s->roadTiles[0]->position().y - s->roadTiles[1]->position().y);
         EXPECT_TRUE(gap == 955 || gap == 960) << gap;
-    }
-    EXPECT_TRUE(wrapped || !s->running);
-    // Each obstacle put on the road starts just above the top edge, in its own lane.
-    for (int i = 0; i < orv::ChaseScene::kObstacles; ++i) {
-        rt::Sprite* o = s->obstacles[static_cast<std::size_t>(i)];
-        if (o->isVisible()) {
-            EXPECT_FLOAT_EQ(o->position().x,
-                            s->policeLanePoints[static_cast<std::size_t>(i % 3)].x);
+        // Each obstacle put on the road starts just above the top edge, in its own lane, and
+        // then comes down with the road.
+        for (int i = 0; i < orv::ChaseScene::kObstacles; ++i) {
+            const rt::Sprite* o = s->obstacles[static_cast<std::size_t>(i)];
+            if (!o->isVisible()) continue;
+            if (!shown[i]) {
+                spawnFrames.push_back(c.t.host().frame());
+                const auto lane = static_cast<std::size_t>(i % 3);
+                lanesSeen[lane] = true;
+                EXPECT_FLOAT_EQ(o->position().x, s->policeLanePoints[lane].x);
+                EXPECT_FLOAT_EQ(o->position().y, 960 + o->contentSize().height / 2);
+            } else {
+                EXPECT_FLOAT_EQ(o->position().y, obstacleBefore[i] - 15);
+            }
         }
     }
+    EXPECT_GE(wraps[0], 3);
+    EXPECT_GE(wraps[1], 3);
+    // One every two seconds from the start (which came with the tap's release).
+    ASSERT_GE(spawnFrames.size(), 6u);
+    for (std::size_t i = 1; i < spawnFrames.size(); ++i)
+        EXPECT_EQ(spawnFrames[i] - spawnFrames[i - 1], 120);
+    for (bool seen : lanesSeen) EXPECT_TRUE(seen);
 }
 
 TEST(PoliceCarMinigameTest, LaneButtonsMoveAndTiltTheCarOneLaneAtATime) {
@@ -244,6 +274,34 @@ TEST(PoliceCarMinigameTest, CrashesHappenOnTheFirstTouchingFrameAndTheThirdEndsT
     EXPECT_EQ(c.t.layer<PoliceCarMinigame>(), s);
 }
 
+TEST(PoliceCarMinigameTest, TwoObstaclesHitInOneFrameCostOneLifeAndTheSecondWaitsForTheReturn) {
+    Chase c;
+    PoliceCarMinigame* s = c.chase();
+    chasetest::start(c.t, s);
+    c.t.host().stepFrames(2);
+    s->scrollStep = 0;
+    for (rt::Sprite* o : s->obstacles) o->setVisible(false);
+    rt::Sprite* first = s->obstacles[1];
+    rt::Sprite* second = s->obstacles[3];
+    for (rt::Sprite* o : {first, second}) {
+        o->setVisible(true);
+        o->setPosition(s->policeCar->position());
+    }
+    c.t.host().stepFrames(1);
+    ASSERT_EQ(s->lives, 2);
+    EXPECT_EQ(c.count({kCrash}), 1u);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s->lifeIcons[static_cast<std::size_t>(i)]->isVisible(), i < 2);
+    // The car comes back into the one still lying there: the next life goes then, not now.
+    c.t.host().advance(2.0);
+    EXPECT_EQ(s->lives, 2);
+    c.crash(1);
+    EXPECT_EQ(c.count({kCrash}), 2u);
+    EXPECT_FALSE(second->isVisible());
+}
+
 TEST(PoliceCarMinigameTest, TheChaseLastsThirtySecondsOfRunningTimePlusTwoPointOnePerCrash) {
     Chase c;
     PoliceCarMinigame* s = c.chase();
@@ -324,7 +382,7 @@ TEST(PoliceCarMinigameTest, LevelIsNeverLoweredByTheCaptureOrTheRetryRule) {
             EXPECT_TRUE(c.chase()->isPaused()) << "the capture has started";
             EXPECT_TRUE(c.t.eventsWith({"\"store\""}).empty());
         }
-        chasetest::resetStatics();
+        orv::resetProcessState();
         PoliceCarMinigame::retrycount = 1;
         GameTestHost t({{"UserConsent", "true"}, {"level", stored}}, "PoliceCarMinigame");
         EXPECT_TRUE(t.layer<PoliceCarMinigame>()->wayOnButton->isVisible());
