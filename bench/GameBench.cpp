@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "HeadlessHost.h"
-#include "game/kit/GameRandom.h"
-#include "game/shell/MainScene.h"
-#include "game/shell/SelectionScene.h"
+#include "game/app/ProcessState.h"
 #include "runtime/qa/Script.h"
 #include "runtime/render/Image.h"
 #include "runtime/render/Rasterizer.h"
@@ -134,10 +132,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     std::size_t peakDecoded = 0;
     for (auto _ : state) {
         // The script fits the draws and the shell's state of a fresh process.
-        orv::resetDrawBelow();
-        orv::MainScene::flagfirst = true;
-        orv::SelectionScene::flagadcount = false;
-        orv::Progress::CurrentLevel = 1;
+        orv::resetProcessState();
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         o.loading = state.range(0) == 0   ? rt::LoadingProfile::smallest()
@@ -238,7 +233,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     rt::Image target = designFrame();
     std::string scene;
     for (auto _ : state) {
-        orv::MainScene::flagfirst = true;
+        orv::resetProcessState();
         headless::HostOptions o;
         o.assetsDir = ORVANTIDE_ASSETS_DIR;
         headless::HeadlessHost host(o);

@@ -11,7 +11,7 @@ using shelltest::indexOf;
 using shelltest::sceneEvent;
 
 TEST(OrvantideAppTest, LaunchStartsTheMusicThenShowsTheConsentScreen) {
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost t;
     ASSERT_TRUE(t.launched()) << t.error();
     const auto& lines = t.events();
@@ -24,7 +24,7 @@ TEST(OrvantideAppTest, LaunchStartsTheMusicThenShowsTheConsentScreen) {
 }
 
 TEST(OrvantideAppTest, TheMainMenuBuiltAtLaunchStartsItsOpeningOnlyWhenShown) {
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost t;
     ASSERT_TRUE(t.launched()) << t.error();
     // Long enough on the consent screen for the whole opening to have run, had it started.
@@ -45,7 +45,7 @@ TEST(OrvantideAppTest, TheMainMenuBuiltAtLaunchStartsItsOpeningOnlyWhenShown) {
 }
 
 TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack) {
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost t({{"UserConsent", "true"}}, "AlarmScene");
     ASSERT_TRUE(t.launched()) << t.error();
     t.host().advance(0.5);
@@ -83,7 +83,7 @@ TEST(OrvantideAppTest, TheBackgroundFreezesTheGameAndSilencesItUntilItComesBack)
 // QA opens screens by name (--start); the consent screen, which leads on to the main menu, is one
 // of them.
 TEST(OrvantideAppTest, EveryRegisteredScreenOpensByNameTheConsentScreenToo) {
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost probe;
     ASSERT_TRUE(probe.launched()) << probe.error();
     const std::vector<std::string> names = probe.host().director().scenes().names();
@@ -91,13 +91,13 @@ TEST(OrvantideAppTest, EveryRegisteredScreenOpensByNameTheConsentScreenToo) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         GameTestHost t({{"UserConsent", "true"}}, name);
         ASSERT_TRUE(t.launched()) << t.error();
         EXPECT_EQ(t.host().runningSceneName(), name);
     }
 
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost consent({}, "GDPRScene");
     ASSERT_TRUE(consent.launched()) << consent.error();
     consent.host().advance(0.7);  // the popup has slid in

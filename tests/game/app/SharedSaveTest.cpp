@@ -32,7 +32,7 @@ public:
                 char byte = 1;
                 if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(90);
             };
-            shelltest::resetShellStatics();
+            orv::resetProcessState();
             ::_exit(body(pause));
         }
         ::close(ready[1]);

@@ -28,10 +28,7 @@ struct Played {
 // The whole day from a fresh process, with the frame each scene enters in and every fourth
 // second drawn.
 Played play(rt::LoadingProfile loading) {
-    shelltest::resetShellStatics();
-    orv::PoliceCarMinigame::retrycount = 0;
-    orv::PoliceBikeMinigame::retrycount = 0;
-    orv::resetDrawBelow();
+    orv::resetProcessState();
     GameTestHost t(shelltest::Presets{}, "", "", loading);
     Played played;
     if (!t.launched()) {

@@ -15,7 +15,7 @@ namespace {
 // never crash (the sanitizer build runs this too), always show a screen, and never let looping
 // sounds pile up: every screen silences its loops when it leaves.
 void playAtRandom(unsigned seed, const std::string& start, double seconds) {
-    shelltest::resetShellStatics();
+    orv::resetProcessState();
     GameTestHost t(
         start.empty() ? shelltest::Presets{} : shelltest::Presets{{"UserConsent", "true"}}, start);
     ASSERT_TRUE(t.launched()) << t.error();

@@ -25,14 +25,6 @@ const std::string kTests = ORVANTIDE_GAME_TESTS_DIR;
 const std::string kScript = kTests + "/../e2e/scripts/whole_game.txt";
 const std::string kRecorded = std::string(ORVANTIDE_GAME_TESTS_OUT) + "/whole_game.txt";
 
-// The statics of a fresh process, set before the host launches.
-void freshProcess() {
-    shelltest::resetShellStatics();
-    PoliceCarMinigame::retrycount = 0;
-    PoliceBikeMinigame::retrycount = 0;
-    orv::resetDrawBelow();
-}
-
 class WholeGameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(t.launched()) << t.error(); }
@@ -91,7 +83,8 @@ protected:
         EXPECT_EQ(requests, expected);
     }
 
-    GameTestHost t{(freshProcess(), shelltest::Presets{}), ""};
+    // The state of a fresh process, set before the host launches.
+    GameTestHost t{(orv::resetProcessState(), shelltest::Presets{}), ""};
 };
 
 TEST_F(WholeGameTest, AFreshPlayerPlaysAllFiveLevelsToTheFinaleAndBackToTheMap) {

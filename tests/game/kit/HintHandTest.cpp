@@ -71,13 +71,6 @@ bool handVisible(GameTestHost& t) {
     return hand != nullptr && hand->hand() != nullptr && hand->hand()->isVisible();
 }
 
-void freshProcess() {
-    shelltest::resetShellStatics();
-    PoliceCarMinigame::retrycount = 0;
-    PoliceBikeMinigame::retrycount = 0;
-    resetDrawBelow();
-}
-
 struct TapCase {
     const char* scene;
     shelltest::Presets presets;
@@ -117,7 +110,7 @@ const std::vector<TapCase>& tapCases() {
 TEST(HintHandTest, SixIdleSecondsBringTheHandToTheNextTapAndItPressesThere) {
     for (const TapCase& c : tapCases()) {
         SCOPED_TRACE(c.scene);
-        freshProcess();
+        orv::resetProcessState();
         GameTestHost t{c.presets, c.scene};
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(handOf(t), nullptr);
@@ -176,7 +169,7 @@ TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
     };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.scene);
-        freshProcess();
+        orv::resetProcessState();
         GameTestHost t{c.presets, c.scene};
         ASSERT_TRUE(t.launched()) << t.error();
         c.before(t);
@@ -216,7 +209,7 @@ TEST(HintHandTest, ADragHintPicksTheToolUpAndCarriesItToWhereItGoesWithATrail) {
 }
 
 TEST(HintHandTest, ATouchSendsTheHandAwayAndItComesBackAfterTheNextIdleSeconds) {
-    freshProcess();
+    orv::resetProcessState();
     GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
     ASSERT_TRUE(t.launched()) << t.error();
     t.advance(HintHand::kIdleSeconds + 0.5);
@@ -236,7 +229,7 @@ TEST(HintHandTest, ATouchSendsTheHandAwayAndItComesBackAfterTheNextIdleSeconds) 
 }
 
 TEST(HintHandTest, TheGestureRepeatsEveryFourSecondsWhileTheChildWaits) {
-    freshProcess();
+    orv::resetProcessState();
     GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
     ASSERT_TRUE(t.launched()) << t.error();
     // Count the frames where the hand starts coming in (fully transparent and visible).
@@ -255,7 +248,7 @@ TEST(HintHandTest, TheGestureRepeatsEveryFourSecondsWhileTheChildWaits) {
 }
 
 TEST(HintHandTest, TurnedOffInTheStoreThereIsNoHand) {
-    freshProcess();
+    orv::resetProcessState();
     GameTestHost t{{{"UserConsent", "true"}, {HintHand::kStoreKey, "false"}}, "MainScene"};
     ASSERT_TRUE(t.launched()) << t.error();
     EXPECT_EQ(handOf(t), nullptr);
@@ -264,7 +257,7 @@ TEST(HintHandTest, TurnedOffInTheStoreThereIsNoHand) {
 }
 
 TEST(HintHandTest, AScreenLeftWhileTheHandShowsLeavesNothingBehind) {
-    freshProcess();
+    orv::resetProcessState();
     GameTestHost t{{{"UserConsent", "true"}}, "AlarmScene"};
     ASSERT_TRUE(t.launched()) << t.error();
     t.advance(HintHand::kIdleSeconds + 0.3);
@@ -284,7 +277,7 @@ TEST(HintHandTest, TheWholeGameReplaysTheSameWithHintsOnAndOff) {
     std::vector<std::string> logs[2];
     const char* settings[2] = {"true", "false"};
     for (int i = 0; i < 2; ++i) {
-        freshProcess();
+        orv::resetProcessState();
         GameTestHost t{{{HintHand::kStoreKey, settings[i]}}, ""};
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_EQ(runScriptFile(t, kWholeGame), "") << "hints " << settings[i];

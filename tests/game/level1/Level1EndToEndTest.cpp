@@ -36,7 +36,7 @@ constexpr rt::Vec2 kPressButton{320, 61};
 class Level1EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(t.launched()) << t.error();
     }
 

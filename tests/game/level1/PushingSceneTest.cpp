@@ -27,7 +27,7 @@ using exercisetest::digit;
 class PushingSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(scene(), nullptr);
     }

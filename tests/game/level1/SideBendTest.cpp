@@ -67,7 +67,7 @@ private:
 class SideBendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(b.t.launched()) << b.t.error();
         ASSERT_NE(b.scene(), nullptr);
     }
@@ -210,7 +210,7 @@ TEST_F(SideBendTest, CompletionUnlocksLevelTwoOnlyWhenItIsNotOpenYet) {
     for (const Case c : {Case{nullptr, true}, Case{"0", true}, Case{"1", true}, Case{"2", false},
                          Case{"5", false}}) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         orv::Progress::CurrentLevel = 4;  // whatever the running game believed before
         Bends h(c.stored ? Presets{{"level", c.stored}} : Presets{});
         ASSERT_TRUE(h.t.launched()) << h.t.error();

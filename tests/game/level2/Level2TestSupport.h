@@ -10,19 +10,12 @@
 
 namespace level2test {
 
-// Every test starts as a fresh process would: the shell's statics, the range's retry count and
-// the game's random sequence at their load-time values.
-inline void resetStatics() {
-    shelltest::resetShellStatics();
-    orv::GunShootingMiniGame::gungameretrycount = 0;
-    orv::resetDrawBelow();
-}
-
-// One screen of level 2 on the headless host, opened directly, with consent given.
+// One screen of level 2 on the headless host, opened directly, with consent given, in the state
+// of a fresh process.
 class Screen : public GameTestHost {
 public:
     explicit Screen(const std::string& scene, shelltest::Presets presets = {})
-        : GameTestHost((resetStatics(), withConsent(std::move(presets))), scene) {}
+        : GameTestHost((orv::resetProcessState(), withConsent(std::move(presets))), scene) {}
 
     std::size_t count(std::initializer_list<std::string> fragments) const {
         return eventsWith(fragments).size();

@@ -27,8 +27,7 @@ constexpr const char* kHiss = "\"file\":\"sounds/fireextinguisher.mp3\",\"loop\"
 
 struct Accident {
     Accident()
-        : t((chasetest::resetStatics(),
-             shelltest::Presets{{"UserConsent", "true"}, {"level", "3"}}),
+        : t((orv::resetProcessState(), shelltest::Presets{{"UserConsent", "true"}, {"level", "3"}}),
             "CarResuceScene") {}
     CarResuceScene* scene() { return t.layer<CarResuceScene>(); }
     std::size_t count(std::initializer_list<std::string> f) const { return t.eventsWith(f).size(); }

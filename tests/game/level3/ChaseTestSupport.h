@@ -13,13 +13,6 @@
 
 namespace chasetest {
 
-// Every test starts from what a fresh process has: the statics and the random sequence.
-inline void resetStatics() {
-    shelltest::resetShellStatics();
-    orv::PoliceCarMinigame::retrycount = 0;
-    orv::resetDrawBelow();
-}
-
 // The handles of looping effects the log shows started and not yet stopped.
 inline std::vector<long> loopsPlaying(const std::vector<std::string>& events) {
     std::vector<long> playing;

@@ -26,7 +26,7 @@ std::string playthrough() {
 // A player who has reached level 3 plays it from the level map: the accident and the chase, won,
 // and back on the map level 4 is open.
 TEST(Level3EndToEndTest, FromTheMapThroughTheAccidentAndTheChaseToLevelFour) {
-    chasetest::resetStatics();
+    orv::resetProcessState();
     GameTestHost t({{"UserConsent", "true"}, {"level", "3"}}, "SelectionScene");
     ASSERT_TRUE(t.launched()) << t.error();
     std::vector<rt::qa::Command> script;

@@ -21,16 +21,9 @@ constexpr const char* kBrake = "\"file\":\"sounds/bikebrake.wav\"";
 constexpr const char* kStopAll = "\"action\":\"stop_all\"";
 constexpr const char* kLevel5Set = "\"key\":\"level5\",\"value\":1";
 
-void resetStatics() {
-    shelltest::resetShellStatics();
-    PoliceBikeMinigame::retrycount = 0;
-    PoliceCarMinigame::retrycount = 0;
-    orv::resetDrawBelow();
-}
-
 struct BikeChase {
     explicit BikeChase(Presets presets = {{"UserConsent", "true"}, {"level", "5"}})
-        : t((resetStatics(), std::move(presets)), "PoliceBikeMinigame") {}
+        : t((orv::resetProcessState(), std::move(presets)), "PoliceBikeMinigame") {}
     PoliceBikeMinigame* chase() { return t.layer<PoliceBikeMinigame>(); }
     std::size_t count(std::initializer_list<std::string> f) const { return t.eventsWith(f).size(); }
     rt::EffectHandle siren() const {
@@ -141,7 +134,7 @@ TEST(PoliceBikeMinigameTest, AStoredMarkIsNeverRewrittenByTheCaptureOrTheSkip) {
         EXPECT_TRUE(c.chase()->isPaused()) << "the capture has started";
         EXPECT_TRUE(c.storeWrites().empty());
     }
-    resetStatics();
+    orv::resetProcessState();
     PoliceBikeMinigame::retrycount = 1;
     GameTestHost t({{"UserConsent", "true"}, {"level", "5"}, {"level5", "1"}},
                    "PoliceBikeMinigame");
@@ -220,7 +213,7 @@ TEST(PoliceBikeMinigameTest, BackAlwaysOpensTheLevelMapWithTheSirenOff) {
 }
 
 TEST(PoliceBikeMinigameTest, TheTwoChasesCountTheirRetriesApart) {
-    resetStatics();
+    orv::resetProcessState();
     PoliceCarMinigame::retrycount = 1;
     {
         GameTestHost t({{"UserConsent", "true"}, {"level", "5"}}, "PoliceBikeMinigame");

@@ -27,7 +27,7 @@ constexpr long kButtonsFrame = 564;  // 9.4 s
 class CatRescueSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shelltest::resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(scene(), nullptr);
     }

@@ -33,10 +33,10 @@ class JumpingMiniGameTest : public ::testing::Test {
 protected:
     explicit JumpingMiniGameTest(Start start = {})
         : t({{"UserConsent", "true"}, {"level", std::to_string(start.storedLevel)}},
-            (resetStatics(start.retries), "JumpingMiniGame")) {}
+            (freshProcess(start.retries), "JumpingMiniGame")) {}
 
-    static void resetStatics(int retries) {
-        shelltest::resetShellStatics();
+    static void freshProcess(int retries) {
+        orv::resetProcessState();
         JumpingMiniGame::jumpgameretrycount = retries;
     }
 

@@ -26,8 +26,7 @@ std::string playthroughScript() {
 }
 
 TEST(Level4EndToEndTest, FromTheLevelMapTheCatIsSavedTheThiefCaughtAndLevelFiveOpens) {
-    shelltest::resetShellStatics();
-    orv::JumpingMiniGame::jumpgameretrycount = 0;
+    orv::resetProcessState();
     GameTestHost t({{"UserConsent", "true"}, {"level", "4"}}, "SelectionScene");
     ASSERT_TRUE(t.launched()) << t.error();
     const std::string text = playthroughScript();

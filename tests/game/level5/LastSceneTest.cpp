@@ -15,7 +15,7 @@ using namespace shelltest;
 class LastSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(finale(), nullptr);
     }

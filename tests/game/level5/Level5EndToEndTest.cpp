@@ -24,9 +24,7 @@ class Level5EndToEndTest : public ::testing::Test {
 protected:
     // The statics a fresh process has, set before the host launches and builds the map.
     static shelltest::Presets freshProcess(shelltest::Presets presets) {
-        shelltest::resetShellStatics();
-        PoliceBikeMinigame::retrycount = 0;
-        orv::resetDrawBelow();
+        orv::resetProcessState();
         return presets;
     }
     void SetUp() override { ASSERT_TRUE(t.launched()) << t.error(); }

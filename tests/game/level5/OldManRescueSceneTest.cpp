@@ -21,7 +21,7 @@ constexpr rt::Vec2 kHeldManStart{394, 731};
 class OldManRescueSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetShellStatics();
+        orv::resetProcessState();
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(scene(), nullptr);
     }

@@ -13,7 +13,7 @@ constexpr float kAgreeX = 432, kAgreeY = 270;
 constexpr float kPrivacyX = 208, kPrivacyY = 270;
 
 struct GDPRSceneTest : ::testing::Test {
-    void SetUp() override { resetShellStatics(); }
+    void SetUp() override { orv::resetProcessState(); }
 };
 
 TEST_F(GDPRSceneTest, FirstRunSlidesThePopupDownAndAgreeShowsTheMenuAtOnce) {

@@ -17,7 +17,7 @@ constexpr float kYesX = 199, kNoX = 440, kQuitButtonsY = 417;
 constexpr float kMakerX = 588.8f, kMakerY = 48;
 
 struct MainSceneTest : ::testing::Test {
-    void SetUp() override { resetShellStatics(); }
+    void SetUp() override { orv::resetProcessState(); }
     GameTestHost t{Presets{}, "MainScene"};
     MainScene* menu() { return t.layer<MainScene>(); }
     // After the buttons have bounced in.

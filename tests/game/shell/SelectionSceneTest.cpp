@@ -15,7 +15,7 @@ const char* const kFirstScenes[5] = {"AlarmScene", "OrvantideDressupScene", "Car
                                      "CatRescueScene", "OldManRescueScene"};
 
 struct SelectionSceneTest : ::testing::Test {
-    void SetUp() override { resetShellStatics(); }
+    void SetUp() override { orv::resetProcessState(); }
     static void tapLevel(GameTestHost& t, int level) {
         t.host().tap(kButtons[level - 1].x, kButtons[level - 1].y);
     }
@@ -35,7 +35,7 @@ TEST_F(SelectionSceneTest, LocksAndPulseFollowTheStoredProgress) {
         {{{"level", "-4"}}, 1, 1},
     };
     for (const Case& c : cases) {
-        resetShellStatics();
+        orv::resetProcessState();
         GameTestHost t(c.presets, "SelectionScene");
         ASSERT_TRUE(t.launched()) << t.error();
         SelectionScene* map = t.layer<SelectionScene>();
@@ -73,7 +73,7 @@ TEST_F(SelectionSceneTest, EachLevelDrivesWithTheSirenAndOpensWhenTheCarArrives)
         {5, {0.468437f, 0.711251f}, false},
     };
     for (const Case& c : cases) {
-        resetShellStatics();
+        orv::resetProcessState();
         GameTestHost t(Presets{{"level", "5"}}, "SelectionScene");
         ASSERT_TRUE(t.launched()) << t.error();
         SelectionScene* map = t.layer<SelectionScene>();

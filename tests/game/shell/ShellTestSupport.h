@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameTestHost.h"
+#include "game/app/ProcessState.h"
 #include "game/kit/GameLayer.h"
 #include "game/shell/GDPRScene.h"
 #include "game/shell/MainScene.h"
@@ -16,13 +17,6 @@
 namespace shelltest {
 
 using Presets = std::vector<std::pair<std::string, std::string>>;
-
-// Every test starts from the values a fresh process has: the shell keeps its state in statics.
-inline void resetShellStatics() {
-    orv::MainScene::flagfirst = true;
-    orv::SelectionScene::flagadcount = false;
-    orv::Progress::CurrentLevel = 1;
-}
 
 // The number after "key": in an event line (-1 when absent).
 inline long field(const std::string& line, const std::string& key) {
