@@ -65,5 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Level3, RandomPlayFromScreen,
                          ::testing::Values("CarResuceScene", "PoliceCarMinigame"));
 INSTANTIATE_TEST_SUITE_P(Level4, RandomPlayFromScreen,
                          ::testing::Values("CatRescueScene", "JumpingMiniGame"));
+INSTANTIATE_TEST_SUITE_P(Level5, RandomPlayFromScreen,
+                         ::testing::Values("OldManRescueScene", "PoliceBikeMinigame", "LastScene"));
 
 }  // namespace

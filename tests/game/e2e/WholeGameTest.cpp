@@ -96,7 +96,7 @@ TEST_F(WholeGameTest, AFreshPlayerPlaysAllFiveLevelsToTheFinaleAndBackToTheMap) 
         "  build/bin/orvantide-headless --script tests/e2e/scripts/whole_game.txt --shots out/");
     rec.comment(
         "Written by WholeGameTest (build/tests/game/whole_game.txt); the chases' lane changes fit");
-    rec.comment("the draws of this one run, so record it again when a level changes.");
+    rec.comment("the draws of this one run: when a level changes, bash tools/record-scripts.sh");
     ASSERT_EQ(e2e::playConsentAndLevel1(t, rec), "");
 
     rec.comment("level 2");
@@ -121,9 +121,7 @@ TEST_F(WholeGameTest, AFreshPlayerPlaysAllFiveLevelsToTheFinaleAndBackToTheMap) 
 TEST_F(WholeGameTest, TheRecordedScriptPlaysTheSameGame) {
     // A scene that changed its timing makes the recorded taps miss; the playthrough test beside
     // this one has just written a fresh recording.
-    SCOPED_TRACE(
-        "if a level changed, record again: cp build/tests/game/whole_game.txt "
-        "tests/e2e/scripts/whole_game.txt");
+    SCOPED_TRACE("if a level changed, record again: bash tools/record-scripts.sh");
     ASSERT_EQ(runScriptFile(t, kScript), "");
     expectTheWholeGameDone();
 }

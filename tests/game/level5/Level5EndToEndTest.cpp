@@ -57,8 +57,8 @@ TEST_F(Level5EndToEndTest, TheRiverTheBikeChaseAndTheFinaleFromTheMapBackToTheMa
     rec.comment("      --script tests/game/level5/playthrough.txt --shots out/");
     rec.comment(
         "Written by Level5EndToEndTest (build/tests/game/level5-playthrough.txt): the chase's");
-    rec.comment(
-        "lane changes fit the draws of a fresh process; record it again when the level changes.");
+    rec.comment("lane changes fit the draws of a fresh process: when the level changes,");
+    rec.comment("bash tools/record-scripts.sh");
     ASSERT_EQ(e2e::playLevel5(t, rec), "");
     expectLevel5Done();
     EXPECT_TRUE(rec.save(kRecorded));
@@ -67,9 +67,7 @@ TEST_F(Level5EndToEndTest, TheRiverTheBikeChaseAndTheFinaleFromTheMapBackToTheMa
 TEST_F(Level5EndToEndTest, TheCheckedInScriptPlaysTheSameGame) {
     // A scene that changed its timing makes the recorded taps miss; the playthrough test beside
     // this one has just written a fresh recording.
-    SCOPED_TRACE(
-        "if a level changed, record again: cp build/tests/game/level5-playthrough.txt "
-        "tests/game/level5/playthrough.txt");
+    SCOPED_TRACE("if the level changed, record again: bash tools/record-scripts.sh");
     ASSERT_EQ(runScriptFile(t, kScript), "");
     expectLevel5Done();
 }
