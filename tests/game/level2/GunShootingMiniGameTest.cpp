@@ -196,15 +196,41 @@ TEST_F(RangeTest, NinetyDoesNotEndTheGameTheNextEventOfAnyKindWinsIt) {
     EXPECT_EQ(orv::Progress::CurrentLevel, 3);
 }
 
+// The board whose unshot exit wins the game does not slide out, and no board follows it: once
+// the game is won nothing moves until the boards are hidden.
 TEST_F(RangeTest, ABoardLeavingUnshotAtNinetyEndsTheGameWonToo) {
     begin();
     setGauge(90);
-    s.advance(2.0);
+    rt::Sprite* last = board();
+    rt::Sprite* other = last == r->leftBoard ? r->rightBoard : r->leftBoard;
+    const rt::Vec2 otherAt = other->position();
+    const rt::Vec2 stood = last->position();
+    for (int f = 0; f < 60 * 3 && last->isVisible(); ++f) {
+        s.frame(1);
+        ASSERT_EQ(last->position(), stood) << f;
+        ASSERT_EQ(other->position(), otherAt) << f;
+    }
     EXPECT_FALSE(r->gameRunning);
     EXPECT_FLOAT_EQ(gauge(), 100);
+    EXPECT_FALSE(last->isVisible());
     s.advance(1.1);
     EXPECT_GT(r->winCard().card()->scale(), 0);
     EXPECT_EQ(r->failureCard().card()->scale(), 0);
+}
+
+// A touch scores at most one shot: once it has hit the left board the right one is not tried,
+// even where the two would lie on top of each other.
+TEST_F(RangeTest, ATouchThatHitsTheLeftBoardIsNotTriedOnTheRightOne) {
+    begin();
+    for (rt::Sprite* b : {r->leftBoard, r->rightBoard}) b->stopAllActions();
+    r->leftBoard->setPosition(0.498437f * 640, 0.645833f * 960);
+    const rt::Vec2 p = r->leftBoard->convertToWorldSpace(r->leftDot->position());
+    const rt::Vec2 rightDot = r->rightBoard->convertToWorldSpace(r->rightDot->position());
+    r->rightBoard->setPosition(r->rightBoard->position() + (p - rightDot));
+    s.tap(p);
+    EXPECT_EQ(s.count({played("sounds/Swoosh.wav")}), 1u);
+    EXPECT_EQ(r->shotBoard, 1);
+    EXPECT_EQ(r->rightDot->numberOfRunningActions(), 0u);
 }
 
 // When the time is up the gauge decides: 50 or more passes.

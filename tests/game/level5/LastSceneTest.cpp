@@ -107,4 +107,25 @@ TEST_F(LastSceneTest, ReplayAndBackOpenAFreshLevelMap) {
     EXPECT_TRUE(other.eventsWith({"\"click.mp3\""}).empty());
 }
 
+// One touch presses one button, the first hit in the order replay, more games, rate us: even
+// where buttons overlap, no tap opens two store pages or opens one while leaving.
+TEST_F(LastSceneTest, ATouchOnOverlappingButtonsPressesOnlyTheFirst) {
+    LastScene* s = finale();
+    t.host().advance(0.5);
+    s->rateUsButton->setPosition(s->moreGamesButton->position());
+    t.host().tap(s->moreGamesButton->position().x, s->moreGamesButton->position().y);
+    t.host().stepFrames(1);
+    EXPECT_EQ(played("sounds/btn_click.mp3"), 1u);
+    const auto calls = hostCalls(t, "openURL");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find(orv::settings::kDeveloperStorePage), std::string::npos) << calls[0];
+
+    s->moreGamesButton->setPosition(s->replayButton->position());
+    t.host().tap(s->replayButton->position().x, s->replayButton->position().y);
+    t.host().stepFrames(1);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    EXPECT_EQ(hostCalls(t, "openURL").size(), 1u);
+    EXPECT_EQ(played("sounds/btn_click.mp3"), 1u);
+}
+
 }  // namespace

@@ -265,4 +265,20 @@ TEST_P(OldManRescueBackTest, GoesToTheLevelMap) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, OldManRescueBackTest, ::testing::Values(0, 1, 2));
 
+// A touch does one thing, the first that applies: the tap that brings up the reel does not also
+// turn the handle that appears under the finger.
+TEST_F(OldManRescueSceneTest, TheTapThatBringsUpTheReelDoesNotTurnItsHandle) {
+    OldManRescueScene* s = scene();
+    waitForTools();
+    buoyToMan();
+    ASSERT_TRUE(s->reelReady);
+    s->handle->setPosition(s->handle->parent()->convertToNodeSpace(kTool2));
+    tap(kTool2);
+    EXPECT_TRUE(s->handle->isVisible());
+    EXPECT_EQ(s->turnCount, 0);
+    EXPECT_EQ(played("sounds/clickrope.mp3"), 0u);
+    tap(kTool2);
+    EXPECT_EQ(s->turnCount, 1);
+}
+
 }  // namespace
