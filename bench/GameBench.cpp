@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeadlessHost.h"
+#include "LibpngReference.h"
 #include "game/app/ProcessState.h"
 #include "runtime/qa/Script.h"
 #include "runtime/render/Image.h"
@@ -186,9 +187,9 @@ BENCHMARK(BM_SceneChangeFrames)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Every picture the game ships, read into memory once and decoded again and again: with the
-// decoder this build loads pictures with (0), and with our own reader, the web build's (1). The
-// bytes counted are decoded pixels.
+// Every picture the game ships, read into memory once and decoded again and again: with libpng,
+// the tests' reference (0), and with our own reader, the one every build loads pictures with (1).
+// The bytes counted are decoded pixels.
 void BM_DecodeGamePictures(benchmark::State& state) {
     rt::AssetFiles files(ORVANTIDE_ASSETS_DIR);
     std::vector<std::vector<std::uint8_t>> pngs;
@@ -211,8 +212,8 @@ void BM_DecodeGamePictures(benchmark::State& state) {
         for (const auto& png : pngs) {
             rt::Image image;
             std::string error;
-            const bool ok = ours ? rt::decodePngBuiltIn(png.data(), png.size(), image, error)
-                                 : rt::decodePng(png.data(), png.size(), image, error);
+            const bool ok = ours ? rt::decodePng(png.data(), png.size(), image, error)
+                                 : reference::decodePngLibpng(png.data(), png.size(), image, error);
             if (!ok) {
                 state.SkipWithError(error.c_str());
                 return;

@@ -35,9 +35,10 @@ inline const std::uint8_t* texelOf(const Image& image, int x, int y) {
 // Bilinear, clamped to the edge of the whole picture; returns premultiplied 0..255 channels.
 inline Premultiplied sample(const Image& image, float fx, float fy) {
     const int w = image.wholeWidth(), h = image.wholeHeight();
-    // Plain comparisons rather than fmin/fmax, which are library calls without fast-math.
-    fx = fx < -1.0f ? -1.0f : fx > static_cast<float>(w) ? static_cast<float>(w) : fx;
-    fy = fy < -1.0f ? -1.0f : fy > static_cast<float>(h) ? static_cast<float>(h) : fy;
+    // Plain comparisons rather than fmin/fmax, which are library calls without fast-math; written
+    // so that a NaN lands on the edge, as the vector clamp puts it, rather than reach the cast.
+    fx = fx >= -1.0f ? (fx > static_cast<float>(w) ? static_cast<float>(w) : fx) : -1.0f;
+    fy = fy >= -1.0f ? (fy > static_cast<float>(h) ? static_cast<float>(h) : fy) : -1.0f;
     // fx, fy >= -1 here, so truncating after a positive bias is a floor without a library call.
     const int ix = static_cast<int>(fx * 256.0f + 1024.0f) - 1024;
     const int iy = static_cast<int>(fy * 256.0f + 1024.0f) - 1024;
@@ -91,7 +92,7 @@ constexpr double kAlignedWithin = 1.0 / 512.0;
 
 bool nearWhole(double v, int& whole) {
     const double r = std::floor(v + 0.5);
-    if (std::fabs(v - r) > kAlignedWithin || std::fabs(r) > 1e6) return false;
+    if (!(std::fabs(v - r) <= kAlignedWithin) || !(std::fabs(r) <= 1e6)) return false;
     whole = static_cast<int>(r);
     return true;
 }
@@ -244,8 +245,10 @@ void narrowSpan(float start, float step, int& first, int& last) {
         last = first - 1;
         return;
     }
-    first = std::max(first, static_cast<int>(lo));
-    last = std::min(last, static_cast<int>(hi));
+    // Compared as floats first: a quad far larger than the target puts lo and hi past what an int
+    // holds, and only a value inside [first, last] is ever converted.
+    if (lo > static_cast<float>(first)) first = static_cast<int>(lo);
+    if (hi < static_cast<float>(last)) last = static_cast<int>(hi);
 }
 
 bool drawable(const RenderQuad& q) {
@@ -296,7 +299,8 @@ void drawQuadPerPixel(const RenderQuad& q, const RasterQuad& s, Image& target, i
         for (int i = first; i <= last; ++i, dst += 4) {
             const float sv = rowS + s.dsdx * static_cast<float>(i);
             const float tv = rowT + s.dtdx * static_cast<float>(i);
-            if (sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f) continue;
+            // A quad far past the target can overflow s or t to NaN, which covers nothing.
+            if (!(sv >= 0.0f && sv < 1.0f && tv >= 0.0f && tv < 1.0f)) continue;
             if (texture == nullptr) {
                 blend(dst, solidR, solidG, solidB, solidA, q.blend);
                 continue;

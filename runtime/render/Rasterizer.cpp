@@ -34,13 +34,13 @@ using TextureCopy = raster::RasterTextureCache::Entry;
 inline bool covers(const RasterQuad& s, float rowS, float rowT, int i) {
     const float sv = rowS + s.dsdx * static_cast<float>(i);
     const float tv = rowT + s.dtdx * static_cast<float>(i);
-    return !(sv < 0.0f || sv >= 1.0f || tv < 0.0f || tv >= 1.0f);
+    return sv >= 0.0f && sv < 1.0f && tv >= 0.0f && tv < 1.0f;
 }
 
 // The s half of covers(), for rows along which t does not change.
 inline bool coversS(const RasterQuad& s, float rowS, int i) {
     const float sv = rowS + s.dsdx * static_cast<float>(i);
-    return !(sv < 0.0f || sv >= 1.0f);
+    return sv >= 0.0f && sv < 1.0f;
 }
 
 #if ORVANTIDE_AVX2_KERNELS
@@ -50,7 +50,7 @@ inline std::int32_t texelRow(const RasterQuad& s, float rowS, float rowT, int i,
     const float sv = rowS + s.dsdx * fi;
     const float tv = rowT + s.dtdx * fi;
     float fy = s.fy0 + s.fys * sv + s.fyt * tv;
-    fy = fy < -1.0f ? -1.0f : fy > h ? h : fy;
+    fy = fy >= -1.0f ? (fy > h ? h : fy) : -1.0f;
     return static_cast<std::int32_t>(fy * 256.0f + 1024.0f) - 1024;
 }
 #endif
@@ -110,8 +110,8 @@ void texelPositions(const RasterQuad& s, float rowS, float rowT, int first, int 
         const float tv = rowT + s.dtdx * fi;
         float fx = s.fx0 + s.fxs * sv + s.fxt * tv;
         float fy = s.fy0 + s.fys * sv + s.fyt * tv;
-        fx = fx < -1.0f ? -1.0f : fx > w ? w : fx;
-        fy = fy < -1.0f ? -1.0f : fy > h ? h : fy;
+        fx = fx >= -1.0f ? (fx > w ? w : fx) : -1.0f;  // a NaN to the edge, as max/min do
+        fy = fy >= -1.0f ? (fy > h ? h : fy) : -1.0f;
         outX[k] = static_cast<std::int32_t>(fx * 256.0f + 1024.0f) - 1024;
         outY[k] = static_cast<std::int32_t>(fy * 256.0f + 1024.0f) - 1024;
     }

@@ -1,15 +1,12 @@
 #include "runtime/resources/ParticleDescription.h"
 
-#ifdef ORVANTIDE_OWN_CODECS
-#include "runtime/resources/Inflate.h"
-#else
-#include <zlib.h>
-#endif
-
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/base/FileNumber.h"
+#include "runtime/resources/Inflate.h"
 
 namespace rt {
 
@@ -19,7 +16,6 @@ namespace {
 constexpr std::size_t kMaxUnpacked = 64u * 1024u * 1024u;
 
 // Unpacks gzip (what particle editors write) or zlib streams; the header decides which.
-#ifdef ORVANTIDE_OWN_CODECS
 bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
                   std::string& error) {
     const bool gzip = in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
@@ -34,45 +30,35 @@ bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>
     }
     return ok;
 }
-#else
-bool inflateBytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
-                  std::string& error) {
-    out.clear();
-    z_stream s;
-    std::memset(&s, 0, sizeof(s));
-    if (inflateInit2(&s, 32 + MAX_WBITS) != Z_OK) {
-        error = "cannot start zlib";
+
+// What a screen can show. A particle larger than a few screens, more of them than a frame can
+// draw, or one living past a minute is no effect anyone sees, only a file gone wrong; refused
+// rather than clamped, so that it shows as the broken asset it is.
+constexpr double kMaxParticleSize = 2048;  // design units, about two screens
+constexpr double kMaxParticleCount = 10000;
+constexpr double kMaxLifespan = 60;         // seconds
+constexpr double kMaxEmissionRate = 60000;  // particles a second, a thousand a frame
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// A number that must lie in [lo, hi]. NaN keeps the default, as every damaged number does; any
+// other value outside (infinities too) is an error naming the key.
+bool readLimited(const PlistValue& root, const char* key, double lo, double hi, float& field,
+                 std::string& error) {
+    const double v = root.numberAt(key, field);
+    if (std::isnan(v)) return true;
+    if (!(v >= lo && v <= hi)) {
+        error =
+            std::string(key) + " " + number(v) + " is outside " + number(lo) + " to " + number(hi);
         return false;
     }
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    std::uint8_t chunk[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        s.next_out = chunk;
-        s.avail_out = sizeof(chunk);
-        status = inflate(&s, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.insert(out.end(), chunk, chunk + (sizeof(chunk) - s.avail_out));
-        if (out.size() > kMaxUnpacked) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        if (status == Z_OK && s.avail_in == 0 && s.avail_out != 0) {
-            status = Z_BUF_ERROR;  // the stream ended early
-            break;
-        }
-    }
-    inflateEnd(&s);
-    if (status != Z_STREAM_END) {
-        error = status == Z_MEM_ERROR ? "embedded picture unpacks too large"
-                                      : "embedded picture data is not a complete gzip stream";
-        out.clear();
-        return false;
-    }
+    field = static_cast<float>(v);
     return true;
 }
-#endif
 
 void readColor(const PlistValue& root, const std::string& prefix, Color4F& c) {
     c.r = fileFloat(root.numberAt(prefix + "Red", c.r), c.r);
@@ -100,10 +86,29 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
     };
     out.emitterType =
         fileInt(root.numberAt("emitterType", out.emitterType), -1, 2, ParticleDescription::Gravity);
-    num("maxParticles", out.maxParticles);
+    const bool inRange =
+        readLimited(root, "maxParticles", 0, kMaxParticleCount, out.maxParticles, error) &&
+        readLimited(root, "particleLifespan", 0, kMaxLifespan, out.particleLifespan, error) &&
+        readLimited(root, "particleLifespanVariance", -kMaxLifespan, kMaxLifespan,
+                    out.particleLifespanVariance, error) &&
+        readLimited(root, "startParticleSize", 0, kMaxParticleSize, out.startParticleSize, error) &&
+        readLimited(root, "startParticleSizeVariance", -kMaxParticleSize, kMaxParticleSize,
+                    out.startParticleSizeVariance, error) &&
+        readLimited(root, "finishParticleSize", -1, kMaxParticleSize, out.finishParticleSize,
+                    error) &&
+        readLimited(root, "finishParticleSizeVariance", -kMaxParticleSize, kMaxParticleSize,
+                    out.finishParticleSizeVariance, error);
+    if (!inRange) {
+        error = "particle description out of range: " + error;
+        return false;
+    }
+    if (out.emissionRate() > kMaxEmissionRate) {
+        error = "particle description out of range: " + number(out.maxParticles) +
+                " particles living " + number(out.particleLifespan) + " s emit " +
+                number(out.emissionRate()) + " a second, more than " + number(kMaxEmissionRate);
+        return false;
+    }
     num("duration", out.duration);
-    num("particleLifespan", out.particleLifespan);
-    num("particleLifespanVariance", out.particleLifespanVariance);
     num("angle", out.angle);
     num("angleVariance", out.angleVariance);
     num("sourcePositionx", out.sourcePositionX);
@@ -125,10 +130,6 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
     num("minRadiusVariance", out.minRadiusVariance);
     num("rotatePerSecond", out.rotatePerSecond);
     num("rotatePerSecondVariance", out.rotatePerSecondVariance);
-    num("startParticleSize", out.startParticleSize);
-    num("startParticleSizeVariance", out.startParticleSizeVariance);
-    num("finishParticleSize", out.finishParticleSize);
-    num("finishParticleSizeVariance", out.finishParticleSizeVariance);
     num("rotationStart", out.rotationStart);
     num("rotationStartVariance", out.rotationStartVariance);
     num("rotationEnd", out.rotationEnd);
@@ -143,8 +144,6 @@ bool parseParticleDescription(const PlistValue& root, ParticleDescription& out,
         out.emitterType != ParticleDescription::Radius) {
         out.emitterType = ParticleDescription::Gravity;
     }
-    if (!(out.maxParticles >= 0)) out.maxParticles = 0;
-    if (out.maxParticles > 100000) out.maxParticles = 100000;
     out.textureFileName = root.stringAt("textureFileName");
 
     if (const PlistValue* embedded = root.find("textureImageData")) {

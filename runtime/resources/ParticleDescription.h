@@ -82,7 +82,9 @@ struct ParticleDescription {
     }
 };
 
-// Reads a description dict; absent keys keep their defaults. False only when `root` is not a dict.
+// Reads a description dict; absent keys keep their defaults. False, with the reason, when `root`
+// is not a dict or the sizes, count, lifespan or emission rate are past what a screen can show
+// (sizes up to 2048 design units, 10000 particles, 60 s of life, 60000 particles a second).
 bool parseParticleDescription(const PlistValue& root, ParticleDescription& out, std::string& error);
 
 // Built-in presets; their empty texture name means the built-in soft round dot. Both blow

@@ -12,8 +12,6 @@ namespace rt {
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 16384;
-constexpr std::size_t kMaxPixels = 8192u * 8192u;
 const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 std::uint32_t be32(const std::uint8_t* p) {
@@ -232,7 +230,7 @@ void putPixels(const std::uint8_t* rows, std::uint32_t w, std::uint32_t h, const
     }
 }
 
-// "{w,h}" with whole numbers from 1 to kMaxSide, spaces allowed round them.
+// "{w,h}" with whole numbers from 1 to kMaxPngSide, spaces allowed round them.
 bool parseSourceSize(const std::uint8_t* text, std::size_t length, std::uint32_t& w,
                      std::uint32_t& h) {
     std::size_t i = 0;
@@ -252,7 +250,7 @@ bool parseSourceSize(const std::uint8_t* text, std::size_t length, std::uint32_t
         while (i < length && text[i] >= '0' && text[i] <= '9' && i - start < 6)
             v = v * 10 + static_cast<std::uint32_t>(text[i++] - '0');
         out = v;
-        return i > start && v >= 1 && v <= kMaxSide;
+        return i > start && v >= 1 && v <= kMaxPngSide;
     };
     if (!expect('{') || !number(w) || !expect(',') || !number(h) || !expect('}')) return false;
     skipSpaces();
@@ -313,111 +311,125 @@ bool readPngPlacement(const std::uint8_t* data, std::size_t size, Image& image,
     return true;
 }
 
-bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
-    out = Image{};
-    if (data == nullptr || size < sizeof(kSignature) ||
-        std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
-        error = "not a PNG file (bad signature)";
-        return false;
-    }
+namespace {
+
+// The seven passes of an interlaced picture, or the one of a plain one.
+struct Pass {
+    std::uint32_t x0, y0, dx, dy;
+    std::uint32_t width(std::uint32_t w) const { return w > x0 ? (w - x0 + dx - 1) / dx : 0; }
+    std::uint32_t height(std::uint32_t h) const { return h > y0 ? (h - y0 + dy - 1) / dy : 0; }
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kPlain[1] = {{0, 0, 1, 1}};
+
+// What the chunks say: the header, the palette or colour key, and the compressed pixels.
+struct Chunks {
     Header hd;
     Palette pal;
     std::vector<std::uint8_t> idat;
-    bool sawHeader = false, sawEnd = false;
+    bool sawHeader = false;
+};
+
+void readTransparency(const std::uint8_t* body, std::uint32_t len, const Header& hd, Palette& pal) {
+    if (hd.colour == 3) {
+        for (std::uint32_t i = 0; i < len && i < 256; ++i) pal.rgba[i][3] = body[i];
+    } else if ((hd.colour == 0 && len >= 2) || (hd.colour == 2 && len >= 6)) {
+        pal.hasKey = true;
+        const int n = hd.colour == 0 ? 1 : 3;
+        // The header is only checked once every chunk is read, so the depth may still be
+        // anything here (0 would divide by zero).
+        const int top = hd.depth >= 1 && hd.depth <= 8 ? (1 << hd.depth) - 1 : 0;
+        for (int c = 0; c < n; ++c) {
+            const int v = body[c * 2] << 8 | body[c * 2 + 1];
+            pal.key[c] = hd.depth == 16 ? v >> 8 : top > 0 ? v * 255 / top : 0;
+        }
+    }
+}
+
+// Walks the chunks up to IEND. A chunk that claims more bytes than the file has left is refused
+// before anything is copied for it, whatever its kind.
+bool readChunks(const std::uint8_t* data, std::size_t size, Chunks& c, std::string& error) {
     std::size_t pos = 8;
-    while (pos + 12 <= size && !sawEnd) {
+    while (pos + 12 <= size) {
         const std::uint32_t len = be32(data + pos);
         const std::uint8_t* type = data + pos + 4;
         const std::uint8_t* body = data + pos + 8;
+        const std::string name(reinterpret_cast<const char*>(type), 4);
         if (len > size - pos - 12) {
-            error = "corrupt PNG: a chunk runs past the end of the file";
+            error = "corrupt PNG: its " + name + " chunk claims " + std::to_string(len) +
+                    " bytes, more than the file holds";
             return false;
         }
         // Critical chunks (upper-case first letter) must be whole; damage elsewhere is ignored.
         if ((type[0] & 0x20) == 0 && crc32().of(type, len + 4) != be32(body + len)) {
-            error = "corrupt PNG: the checksum of its " +
-                    std::string(reinterpret_cast<const char*>(type), 4) + " chunk is wrong";
+            error = "corrupt PNG: the checksum of its " + name + " chunk is wrong";
             return false;
         }
-        if (std::memcmp(type, "IHDR", 4) == 0 && len >= 13) {
-            hd.width = be32(body);
-            hd.height = be32(body + 4);
-            hd.depth = body[8];
-            hd.colour = body[9];
-            hd.interlace = body[12];
-            sawHeader = true;
-        } else if (std::memcmp(type, "PLTE", 4) == 0) {
-            pal.size = static_cast<int>(std::min<std::uint32_t>(len / 3, 256));
-            for (int i = 0; i < pal.size; ++i) {
-                std::memcpy(pal.rgba[i], body + i * 3, 3);
-                pal.rgba[i][3] = 255;
+        if (name == "IHDR" && len >= 13) {
+            c.hd.width = be32(body);
+            c.hd.height = be32(body + 4);
+            c.hd.depth = body[8];
+            c.hd.colour = body[9];
+            c.hd.interlace = body[12];
+            c.sawHeader = true;
+        } else if (name == "PLTE") {
+            c.pal.size = static_cast<int>(std::min<std::uint32_t>(len / 3, 256));
+            for (int i = 0; i < c.pal.size; ++i) {
+                std::memcpy(c.pal.rgba[i], body + i * 3, 3);
+                c.pal.rgba[i][3] = 255;
             }
-        } else if (std::memcmp(type, "tRNS", 4) == 0) {
-            if (hd.colour == 3) {
-                for (std::uint32_t i = 0; i < len && i < 256; ++i) pal.rgba[i][3] = body[i];
-            } else if ((hd.colour == 0 && len >= 2) || (hd.colour == 2 && len >= 6)) {
-                pal.hasKey = true;
-                const int n = hd.colour == 0 ? 1 : 3;
-                // The header is only checked once every chunk is read, so the depth may still be
-                // anything here (0 would divide by zero).
-                const int top = hd.depth >= 1 && hd.depth <= 8 ? (1 << hd.depth) - 1 : 0;
-                for (int c = 0; c < n; ++c) {
-                    const int v = body[c * 2] << 8 | body[c * 2 + 1];
-                    pal.key[c] = hd.depth == 16 ? v >> 8 : top > 0 ? v * 255 / top : 0;
-                }
-            }
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            idat.insert(idat.end(), body, body + len);
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            sawEnd = true;
+        } else if (name == "tRNS") {
+            readTransparency(body, len, c.hd, c.pal);
+        } else if (name == "IDAT") {
+            c.idat.insert(c.idat.end(), body, body + len);
+        } else if (name == "IEND") {
+            break;
         }
         pos += 12 + len;
     }
+    return true;
+}
+
+// The header's promises kept: a kind we read, a size within the limit, and a file that could
+// hold that many pixels at all, all before the pixels are allocated.
+bool checkHeader(const Chunks& c, std::size_t fileSize, std::string& error) {
+    const Header& hd = c.hd;
     const bool depthOk =
         hd.depth == 8 || hd.depth == 16 ||
         ((hd.colour == 0 || hd.colour == 3) && (hd.depth == 1 || hd.depth == 2 || hd.depth == 4));
-    if (!sawHeader || !depthOk || hd.colour == 1 || hd.colour == 5 || hd.colour > 6 ||
+    if (!c.sawHeader || !depthOk || hd.colour == 1 || hd.colour == 5 || hd.colour > 6 ||
         hd.interlace > 1) {
         error = "corrupt PNG: bad or missing header";
         return false;
     }
-    if (hd.width == 0 || hd.height == 0 || hd.width > kMaxSide || hd.height > kMaxSide ||
-        static_cast<std::size_t>(hd.width) * hd.height > kMaxPixels) {
-        error =
-            "PNG too large (" + std::to_string(hd.width) + " x " + std::to_string(hd.height) + ")";
+    if (hd.width == 0 || hd.height == 0 || hd.width > kMaxPngSide || hd.height > kMaxPngSide) {
+        error = "PNG too large (" + std::to_string(hd.width) + " x " + std::to_string(hd.height) +
+                "): at most " + std::to_string(kMaxPngSide) + " pixels a side";
         return false;
     }
-    if (!plausibleForFileSize(hd.width, hd.height, size)) {
+    if (!plausibleForFileSize(hd.width, hd.height, fileSize)) {
         error = "corrupt PNG: " + std::to_string(hd.width) + " x " + std::to_string(hd.height) +
-                " pixels cannot come from " + std::to_string(size) + " bytes";
+                " pixels cannot come from " + std::to_string(fileSize) + " bytes";
         return false;
     }
-    if (hd.colour == 3 && pal.size == 0) {
+    if (hd.colour == 3 && c.pal.size == 0) {
         error = "corrupt PNG: a palette picture without a palette";
         return false;
     }
+    return true;
+}
 
-    // The seven passes of an interlaced picture, or the one of a plain one.
-    struct Pass {
-        std::uint32_t x0, y0, dx, dy;
-    };
-    static constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    static constexpr Pass kPlain[1] = {{0, 0, 1, 1}};
-    const Pass* passes = hd.interlace ? kAdam7 : kPlain;
-    const int passCount = hd.interlace ? 7 : 1;
+// The filtered rows of every pass, inflated. `room` is what the buffer will grow to.
+bool inflateRows(const Chunks& c, const Pass* passes, int passCount, std::size_t room,
+                 std::vector<std::uint8_t>& raw, std::string& error) {
     std::size_t expected = 0;
     for (int i = 0; i < passCount; ++i) {
-        const Pass& p = passes[i];
-        const std::uint32_t w = hd.width > p.x0 ? (hd.width - p.x0 + p.dx - 1) / p.dx : 0;
-        const std::uint32_t h = hd.height > p.y0 ? (hd.height - p.y0 + p.dy - 1) / p.dy : 0;
-        if (w > 0 && h > 0) expected += (hd.rowBytes(w) + 1) * h;
+        const std::uint32_t w = passes[i].width(c.hd.width), h = passes[i].height(c.hd.height);
+        if (w > 0 && h > 0) expected += (c.hd.rowBytes(w) + 1) * h;
     }
-    std::vector<std::uint8_t> raw;
-    // Plain RGB pictures grow into RGBA in this same buffer: room for that from the start.
-    const bool plainRgb = !hd.interlace && hd.colour == 2 && hd.depth == 8 && !pal.hasKey;
-    raw.reserve(plainRgb ? static_cast<std::size_t>(hd.width) * hd.height * 4 : expected);
-    if (!inflateZlib(idat.data(), idat.size(), raw, expected, error)) {
+    raw.reserve(std::max(room, expected));
+    if (!inflateZlib(c.idat.data(), c.idat.size(), raw, expected, error)) {
         error = "corrupt PNG: " + error;
         return false;
     }
@@ -425,68 +437,109 @@ bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, st
         error = "corrupt PNG: the picture data is truncated";
         return false;
     }
-    out.width = static_cast<int>(hd.width);
-    out.height = static_cast<int>(hd.height);
-    const std::size_t pixelBytes = static_cast<std::size_t>(hd.width) * hd.height * 4;
-    if (!hd.interlace && (hd.colour == 6 || hd.colour == 2) && hd.depth == 8 && !pal.hasKey) {
-        // What art tools write most: the unfiltered rows are the pixels already (RGB wants only
-        // an opaque alpha byte), appended as they are rather than into a buffer zeroed first.
-        if (!unfilter(raw.data(), hd.width, hd.height, hd)) {
-            out = Image{};
-            error = "corrupt PNG: bad row filter";
-            return false;
-        }
-        const std::size_t row = hd.rowBytes(hd.width);
-        if (hd.colour == 6) {
-            // The rows slide down over their filter bytes, and the buffer becomes the picture.
-            for (std::uint32_t y = 0; y < hd.height; ++y)
-                std::memmove(raw.data() + y * row, raw.data() + y * (row + 1) + 1, row);
-            raw.resize(pixelBytes);
-            out.rgba = std::move(raw);
-        } else {
-            // The same buffer grows to the picture, and each pixel gains its alpha byte from the
-            // last row and pixel back: every write lands at or past the bytes still to be read.
-            raw.resize(pixelBytes);
-            std::uint8_t* base = raw.data();
-            for (std::size_t y = hd.height; y-- > 0;) {
-                const std::uint8_t* r = base + y * (row + 1) + 1 + row;
-                std::uint8_t* p = base + (y + 1) * hd.width * 4;
-                for (std::size_t x = hd.width; x > 0; --x) {
-                    r -= 3;
-                    p -= 4;
-                    const std::uint8_t red = r[0], green = r[1], blue = r[2];
-                    p[0] = red;
-                    p[1] = green;
-                    p[2] = blue;
-                    p[3] = 255;
-                }
-            }
-            out.rgba = std::move(raw);
-        }
-        if (!readPngPlacement(data, size, out, error)) {
-            out = Image{};
-            return false;
-        }
-        return true;
+    return true;
+}
+
+// What art tools write most, 8-bit RGB or RGBA without a colour key, not interlaced: the
+// unfiltered rows are the pixels already (RGB wants only an opaque alpha byte), so the inflated
+// buffer becomes the picture rather than being copied into one zeroed first.
+bool isDirect(const Header& hd, const Palette& pal) {
+    return !hd.interlace && (hd.colour == 6 || hd.colour == 2) && hd.depth == 8 && !pal.hasKey;
+}
+
+bool directPixels(std::vector<std::uint8_t>& raw, const Header& hd, Image& out,
+                  std::string& error) {
+    if (!unfilter(raw.data(), hd.width, hd.height, hd)) {
+        error = "corrupt PNG: bad row filter";
+        return false;
     }
-    // Every pixel is written below: interlaced passes scatter, so the buffer is sized first.
-    out.rgba.resize(pixelBytes);
+    const std::size_t row = hd.rowBytes(hd.width);
+    const std::size_t pixelBytes = static_cast<std::size_t>(hd.width) * hd.height * 4;
+    if (hd.colour == 6) {
+        // The rows slide down over their filter bytes, and the buffer becomes the picture.
+        for (std::uint32_t y = 0; y < hd.height; ++y)
+            std::memmove(raw.data() + y * row, raw.data() + y * (row + 1) + 1, row);
+        raw.resize(pixelBytes);
+    } else {
+        // The same buffer grows to the picture, and each pixel gains its alpha byte from the
+        // last row and pixel back: every write lands at or past the bytes still to be read.
+        raw.resize(pixelBytes);
+        std::uint8_t* base = raw.data();
+        for (std::size_t y = hd.height; y-- > 0;) {
+            const std::uint8_t* r = base + y * (row + 1) + 1 + row;
+            std::uint8_t* p = base + (y + 1) * hd.width * 4;
+            for (std::size_t x = hd.width; x > 0; --x) {
+                r -= 3;
+                p -= 4;
+                const std::uint8_t red = r[0], green = r[1], blue = r[2];
+                p[0] = red;
+                p[1] = green;
+                p[2] = blue;
+                p[3] = 255;
+            }
+        }
+    }
+    out.rgba = std::move(raw);
+    return true;
+}
+
+// Every other kind, pass by pass, converted pixel by pixel into a buffer sized first (interlaced
+// passes scatter).
+bool convertedPixels(std::vector<std::uint8_t>& raw, const Chunks& c, const Pass* passes,
+                     int passCount, Image& out, std::string& error) {
+    const Header& hd = c.hd;
+    out.rgba.resize(static_cast<std::size_t>(hd.width) * hd.height * 4);
     std::size_t offset = 0;
     for (int i = 0; i < passCount; ++i) {
         const Pass& p = passes[i];
-        const std::uint32_t w = hd.width > p.x0 ? (hd.width - p.x0 + p.dx - 1) / p.dx : 0;
-        const std::uint32_t h = hd.height > p.y0 ? (hd.height - p.y0 + p.dy - 1) / p.dy : 0;
+        const std::uint32_t w = p.width(hd.width), h = p.height(hd.height);
         if (w == 0 || h == 0) continue;
         std::uint8_t* rows = raw.data() + offset;
         if (!unfilter(rows, w, h, hd)) {
-            out = Image{};
             error = "corrupt PNG: bad row filter";
             return false;
         }
-        putPixels(rows, w, h, hd, pal, out, p.x0, p.y0, p.dx, p.dy);
+        putPixels(rows, w, h, hd, c.pal, out, p.x0, p.y0, p.dx, p.dy);
         offset += (hd.rowBytes(w) + 1) * h;
     }
-    if (!readPngPlacement(data, size, out, error)) {
+    return true;
+}
+
+}  // namespace
+
+bool readPngSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width,
+                 std::uint32_t& height) {
+    if (data == nullptr || size < 24 || std::memcmp(data, kSignature, sizeof(kSignature)) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    width = be32(data + 16);
+    height = be32(data + 20);
+    return true;
+}
+
+bool decodePngBuiltIn(const std::uint8_t* data, std::size_t size, Image& out, std::string& error) {
+    out = Image{};
+    if (data == nullptr || size < sizeof(kSignature) ||
+        std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+        error = "not a PNG file (bad signature)";
+        return false;
+    }
+    Chunks chunks;
+    if (!readChunks(data, size, chunks, error) || !checkHeader(chunks, size, error)) return false;
+    const Header& hd = chunks.hd;
+    const Pass* passes = hd.interlace ? kAdam7 : kPlain;
+    const int passCount = hd.interlace ? 7 : 1;
+    const bool direct = isDirect(hd, chunks.pal);
+    // Plain RGB pictures grow into RGBA in the inflated buffer: room for that from the start.
+    const std::size_t room =
+        direct && hd.colour == 2 ? static_cast<std::size_t>(hd.width) * hd.height * 4 : 0;
+    std::vector<std::uint8_t> raw;
+    if (!inflateRows(chunks, passes, passCount, room, raw, error)) return false;
+    out.width = static_cast<int>(hd.width);
+    out.height = static_cast<int>(hd.height);
+    const bool ok = direct ? directPixels(raw, hd, out, error)
+                           : convertedPixels(raw, chunks, passes, passCount, out, error);
+    if (!ok || !readPngPlacement(data, size, out, error)) {
         out = Image{};
         return false;
     }

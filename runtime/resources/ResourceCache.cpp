@@ -409,6 +409,8 @@ const ParticleDescription* ResourceCache::particleDescription(const std::string&
                                       ? std::string()
                                       : AssetSource::join(AssetSource::directoryOf(plistPath),
                                                           description->textureFileName);
+        // Why the description's own picture cannot be had, when it cannot.
+        std::string problem;
         if (!named.empty() && m_files->exists(named)) {
             description->texture = texture(named);
         } else if (!description->textureImageBytes.empty()) {
@@ -418,18 +420,22 @@ const ParticleDescription* ResourceCache::particleDescription(const std::string&
                 description->texture =
                     addTexture(plistPath + "#textureImageData", std::move(image), false);
             } else {
-                m_log.error("particle description '" + plistPath + "': embedded picture: " + error);
+                problem = "its embedded picture: " + error;
             }
         } else if (!description->textureImageError.empty()) {
-            m_log.error("particle description '" + plistPath +
-                        "': " + description->textureImageError);
-        } else if (!named.empty()) {
-            // Named but absent: a missing asset like any other, drawn with the soft dot.
-            reportMissing(named,
-                          "the picture of particle description '" + plistPath + "' is absent");
-        } else {
+            problem = description->textureImageError;
+        } else if (named.empty()) {
             m_log.error("particle description '" + plistPath +
                         "': no picture named or embedded; using the soft dot");
+        }
+        // Named but absent, with nothing usable embedded either: a missing asset like any other,
+        // drawn with the soft dot; a broken embedded picture with no name is the description's.
+        if (!named.empty() && description->texture == nullptr) {
+            reportMissing(named, "the picture of particle description '" + plistPath +
+                                     "' is absent" +
+                                     (problem.empty() ? std::string() : ", and " + problem));
+        } else if (!problem.empty()) {
+            reportMissing(plistPath, problem);
         }
         if (description->texture == nullptr) description->texture = softDot();
     }

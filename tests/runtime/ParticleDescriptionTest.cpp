@@ -173,11 +173,11 @@ namespace {
 TEST(ParticleDescription, DamagedNumbersFallBackOrAreClampedBeforeUse) {
     rt::PlistValue root = parse(R"(
         <key>emitterType</key><real>nan</real>
-        <key>maxParticles</key><real>inf</real>
+        <key>maxParticles</key><real>nan</real>
         <key>particleLifespan</key><real>nan</real>
         <key>angle</key><real>1e300</real>
         <key>speed</key><real>-inf</real>
-        <key>startParticleSize</key><real>1e300</real>
+        <key>startParticleSize</key><real>nan</real>
         <key>startColorRed</key><real>nan</real>
         <key>blendFuncSource</key><real>1e300</real>
         <key>blendFuncDestination</key><real>-inf</real>)");
@@ -190,16 +190,58 @@ TEST(ParticleDescription, DamagedNumbersFallBackOrAreClampedBeforeUse) {
     EXPECT_FLOAT_EQ(d.particleLifespan, defaults.particleLifespan);
     EXPECT_FLOAT_EQ(d.angle, 1e7f);
     EXPECT_FLOAT_EQ(d.speed, defaults.speed);
-    EXPECT_FLOAT_EQ(d.startParticleSize, 1e7f);
+    EXPECT_FLOAT_EQ(d.startParticleSize, defaults.startParticleSize);
     EXPECT_FLOAT_EQ(d.startColor.r, defaults.startColor.r);
     EXPECT_EQ(d.blendFuncSource, defaults.blendFuncSource);
     EXPECT_EQ(d.blendFuncDestination, defaults.blendFuncDestination);
 
-    rt::PlistValue types =
-        parse("<key>emitterType</key><real>-1e300</real><key>maxParticles</key><real>1e300</real>");
+    rt::PlistValue types = parse("<key>emitterType</key><real>-1e300</real>");
     ASSERT_TRUE(rt::parseParticleDescription(types, d, error)) << error;
     EXPECT_EQ(d.emitterType, rt::ParticleDescription::Gravity);
-    EXPECT_FLOAT_EQ(d.maxParticles, 100000);
+}
+
+// Sizes, the count, lifespans and the emission rate past what a screen can show are refused with
+// the key and the value in the reason (a star burst of 1e9-unit stars once reached the
+// rasterizer); the edges of each range are still read.
+TEST(ParticleDescription, RefusesSizesCountsLifespansAndRatesPastTheScreen) {
+    const std::vector<std::pair<std::string, const char*>> refused = {
+        {"<key>startParticleSize</key><real>1e9</real>", "startParticleSize 1e+09"},
+        {"<key>finishParticleSize</key><real>3e38</real>", "finishParticleSize 3e+38"},
+        {"<key>startParticleSize</key><real>inf</real>", "startParticleSize inf"},
+        {"<key>startParticleSize</key><real>-5</real>", "startParticleSize -5"},
+        {"<key>finishParticleSize</key><real>2049</real>", "finishParticleSize 2049"},
+        {"<key>startParticleSizeVariance</key><real>-1e9</real>", "startParticleSizeVariance"},
+        {"<key>finishParticleSizeVariance</key><real>1e9</real>", "finishParticleSizeVariance"},
+        {"<key>maxParticles</key><real>1e300</real>", "maxParticles 1e+300"},
+        {"<key>maxParticles</key><integer>10001</integer>", "maxParticles 10001"},
+        {"<key>maxParticles</key><integer>-1</integer>", "maxParticles -1"},
+        {"<key>particleLifespan</key><real>61</real>", "particleLifespan 61"},
+        {"<key>particleLifespan</key><real>-1</real>", "particleLifespan -1"},
+        {"<key>particleLifespanVariance</key><real>1e30</real>", "particleLifespanVariance"},
+        {"<key>maxParticles</key><integer>1000</integer>"
+         "<key>particleLifespan</key><real>0.001</real>",
+         "a second"},
+    };
+    for (const auto& [keys, reason] : refused) {
+        SCOPED_TRACE(keys);
+        rt::ParticleDescription d;
+        std::string error;
+        EXPECT_FALSE(rt::parseParticleDescription(parse(keys), d, error));
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    rt::ParticleDescription d;
+    std::string error;
+    ASSERT_TRUE(rt::parseParticleDescription(parse("<key>startParticleSize</key><real>2048</real>"
+                                                   "<key>finishParticleSize</key><real>-1</real>"
+                                                   "<key>maxParticles</key><integer>10000</integer>"
+                                                   "<key>particleLifespan</key><real>60</real>"),
+                                             d, error))
+        << error;
+    EXPECT_FLOAT_EQ(d.startParticleSize, 2048);
+    EXPECT_FLOAT_EQ(d.finishParticleSize, -1);
+    EXPECT_FLOAT_EQ(d.maxParticles, 10000);
+    EXPECT_FLOAT_EQ(d.particleLifespan, 60);
 }
 
 }  // namespace

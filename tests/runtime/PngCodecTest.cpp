@@ -235,7 +235,7 @@ TEST(PngCodec, RefusesAHeaderItsDataCannotFillBeforeAllocating) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(rt::encodePng(gradient(9, 9), bytes));
     ASSERT_LT(bytes.size(), 1024u);
-    for (const std::uint32_t side : {8192u, 2048u}) {
+    for (const std::uint32_t side : {4096u, 2048u}) {
         SCOPED_TRACE(side);
         for (int i = 0; i < 4; ++i) {
             bytes[16 + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));  // width
@@ -247,6 +247,63 @@ TEST(PngCodec, RefusesAHeaderItsDataCannotFillBeforeAllocating) {
         std::string error;
         EXPECT_FALSE(rt::decodePng(bytes.data(), bytes.size(), image, error));
         EXPECT_NE(error.find("cannot come from"), std::string::npos) << error;
+        EXPECT_TRUE(image.empty());
+    }
+}
+
+// A picture is at most 4096 pixels a side, whatever its file: a real one just past the limit and
+// a header claiming 8192 x 8192 are refused alike, with the limit in the reason.
+TEST(PngCodec, RefusesPicturesPastTheSideLimit) {
+    struct Case {
+        int width, height;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{4096, 1, true}, Case{1, 4096, true}, Case{4097, 1, false}, Case{1, 4097, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(rt::encodePng(gradient(c.width, c.height), bytes));
+        rt::Image image;
+        std::string error;
+        EXPECT_EQ(rt::decodePng(bytes.data(), bytes.size(), image, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("at most 4096 pixels a side"), std::string::npos) << error;
+            EXPECT_TRUE(image.empty());
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(rt::encodePng(gradient(9, 9), bytes));
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<std::uint8_t>(8192u >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<std::uint8_t>(8192u >> (24 - 8 * i));
+    }
+    const uLong crc = ::crc32(0, bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    rt::Image image;
+    std::string error;
+    EXPECT_FALSE(rt::decodePng(bytes.data(), bytes.size(), image, error));
+    EXPECT_NE(error.find("PNG too large (8192 x 8192)"), std::string::npos) << error;
+}
+
+// A 61-byte file whose second chunk claims almost 2 GB: refused from the claim alone, naming the
+// chunk, whatever kind it is (a text chunk once had another library allocate all of it).
+TEST(PngCodec, RefusesAChunkThatClaimsMoreThanTheFileHolds) {
+    std::vector<std::uint8_t> header;
+    ASSERT_TRUE(rt::encodePng(gradient(1, 1), header));
+    header.resize(33);  // the signature and the IHDR chunk, whole
+    for (const char* type : {"tEXt", "zTXt", "iCCP", "IDAT", "abCd"}) {
+        SCOPED_TRACE(type);
+        std::vector<std::uint8_t> bytes = header;
+        for (const std::uint8_t b : {0x7F, 0x00, 0x00, 0x14}) bytes.push_back(b);
+        bytes.insert(bytes.end(), type, type + 4);
+        while (bytes.size() < 61) bytes.push_back('x');
+        rt::Image image;
+        std::string error;
+        EXPECT_FALSE(rt::decodePng(bytes.data(), bytes.size(), image, error));
+        EXPECT_NE(error.find(std::string(type) + " chunk claims 2130706452 bytes, more than the "
+                                                 "file holds"),
+                  std::string::npos)
+            << error;
         EXPECT_TRUE(image.empty());
     }
 }

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "LibpngReference.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/Inflate.h"
 #include "runtime/resources/PngCodec.h"
@@ -34,7 +35,7 @@ TEST(PngDecoder, GivesTheSamePixelsAsLibpngForEveryShippedPicture) {
             const std::vector<std::uint8_t> bytes = readFile(entry.path());
             rt::Image expected, actual;
             std::string e1, e2;
-            const bool ok = rt::decodePngLibpng(bytes.data(), bytes.size(), expected, e1);
+            const bool ok = reference::decodePngLibpng(bytes.data(), bytes.size(), expected, e1);
             ASSERT_EQ(rt::decodePngBuiltIn(bytes.data(), bytes.size(), actual, e2), ok)
                 << entry.path() << e2;
             EXPECT_EQ(actual.width, expected.width) << entry.path();
@@ -73,7 +74,7 @@ TEST(PngDecoder, ConvertsPaletteGreyDeepAndInterlacedPicturesAsLibpngDoes) {
     for (const auto* png : {&kPalette, &kGreyAlpha, &kInterlacedRgb}) {
         rt::Image expected, actual;
         std::string error;
-        ASSERT_TRUE(rt::decodePngLibpng(png->data(), png->size(), expected, error)) << error;
+        ASSERT_TRUE(reference::decodePngLibpng(png->data(), png->size(), expected, error)) << error;
         ASSERT_TRUE(rt::decodePngBuiltIn(png->data(), png->size(), actual, error)) << error;
         EXPECT_EQ(actual.width, expected.width);
         EXPECT_EQ(actual.rgba, expected.rgba);
@@ -215,7 +216,7 @@ TEST(PngPlacement, BothReadersGiveWhereATrimmedPictureSits) {
         const std::vector<std::uint8_t> png = pictureWith(c.chunks);
         rt::Image libpng, ours;
         std::string e1, e2;
-        EXPECT_EQ(rt::decodePngLibpng(png.data(), png.size(), libpng, e1), c.ok) << e1;
+        EXPECT_EQ(reference::decodePngLibpng(png.data(), png.size(), libpng, e1), c.ok) << e1;
         EXPECT_EQ(rt::decodePngBuiltIn(png.data(), png.size(), ours, e2), c.ok) << e2;
         for (const rt::Image* image : {&libpng, &ours}) {
             if (!c.ok) {

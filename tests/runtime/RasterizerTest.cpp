@@ -206,6 +206,40 @@ TEST(Rasterizer, SkipsWhatCannotShowAndClipsAtTheEdges) {
     }
 }
 
+// Quads of any finite size, turned or not, textured or solid, reach no conversion to int that
+// overflows (a star burst of particles sized 1e9 once did), and the fast paths agree with the
+// per-pixel loop on them.
+TEST(Rasterizer, QuadsOfAnyFiniteSizeDrawWithoutOverflow) {
+    const rt::Texture texture =
+        textureOf(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {255, 255, 255, 0}});
+    rt::RenderList list;
+    for (const float side : {1e6f, 1e9f, 1e12f, 1e20f, 1e30f, 3e38f}) {
+        for (const float degrees : {0.0f, 0.001f, 30.0f, 89.999f}) {
+            for (const rt::Texture* t : {&texture, static_cast<const rt::Texture*>(nullptr)}) {
+                const float c = std::cos(degrees * 3.14159265f / 180),
+                            sn = std::sin(degrees * 3.14159265f / 180);
+                rt::RenderQuad q = box(0, 0, 1, 1, t);
+                const float half = side / 2;
+                const float corners[4][2] = {
+                    {-half, -half}, {half, -half}, {half, half}, {-half, half}};
+                for (int k = 0; k < 4; ++k) {
+                    q.pos[k] = {320 + corners[k][0] * c - corners[k][1] * sn,
+                                480 + corners[k][0] * sn + corners[k][1] * c};
+                }
+                q.color = {200, 100, 50, 100};
+                q.blend = degrees > 1 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+                list.add(q);
+            }
+        }
+    }
+    rt::Image fast = sized(64, 96), slow = sized(64, 96);
+    rt::Rasterizer().draw(list, fast, {640, 960});
+    rt::raster::drawPerPixel(list, slow, {640, 960});
+    EXPECT_TRUE(fast.rgba == slow.rgba);
+    // The million-unit square covers the whole frame, whatever else drew over it.
+    EXPECT_NE(at(fast, 32, 48), (Rgba{0, 0, 0, 255}));
+}
+
 TEST(Rasterizer, TheSameListAlwaysGivesTheSameBytes) {
     std::vector<Rgba> texels;
     for (int i = 0; i < 16 * 16; ++i)

@@ -236,6 +236,57 @@ TEST_F(ResourceCacheTest, ResolvesParticlePicturesAndFallsBackVisibly) {
     EXPECT_EQ(m_missing, (std::vector<std::string>{"fx/gone.png", "fx/broken.plist"}));
 }
 
+// A description whose embedded picture cannot be used and whose named picture is absent has no
+// picture at all: a missing asset (the named one, or the description itself when it names none),
+// drawn with the soft dot, whatever broke the embedded one.
+TEST_F(ResourceCacheTest, ParticlePicturesThatCannotBeHadAreMissingAssets) {
+    const std::string gzipCut = "H4sIAAAAAAAAA+3BAQ0AAADCoP";  // a gzip stream cut short
+    // A 2 x 4097 picture, zlib-packed, as particle editors embed one: past the side limit.
+    rt::Image tall;
+    tall.width = 2;
+    tall.height = 4097;
+    tall.rgba.assign(2u * 4097u * 4u, 200);
+    std::vector<std::uint8_t> tallPng;
+    ASSERT_TRUE(rt::encodePng(tall, tallPng));
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string tallBase64;
+    for (std::size_t i = 0; i < tallPng.size(); i += 3) {
+        const std::uint32_t n = static_cast<std::uint32_t>(tallPng[i]) << 16 |
+                                (i + 1 < tallPng.size() ? tallPng[i + 1] << 8 : 0) |
+                                (i + 2 < tallPng.size() ? tallPng[i + 2] : 0);
+        tallBase64 += kDigits[n >> 18 & 63];
+        tallBase64 += kDigits[n >> 12 & 63];
+        tallBase64 += i + 1 < tallPng.size() ? kDigits[n >> 6 & 63] : '=';
+        tallBase64 += i + 2 < tallPng.size() ? kDigits[n & 63] : '=';
+    }
+    struct Case {
+        const char* name;
+        std::string embedded;
+        bool named;
+    };
+    const std::vector<Case> cases = {{"bad-base64", "%%%not base64", true},
+                                     {"cut-gzip", gzipCut, true},
+                                     {"too-large", tallBase64, true},
+                                     {"unnamed-cut-gzip", gzipCut, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("fx/") + c.name + ".plist";
+        put(path, std::string("<plist><dict>") +
+                      (c.named ? "<key>textureFileName</key><string>gone.png</string>" : "") +
+                      "<key>textureImageData</key><string>" + c.embedded +
+                      "</string></dict></plist>");
+        m_cache.reset();
+        m_missing.clear();
+        m_log.errors.clear();
+        const rt::ParticleDescription* d = cache().particleDescription(path);
+        EXPECT_EQ(d->texture, cache().softDot());
+        EXPECT_EQ(m_missing, (std::vector<std::string>{c.named ? "fx/gone.png" : path}));
+        ASSERT_EQ(m_log.errors.size(), 1u);
+        EXPECT_NE(m_log.errors[0].find(path), std::string::npos) << m_log.errors[0];
+    }
+}
+
 TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnceWhenFirstPlayed) {
     put("sounds/ok.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     put("sounds/ok.mp3", "ID3\x04\0\0\0\0\0\0");
