@@ -7,6 +7,7 @@
 #include "runtime/resources/AtlasData.h"
 #include "runtime/resources/Plist.h"
 #include "runtime/resources/PngCodec.h"
+#include "runtime/resources/SoundCheck.h"
 
 namespace rt {
 
@@ -61,30 +62,10 @@ void ResourceCache::reportMissing(const std::string& path, const std::string& re
     if (m_missingAssetHandler) m_missingAssetHandler(path);
 }
 
-namespace {
-
-// The first bytes of the sound formats the hosts decode.
-// Enough for every tag looksLikeSound reads.
-constexpr std::size_t kSoundHeaderBytes = 12;
-
-bool looksLikeSound(const std::vector<std::uint8_t>& b) {
-    auto at = [&](std::size_t i, const char* tag) {
-        return b.size() >= i + 4 && std::memcmp(b.data() + i, tag, 4) == 0;
-    };
-    if (at(0, "RIFF") && at(8, "WAVE")) return true;
-    if (at(0, "OggS")) return true;
-    if (b.size() >= 3 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') return true;
-    return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;  // an MPEG audio frame
-}
-
-}  // namespace
-
 std::string ResourceCache::soundProblem(const std::string& path) const {
-    // The header is all the check needs; reading a whole sound here cost a frame its budget.
-    std::vector<std::uint8_t> bytes;
-    if (!m_files->readStart(path, kSoundHeaderBytes, bytes)) return "file not found or unreadable";
-    if (!looksLikeSound(bytes)) return "not a WAV, MP3 or Ogg sound";
-    return {};
+    // Only the start is read, up to the first sound data: reading whole sounds here cost a frame
+    // its budget.
+    return rt::soundProblem(*m_files, path);
 }
 
 void ResourceCache::checkSoundsAhead(const std::string& folder) {

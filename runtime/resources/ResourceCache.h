@@ -58,9 +58,10 @@ public:
 
     void setMissingAssetHandler(std::function<void(const std::string& path)> handler);
 
-    // Whether a sound the game is about to play is there and starts like a WAV, MP3 or Ogg file;
-    // one that is not is reported like a missing picture (hosts play sounds themselves, so this
-    // is how a missing sound reaches the event log on every host). Each path is read once.
+    // Whether a sound the game is about to play is there and holds sound every host can play (see
+    // rt::soundProblem); one that does not is reported like a missing picture (hosts play sounds
+    // themselves, so this is how a missing sound reaches the event log on every host). Each path is
+    // read once.
     bool checkSound(const std::string& path);
     // Looks at every sound file under `folder` now (at launch, say) rather than in the frame that
     // first plays it, where opening a file took up to a twelfth of a frame's work budget. Nothing

@@ -8,6 +8,7 @@
 
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/ResourceCache.h"
+#include "runtime/resources/SoundCheck.h"
 
 namespace {
 
@@ -287,11 +288,98 @@ TEST_F(ResourceCacheTest, ParticlePicturesThatCannotBeHadAreMissingAssets) {
     }
 }
 
+// A PCM WAV: its format, then a data chunk of `frames` sample frames.
+std::string wav(int bits, int channels, int frames, std::uint32_t claimed = 0xFFFFFFFF) {
+    auto le = [](std::uint32_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+        return out;
+    };
+    const int block = channels * bits / 8;
+    const std::uint32_t data = static_cast<std::uint32_t>(block * frames);
+    std::string out = "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) +
+                      le(static_cast<std::uint32_t>(channels), 2) + le(44100, 4) +
+                      le(44100u * static_cast<std::uint32_t>(block), 4) +
+                      le(static_cast<std::uint32_t>(block), 2) +
+                      le(static_cast<std::uint32_t>(bits), 2) + "data" +
+                      le(claimed == 0xFFFFFFFF ? data : claimed, 4);
+    return out + std::string(data, '\x01');
+}
+
+// An ID3v2 tag of `size` bytes after its header.
+std::string id3(int size) {
+    std::string out = "ID3\x04";
+    out += std::string(2, '\0');
+    for (int shift : {21, 14, 7, 0}) out += static_cast<char>(size >> shift & 0x7F);
+    return out + std::string(static_cast<std::size_t>(size), 'T');
+}
+
+// One MPEG-1 layer III frame, 64 kbit/s at 44.1 kHz: 208 bytes.
+std::string mp3Frame() {
+    return std::string("\xff\xfb\x50\xc4", 4) + std::string(204, 'U');
+}
+
+// An Ogg page holding one packet.
+std::string oggPage(const std::string& packet) {
+    std::string out("OggS\0\x02", 6);
+    out += std::string(20, '\0');
+    out += '\x01';
+    out += static_cast<char>(packet.size());
+    return out + packet;
+}
+
+// The sounds no host can play although they start like one: each is refused with its reason,
+// and the smallest real ones pass.
+TEST(SoundCheck, RefusesSoundsThatOnlyStartLikeOne) {
+    const std::string header44 = wav(16, 2, 0).substr(0, 44);
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {std::string("RIFF\x04\0\0\0WAVE", 12), "a WAV without a format"},
+        {header44, "a WAV without sound"},
+        {wav(16, 2, 0, 4000), "a WAV cut short before its sound"},
+        {wav(16, 1, 4).replace(20, 2, std::string("\x02\0", 2)), "compressed format"},
+        {wav(12, 1, 4), "damaged"},
+        {id3(30), "an MP3 with a tag and no sound"},
+        {id3(30) + mp3Frame().substr(0, 100), "an MP3 cut short in its first frame"},
+        {id3(30) + "not a frame", "not a WAV, MP3 or Ogg sound"},
+        {std::string("\xff\xfb\xf0\xc4", 4) + std::string(500, 'U'), "not a WAV"},
+        {oggPage("\x01vorbis"), "an Ogg file without sound"},
+        {oggPage("Speex   ") + oggPage("x"), "not every host decodes"},
+        {"RIF", "not a WAV"},
+        {"", "not a WAV"},
+    };
+    for (const auto& [bytes, reason] : refused) {
+        SCOPED_TRACE(reason);
+        std::size_t need = 1;
+        const std::string problem =
+            rt::soundProblemIn(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), true, need);
+        EXPECT_NE(problem.find(reason), std::string::npos) << problem;
+    }
+    for (const std::string& good : {wav(16, 2, 1), wav(8, 1, 3), mp3Frame(), id3(5000) + mp3Frame(),
+                                    oggPage("OpusHead") + oggPage("OpusTags")}) {
+        std::size_t need = 1;
+        EXPECT_EQ(
+            rt::soundProblemIn(std::vector<std::uint8_t>(good.begin(), good.end()), true, need),
+            "");
+    }
+}
+
+// A long tag before the first frame is read past, however far into the file it reaches.
+TEST_F(ResourceCacheTest, SoundsAreReadAsFarAsTheirFirstData) {
+    put("sounds/tagged.mp3", id3(100000) + mp3Frame());
+    put("sounds/tag-only.mp3", id3(100000));
+    put("sounds/notes-first.wav", wav(16, 1, 2).insert(12, "LIST" + std::string("\x40\x9c\0\0", 4) +
+                                                               std::string(40000, 'n')));
+    EXPECT_TRUE(cache().checkSound("sounds/tagged.mp3"));
+    EXPECT_TRUE(cache().checkSound("sounds/notes-first.wav"));
+    EXPECT_FALSE(cache().checkSound("sounds/tag-only.mp3"));
+    EXPECT_EQ(m_missing, (std::vector<std::string>{"sounds/tag-only.mp3"}));
+}
+
 TEST_F(ResourceCacheTest, SoundsThatAreAbsentOrNotSoundsAreReportedOnceWhenFirstPlayed) {
-    put("sounds/ok.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-    put("sounds/ok.mp3", "ID3\x04\0\0\0\0\0\0");
-    put("sounds/frame.mp3", "\xff\xfb\x90\x64");
-    put("sounds/ok.ogg", "OggS\0\x02");
+    put("sounds/ok.wav", wav(16, 1, 4));
+    put("sounds/ok.mp3", id3(20) + mp3Frame());
+    put("sounds/frame.mp3", mp3Frame() + mp3Frame());
+    put("sounds/ok.ogg", oggPage("\x01vorbis") + oggPage("\x03vorbis"));
     put("sounds/halved.wav", "RIF");
     put("sounds/noise.mp3", "\x13\x37 not a sound at all");
     put("sounds/notes.txt", "not looked at");
