@@ -87,6 +87,7 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_resources = std::make_unique<ResourceCache>(std::move(setup.assets), m_log);
     m_keepDecodedBytes = setup.loading.keepDecodedBytes;
     m_resources->setKeepDecodedBytes(m_keepDecodedBytes);
+    m_resources->setDecodedBudget(setup.loading.decodedBudgetBytes);
     m_resources->setDecodeThreads(setup.loading.decodeThreads);
     m_resources->setMissingAssetHandler(
         [this](const std::string& path) { m_events.missingAsset(path); });

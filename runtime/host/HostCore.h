@@ -26,6 +26,9 @@ namespace rt {
 struct LoadingProfile {
     std::size_t keepDecodedBytes = 0;  // ResourceCache::setKeepDecodedBytes
     int decodeThreads = 0;             // ResourceCache::setDecodeThreads; 0 for none
+    // ResourceCache::setDecodedBudget: the most decoded pixels held at once, past which a picture
+    // is refused as a missing asset (the whole game peaks at a tenth of each).
+    std::size_t decodedBudgetBytes = std::size_t{128} << 20;
 
     // Every picture a scene leaves released, each decoded when asked, on the asking thread: the
     // smallest device and a host without threads; the tests, so that every release and every
@@ -33,9 +36,11 @@ struct LoadingProfile {
     static LoadingProfile smallest() { return {}; }
     // A phone has a few cores and some memory: two workers, and 32 MB kept, enough for the
     // level map (visited between every level) and the pictures the mini-games share.
-    static LoadingProfile phone() { return {std::size_t{32} << 20, 2}; }
+    static LoadingProfile phone() { return {std::size_t{32} << 20, 2, std::size_t{192} << 20}; }
     // A desktop keeps every picture of the game decoded and decodes on three cores.
-    static LoadingProfile desktop() { return {std::size_t{512} << 20, 3}; }
+    static LoadingProfile desktop() {
+        return {std::size_t{512} << 20, 3, std::size_t{1024} << 20};
+    }
     // "smallest", "phone" or "desktop"; false for any other name.
     static bool named(const std::string& name, LoadingProfile& out);
 };

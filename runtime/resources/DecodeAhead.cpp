@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/resources/PngCodec.h"
+#include "runtime/resources/PngDecoder.h"
 
 namespace rt {
 
@@ -22,13 +23,19 @@ DecodeAhead::~DecodeAhead() {
 }
 
 bool DecodeAhead::decodeFile(const AssetSource& files, const std::string& path, Image& image,
-                             std::string& error) {
+                             std::string& error, const AdmitPicture& admit,
+                             std::uint32_t& claimedWidth, std::uint32_t& claimedHeight) {
+    claimedWidth = claimedHeight = 0;
     std::vector<std::uint8_t> bytes;
     if (!files.read(path, bytes)) {
         error = AssetSource::isSafePath(path) ? "file not found or unreadable"
                                               : "path outside the asset folder";
         return false;
     }
+    if (readPngSize(bytes.data(), bytes.size(), claimedWidth, claimedHeight) && admit &&
+        claimedWidth <= kMaxPngSide && claimedHeight <= kMaxPngSide &&
+        !admit(claimedWidth, claimedHeight, error))
+        return false;
     return decodePng(bytes.data(), bytes.size(), image, error);
 }
 
@@ -50,7 +57,8 @@ void DecodeAhead::enqueue(const std::string& path, unsigned epoch) {
     m_wake.notify_one();
 }
 
-bool DecodeAhead::take(const std::string& path, Image& image, std::string& error, bool& ok) {
+bool DecodeAhead::take(const std::string& path, Image& image, std::string& error, bool& ok,
+                       std::uint32_t& claimedWidth, std::uint32_t& claimedHeight) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = m_jobs.find(path);
     if (found == m_jobs.end()) return false;
@@ -72,6 +80,9 @@ bool DecodeAhead::take(const std::string& path, Image& image, std::string& error
         job->abandoned = true;  // the asker counts the pixels it takes
         m_done.wait(lock, [&] { return job->done; });
     }
+    if (job->skipped) return false;
+    claimedWidth = job->claimedWidth;
+    claimedHeight = job->claimedHeight;
     image = std::move(job->image);
     error = std::move(job->error);
     ok = job->ok;
@@ -112,13 +123,33 @@ void DecodeAhead::work() {
         }
         Image image;
         std::string error;
-        const bool ok = decodeFile(*m_files, job->path, image, error);
+        // Room for the pixels is taken before they are decoded; past the budget the picture is
+        // left to the asker, who refuses it or finds room.
+        std::size_t reserved = 0;
+        bool skipped = false;
+        std::uint32_t claimedWidth = 0, claimedHeight = 0;
+        const bool ok = decodeFile(
+            *m_files, job->path, image, error,
+            [&](std::uint32_t w, std::uint32_t h, std::string&) {
+                const std::size_t need = static_cast<std::size_t>(w) * h * 4;
+                if (!m_bytes->tryAdd(need)) {
+                    skipped = true;
+                    return false;
+                }
+                reserved = need;
+                return true;
+            },
+            claimedWidth, claimedHeight);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!job->abandoned) {
+            m_bytes->remove(reserved);
+            if (!job->abandoned && !skipped) {
                 m_bytes->add(image.rgba.size());
                 job->counted = true;
             }
+            job->skipped = skipped;
+            job->claimedWidth = claimedWidth;
+            job->claimedHeight = claimedHeight;
             job->image = std::move(image);
             job->error = std::move(error);
             job->ok = ok;

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,12 +33,40 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_peak;
     }
+    std::size_t now() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_now;
+    }
+    // The most that may be held at once; 0 for no limit.
+    void setBudget(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_budget = n;
+    }
+    std::size_t budget() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_budget;
+    }
+    // Counts n more if that stays within the budget: what a worker decodes ahead never takes
+    // room past it.
+    bool tryAdd(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_budget != 0 && (n > m_budget || m_now > m_budget - n)) return false;
+        m_now += n;
+        if (m_now > m_peak) m_peak = m_now;
+        return true;
+    }
 
 private:
     mutable std::mutex m_mutex;
     std::size_t m_now = 0;
     std::size_t m_peak = 0;
+    std::size_t m_budget = 0;
 };
+
+// The size a picture file's header claims, seen before it is decoded: `admit` may refuse it (with
+// the reason in `error`), and then nothing is allocated for its pixels.
+using AdmitPicture =
+    std::function<bool(std::uint32_t width, std::uint32_t height, std::string& error)>;
 
 // Reads and decodes pictures on worker threads before anyone asks for them, so that a scene
 // being built finds most of its pictures ready. It changes nothing anyone sees: a picture asked
@@ -54,15 +83,20 @@ public:
     // Queues the path unless it is queued or decoded already; a path queued in an earlier epoch
     // and not yet started counts as queued now, so that it is not dropped as stale.
     void enqueue(const std::string& path, unsigned epoch);
-    // The result for a queued path, waiting while a worker decodes it; false when the path was
-    // never queued or no worker has started it (it is then dropped: the caller decodes it).
-    bool take(const std::string& path, Image& image, std::string& error, bool& ok);
+    // The result for a queued path, waiting while a worker decodes it, with the size its header
+    // claims (0 x 0 without one); false when the path was never queued, no worker has started it
+    // or it did not fit in the budget (it is then dropped: the caller decodes it).
+    bool take(const std::string& path, Image& image, std::string& error, bool& ok,
+              std::uint32_t& claimedWidth, std::uint32_t& claimedHeight);
     // Forgets every result not taken since before `epoch`, and the queue of those not started.
     void dropOlderThan(unsigned epoch);
 
-    // The one way a picture file is read and decoded, here and on the asking thread alike.
+    // The one way a picture file is read and decoded, here and on the asking thread alike. The
+    // size its header claims is given back and, unless past the largest side read at all (the
+    // decoder's refusal says so), shown to `admit` first.
     static bool decodeFile(const AssetSource& files, const std::string& path, Image& image,
-                           std::string& error);
+                           std::string& error, const AdmitPicture& admit,
+                           std::uint32_t& claimedWidth, std::uint32_t& claimedHeight);
 
 private:
     struct Job {
@@ -72,7 +106,9 @@ private:
         bool done = false;
         bool counted = false;    // its pixels are in the byte count until taken or dropped
         bool abandoned = false;  // taken before it was done, or dropped: not counted when done
+        bool skipped = false;    // past the budget: left for the asker to decode, or refuse
         bool ok = false;
+        std::uint32_t claimedWidth = 0, claimedHeight = 0;
         Image image;
         std::string error;
     };

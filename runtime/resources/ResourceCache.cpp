@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/resources/AtlasData.h"
 #include "runtime/resources/Plist.h"
 #include "runtime/resources/PngCodec.h"
+#include "runtime/resources/PngDecoder.h"
 #include "runtime/resources/SoundCheck.h"
 
 namespace rt {
@@ -105,10 +107,46 @@ Texture* ResourceCache::addTexture(const std::string& path, Image image, bool pl
     return raw;
 }
 
-bool ResourceCache::decode(const std::string& path, Image& image, std::string& error) {
+std::string ResourceCache::overBudget(std::uint32_t width, std::uint32_t height) const {
+    const std::size_t budget = m_bytes->budget();
+    const std::size_t need = static_cast<std::size_t>(width) * height * 4;
+    if (budget == 0 || (need <= budget && m_decodedBytes <= budget - need)) return {};
+    auto mb = [](std::size_t n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(n) / (1 << 20));
+        return std::string(text);
+    };
+    return "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+           mb(need) + " decoded) would pass the " + mb(budget) +
+           " the loading profile holds for decoded pictures, " + mb(m_decodedBytes) + " of it held";
+}
+
+bool ResourceCache::decode(const std::string& path, Image& image, std::string& error,
+                           bool budgeted) {
+    // Whether a picture fits is judged here, on the asking thread, from the pictures the cache
+    // holds: the same answer whether a worker decoded it ahead or not.
     bool ok = false;
-    if (m_ahead && m_ahead->take(path, image, error, ok)) return ok;
-    return DecodeAhead::decodeFile(*m_files, path, image, error);
+    std::uint32_t w = 0, h = 0;
+    if (m_ahead && m_ahead->take(path, image, error, ok, w, h)) {
+        const std::string refusal =
+            budgeted && w <= kMaxPngSide && h <= kMaxPngSide ? overBudget(w, h) : "";
+        if (!refusal.empty()) {
+            image = Image{};
+            error = refusal;
+            return false;
+        }
+        // Results waiting to be taken make room for what is asked for.
+        if (m_bytes->budget() != 0 && m_bytes->now() + image.rgba.size() > m_bytes->budget())
+            m_ahead->dropOlderThan(m_epoch + 1);
+        return ok;
+    }
+    return DecodeAhead::decodeFile(
+        *m_files, path, image, error,
+        [this, budgeted](std::uint32_t width, std::uint32_t height, std::string& why) {
+            why = budgeted ? overBudget(width, height) : std::string();
+            return why.empty();
+        },
+        w, h);
 }
 
 void ResourceCache::setDecodeThreads(int threads) {
@@ -163,7 +201,7 @@ const Texture* ResourceCache::texture(const std::string& path) {
     decodeFolderAhead(path);
     Image image;
     std::string error;
-    const bool ok = decode(path, image, error);
+    const bool ok = decode(path, image, error, true);
     if (!ok) {
         reportMissing(path, error);
         image = placeholderImage();
@@ -217,7 +255,7 @@ void ResourceCache::reload(Texture& texture) {
     Image image;
     std::string error;
     const Image& was = texture.image;
-    if (!decode(texture.path, image, error) || image.width != was.width ||
+    if (!decode(texture.path, image, error, false) || image.width != was.width ||
         image.height != was.height || image.offsetX != was.offsetX ||
         image.offsetY != was.offsetY || image.sourceWidth != was.sourceWidth ||
         image.sourceHeight != was.sourceHeight) {
@@ -397,7 +435,14 @@ const ParticleDescription* ResourceCache::particleDescription(const std::string&
         } else if (!description->textureImageBytes.empty()) {
             Image image;
             const std::vector<std::uint8_t>& png = description->textureImageBytes;
-            if (decodePng(png.data(), png.size(), image, error)) {
+            std::uint32_t w = 0, h = 0;
+            const std::string refusal =
+                readPngSize(png.data(), png.size(), w, h) && w <= kMaxPngSide && h <= kMaxPngSide
+                    ? overBudget(w, h)
+                    : std::string();
+            if (!refusal.empty()) {
+                problem = "its embedded picture: " + refusal;
+            } else if (decodePng(png.data(), png.size(), image, error)) {
                 description->texture =
                     addTexture(plistPath + "#textureImageData", std::move(image), false);
             } else {

@@ -76,6 +76,12 @@ public:
     void releaseUnused(const std::unordered_set<const Texture*>& inUse);
     // 0 (the default) releases everything unused: the choice for small devices.
     void setKeepDecodedBytes(std::size_t bytes) { m_keepDecodedBytes = bytes; }
+    // The most decoded pixels held at once (0, the default: no limit). A picture whose header
+    // claims more than is left is not decoded: it is a missing asset, shown as the placeholder,
+    // and what is decoded ahead never takes room past the budget. A released picture decoded
+    // again for drawing is not refused: it was held before. The placeholders of refused pictures
+    // (64 x 64 each, one a path) are not decodes and are not refused either.
+    void setDecodedBudget(std::size_t bytes) { m_bytes->setBudget(bytes); }
     // With threads, the first picture asked for from a top-level folder (a scene's own) has the
     // folder's other pictures decoded ahead on that many workers; 0 (the default) decodes each
     // when asked, for hosts without threads.
@@ -111,7 +117,10 @@ private:
 
     Texture* addTexture(const std::string& path, Image image, bool placeholder);
     void reportMissing(const std::string& path, const std::string& reason);
-    bool decode(const std::string& path, Image& image, std::string& error);
+    // `budgeted`: refused past the decoded budget (everything but a released picture again).
+    bool decode(const std::string& path, Image& image, std::string& error, bool budgeted);
+    // Why a picture of that size does not fit in the budget now; empty when it does.
+    std::string overBudget(std::uint32_t width, std::uint32_t height) const;
     void decodeFolderAhead(const std::string& path);
     std::string soundProblem(const std::string& path) const;
     void countDecoded(const Image& image);

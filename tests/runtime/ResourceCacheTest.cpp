@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "runtime/host/HostCore.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/ResourceCache.h"
 #include "runtime/resources/SoundCheck.h"
@@ -529,6 +530,65 @@ TEST_F(ResourceCacheTest, PicturesDecodedAheadAreWhatDecodingOnTheSpotGives) {
         EXPECT_EQ(ahead.errors, plain.errors);
     }
     EXPECT_EQ(plain.missing, (std::vector<std::string>{"scene/broken.png", "scene/missing.png"}));
+}
+
+// Past the decoded budget a picture is refused before it is decoded: a missing asset with the
+// reason, shown as the placeholder, the same ones with workers decoding ahead or not, and the
+// pixels held (results decoded ahead included) never pass the budget.
+TEST_F(ResourceCacheTest, PicturesPastTheDecodedBudgetAreRefusedAndReported) {
+    constexpr std::size_t kPicture = 256 * 256 * 4;
+    for (int i = 0; i < 6; ++i) putPng("big/p" + std::to_string(i) + ".png", 256, 256, 1);
+    putPng("big/small.png", 8, 8, 2);
+    constexpr std::size_t kBudget = 3 * kPicture + kPicture / 2;
+    struct Seen {
+        std::vector<std::string> missing;
+        std::vector<bool> placeholders;
+    };
+    auto play = [&](int threads) {
+        m_cache.reset();
+        m_missing.clear();
+        m_log.errors.clear();
+        cache().setDecodedBudget(kBudget);
+        cache().setDecodeThreads(threads);
+        Seen seen;
+        for (const char* path : {"big/p0.png", "big/p1.png", "big/p2.png", "big/p3.png",
+                                 "big/small.png", "big/p4.png"}) {
+            seen.placeholders.push_back(cache().texture(path)->placeholder);
+        }
+        // Decoded pictures within the budget, and the placeholders of the two refused besides.
+        EXPECT_LE(cache().peakDecodedBytes(), kBudget + 2 * 64 * 64 * 4);
+        seen.missing = m_missing;
+        EXPECT_EQ(m_log.errors.size(), 2u);
+        for (const std::string& e : m_log.errors)
+            EXPECT_NE(e.find("256 x 256 pixels (0.2 MB decoded) would pass the 0.9 MB the "
+                             "loading profile holds for decoded pictures"),
+                      std::string::npos)
+                << e;
+        // Two scene changes later nothing is held, and there is room again.
+        cache().releaseUnused({});
+        cache().releaseUnused({});
+        EXPECT_FALSE(cache().texture("big/p5.png")->placeholder);
+        return seen;
+    };
+    const Seen plain = play(0);
+    EXPECT_EQ(plain.placeholders, (std::vector<bool>{false, false, false, true, false, true}));
+    EXPECT_EQ(plain.missing, (std::vector<std::string>{"big/p3.png", "big/p4.png"}));
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const Seen ahead = play(threads);
+        EXPECT_EQ(ahead.placeholders, plain.placeholders);
+        EXPECT_EQ(ahead.missing, plain.missing);
+    }
+}
+
+// Every loading profile holds a decoded budget with room for what it keeps and a scene besides.
+TEST(LoadingProfile, EachHasADecodedBudgetPastWhatItKeeps) {
+    for (const char* name : {"smallest", "phone", "desktop"}) {
+        SCOPED_TRACE(name);
+        rt::LoadingProfile profile;
+        ASSERT_TRUE(rt::LoadingProfile::named(name, profile));
+        EXPECT_GE(profile.decodedBudgetBytes, profile.keepDecodedBytes + (std::size_t{64} << 20));
+    }
 }
 
 // With a keep budget, leaving scenes releases only what brings the pixels down to it, the
