@@ -38,9 +38,7 @@ struct LoadingProfile {
     // level map (visited between every level) and the pictures the mini-games share.
     static LoadingProfile phone() { return {std::size_t{32} << 20, 2, std::size_t{192} << 20}; }
     // A desktop keeps every picture of the game decoded and decodes on three cores.
-    static LoadingProfile desktop() {
-        return {std::size_t{512} << 20, 3, std::size_t{1024} << 20};
-    }
+    static LoadingProfile desktop() { return {std::size_t{512} << 20, 3, std::size_t{1024} << 20}; }
     // "smallest", "phone" or "desktop"; false for any other name.
     static bool named(const std::string& name, LoadingProfile& out);
 };

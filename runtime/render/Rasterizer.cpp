@@ -855,6 +855,196 @@ void Rasterizer::paint(Color4B clearColor, Image& target) {
     });
 }
 
+namespace {
+
+template <bool kA, bool kU>
+struct Blend {
+    static constexpr bool kAdditive = kA;
+    static constexpr bool kUntinted = kU;
+};
+
+// The one place a quad's blend and tint become the template arguments its runs are compiled for:
+// `draw` is called with a Blend<additive, untinted>.
+template <typename Draw>
+decltype(auto) withBlend(bool additive, bool untinted, Draw&& draw) {
+    if (additive) return untinted ? draw(Blend<true, true>{}) : draw(Blend<true, false>{});
+    return untinted ? draw(Blend<false, true>{}) : draw(Blend<false, false>{});
+}
+
+}  // namespace
+
+struct Rasterizer::Run {
+    const RenderQuad& q;
+    const RasterQuad& s;
+    const TextureCopy* t;
+    bool additive, untinted;
+    float tw, th;             // the texture copy's size, 0 for a solid quad
+    int span;                 // x1 - x0
+    int clipFirst, clipLast;  // the clip's columns, relative to x0
+    int yStart, yEnd;
+    float cx0;  // the first column's centre relative to the quad's origin
+    // Neither turned nor sheared, on screen or in the picture: a column's texel x is the same on
+    // every row (the terms the other axis adds are zeros) and a row's texel y the same at every
+    // pixel, so the columns are worked out once for the quad.
+    bool separable;
+    bool grey = false;
+    int sepFirst = 0, sepLast = -1;  // a separable quad's covered columns
+};
+
+Rasterizer::Run Rasterizer::runOf(const Prepared& p, const Box& clip) {
+    const RasterQuad& s = p.s;
+    const TextureCopy* t = p.texture;
+    return Run{*p.quad,
+               s,
+               t,
+               p.quad->blend == BlendMode::Additive,
+               s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536,
+               t != nullptr ? static_cast<float>(t->width) : 0.0f,
+               t != nullptr ? static_cast<float>(t->height) : 0.0f,
+               s.x1 - s.x0,
+               std::max(clip.x0, s.visitX0) - s.x0,
+               std::min(clip.x1, s.visitX1) - s.x0,
+               std::max(s.y0, clip.y0),
+               std::min(s.y1, clip.y1),
+               static_cast<float>(s.x0) + 0.5f - s.p0x,
+               kSeparable && t != nullptr && !s.texelAligned && s.dsdy == 0.0f && s.dtdx == 0.0f &&
+                   s.fxt == 0.0f && s.fys == 0.0f};
+}
+
+bool Rasterizer::findColumns(Run& r, Scratch& scratch) {
+    const RasterQuad& s = r.s;
+    // t is the same along a row, so the columns covered are the same on every row covered at all.
+    const int from = std::max(0, r.clipFirst), to = std::min(r.span, r.clipLast);
+    const float cy = static_cast<float>(r.yStart) + 0.5f - s.p0y;
+    const float rowS = r.cx0 * s.dsdx + cy * s.dsdy;
+    r.sepFirst = 0;
+    r.sepLast = r.span;
+    raster::narrowSpan(rowS, s.dsdx, r.sepFirst, r.sepLast);
+    r.sepFirst = std::max(r.sepFirst, r.clipFirst);
+    r.sepLast = std::min(r.sepLast, r.clipLast);
+    while (r.sepFirst <= r.sepLast && !coversS(s, rowS, r.sepFirst)) ++r.sepFirst;
+    while (r.sepLast >= r.sepFirst && !coversS(s, rowS, r.sepLast)) --r.sepLast;
+    if (r.sepFirst > r.sepLast) return false;
+    if (from <= to)
+        texelPositions(s, r.cx0 * s.dsdx + cy * s.dsdy, r.cx0 * s.dtdx + cy * s.dtdy, from,
+                       to - from + 1, r.tw, r.th, scratch.columns.data() + from,
+                       scratch.texelY.data());
+#if ORVANTIDE_AVX2_KERNELS
+    r.grey = r.t->grey && haveAvx2();
+    if (r.grey) {
+        const std::size_t room = static_cast<std::size_t>(r.t->stride) + 16;
+        if (scratch.pairs.size() < room) scratch.pairs.resize(room);
+        for (int c = from; c <= to; ++c) {
+            const std::int32_t x = scratch.columns[static_cast<std::size_t>(c)];
+            scratch.index[static_cast<std::size_t>(c)] = (x >> 8) + 1;
+            scratch.weights[static_cast<std::size_t>(c)] = (x & 255) << 16 | (256 - (x & 255));
+        }
+    }
+#endif
+    return true;
+}
+
+void Rasterizer::drawGreyRows([[maybe_unused]] const Run& r, [[maybe_unused]] Image& target,
+                              [[maybe_unused]] Scratch& scratch) {
+#if ORVANTIDE_AVX2_KERNELS
+    const RasterQuad& s = r.s;
+    const std::int32_t* index = scratch.index.data() + r.sepFirst;
+    const std::int32_t* weights = scratch.weights.data() + r.sepFirst;
+    std::int32_t* pairs = scratch.pairs.data();
+    const int count = r.sepLast - r.sepFirst + 1;
+    const int* firstAt = nullptr;
+    if (index[0] <= index[count - 1]) {
+        const int from = index[0], to = index[count - 1] + 1;
+        if (scratch.firstAt.size() < static_cast<std::size_t>(to) + 1)
+            scratch.firstAt.resize(static_cast<std::size_t>(to) + 1);
+        for (int c = from, k = 0; c <= to; ++c) {
+            while (k < count && index[k] < c) ++k;
+            scratch.firstAt[static_cast<std::size_t>(c)] = k;
+        }
+        firstAt = scratch.firstAt.data();
+    }
+    for (int y = r.yStart; y <= r.yEnd; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f - s.p0y;
+        const float rowS = r.cx0 * s.dsdx + cy * s.dsdy;
+        const float rowT = r.cx0 * s.dtdx + cy * s.dtdy;
+        if (!covers(s, rowS, rowT, r.sepFirst)) continue;
+        const std::int32_t iy = texelRow(s, rowS, rowT, r.sepFirst, r.th);
+        std::uint8_t* dst = target.pixel(s.x0 + r.sepFirst, y);
+        withBlend(r.additive, r.untinted, [&](auto b) {
+            greyRun<decltype(b)::kAdditive, decltype(b)::kUntinted>(s, *r.t, index, weights, iy,
+                                                                    dst, count, pairs, firstAt);
+        });
+    }
+#endif
+}
+
+void Rasterizer::drawRow(const Run& r, int y, Image& target, Scratch& scratch) {
+    const RasterQuad& s = r.s;
+    const TextureCopy* t = r.t;
+    const float cy = static_cast<float>(y) + 0.5f - s.p0y;
+    const float rowS = r.cx0 * s.dsdx + cy * s.dsdy;
+    const float rowT = r.cx0 * s.dtdx + cy * s.dtdy;
+    int first = 0, last = r.span;
+    raster::narrowSpan(rowS, s.dsdx, first, last);
+    raster::narrowSpan(rowT, s.dtdx, first, last);
+    first = std::max(first, r.clipFirst);
+    last = std::min(last, r.clipLast);
+    while (first <= last && !covers(s, rowS, rowT, first)) ++first;
+    while (last >= first && !covers(s, rowS, rowT, last)) --last;
+    if (first > last) return;
+    const int count = last - first + 1;
+    std::uint8_t* dst = target.pixel(s.x0 + first, y);
+    if (t == nullptr) {
+        solidRun(r.q, s, dst, count);
+        return;
+    }
+    std::int32_t* xs = scratch.texelX.data();
+    std::int32_t* ys = scratch.texelY.data();
+#if defined(__SSE2__)
+    if (r.separable) {
+        std::int32_t iy = 0, ignored = 0;
+        texelPositions(s, rowS, rowT, first, 1, r.tw, r.th, &ignored, &iy);
+        const std::int32_t* columns = scratch.columns.data() + first;
+        const bool drawn = withBlend(r.additive, r.untinted, [&](auto b) {
+            return separableRun<decltype(b)::kAdditive, decltype(b)::kUntinted>(
+                s, *t, columns, iy, dst, count, scratch.columnMix);
+        });
+        if (drawn) return;
+    }
+#endif
+    if (s.texelAligned) {
+        const int tx = s.x0 + first + s.texelDx, ty = y + s.texelDy;
+        // Every sample sits on a texel centre: the source is the copy's texel row itself.
+        if (tx >= 0 && ty >= 0 && ty < t->height && tx + count <= t->width) {
+            if (t->opaque && r.untinted && !r.additive) {
+                std::memcpy(dst, r.q.texture->image.pixel(tx, ty),
+                            static_cast<std::size_t>(count) * 4);
+            } else {
+                withBlend(r.additive, r.untinted, [&](auto b) {
+                    alignedRun<decltype(b)::kAdditive, decltype(b)::kUntinted>(s, t->at(tx, ty),
+                                                                               dst, count);
+                });
+            }
+            return;
+        }
+        for (int k = 0; k < count; ++k) {
+            xs[k] = (tx + k) * 256;
+            ys[k] = ty * 256;
+        }
+    } else {
+        texelPositions(s, rowS, rowT, first, count, r.tw, r.th, xs, ys);
+    }
+    // Opaque texels drawn untinted over anything replace it: the run is a copy of a texel row.
+    if (t->opaque && r.untinted && !r.additive && straightRun(xs, ys, count, *t)) {
+        std::memcpy(dst, r.q.texture->image.pixel(xs[0] >> 8, ys[0] >> 8),
+                    static_cast<std::size_t>(count) * 4);
+        return;
+    }
+    withBlend(r.additive, r.untinted, [&](auto b) {
+        texturedRun<decltype(b)::kAdditive, decltype(b)::kUntinted>(s, *t, xs, ys, dst, count);
+    });
+}
+
 void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) const {
     if (scratch.texelX.size() < static_cast<std::size_t>(target.width)) {
         scratch.texelX.resize(static_cast<std::size_t>(target.width));
@@ -867,189 +1057,18 @@ void Rasterizer::drawPrepared(Image& target, const Box& clip, Scratch& scratch) 
         // Clipping only skips pixels: every pixel drawn is computed from the quad as it is.
         if (m_rows[i].y1 < clip.y0 || m_rows[i].y0 > clip.y1) continue;
         const Prepared& p = m_prepared[i];
-        const RenderQuad& q = *p.quad;
-        const RasterQuad& s = p.s;
-        if (s.visitX1 < clip.x0 || s.visitX0 > clip.x1) continue;
+        if (p.s.visitX1 < clip.x0 || p.s.visitX0 > clip.x1) continue;
         if (!p.finite) {
-            raster::drawQuadPerPixel(q, s, target, clip.x0, clip.y0, clip.x1, clip.y1);
+            raster::drawQuadPerPixel(*p.quad, p.s, target, clip.x0, clip.y0, clip.x1, clip.y1);
             continue;
         }
-        const TextureCopy* t = p.texture;
-        const bool additive = q.blend == BlendMode::Additive;
-        const bool untinted =
-            s.mulR == 65536 && s.mulG == 65536 && s.mulB == 65536 && s.mulA == 65536;
-        const float tw = t != nullptr ? static_cast<float>(t->width) : 0.0f;
-        const float th = t != nullptr ? static_cast<float>(t->height) : 0.0f;
-        const int span = s.x1 - s.x0;
-        const int clipFirst = std::max(clip.x0, s.visitX0) - s.x0,
-                  clipLast = std::min(clip.x1, s.visitX1) - s.x0;
-        const int yStart = std::max(s.y0, clip.y0), yEnd = std::min(s.y1, clip.y1);
-        const float cx0 = static_cast<float>(s.x0) + 0.5f - s.p0x;
-        // Neither turned nor sheared, on screen or in the picture: a column's texel x is the same
-        // on every row (the terms the other axis adds are zeros) and a row's texel y the same at
-        // every pixel, so the columns are worked out once for the quad.
-        const bool separable = kSeparable && t != nullptr && !s.texelAligned && s.dsdy == 0.0f &&
-                               s.dtdx == 0.0f && s.fxt == 0.0f && s.fys == 0.0f;
-        [[maybe_unused]] bool grey = false;
-        // A separable quad's t is the same along a row, so the columns it covers are the same on
-        // every row it covers at all.
-        int sepFirst = 0, sepLast = -1;
-        if (separable) {
-            const int from = std::max(0, clipFirst), to = std::min(span, clipLast);
-            const float cy = static_cast<float>(yStart) + 0.5f - s.p0y;
-            const float rowS = cx0 * s.dsdx + cy * s.dsdy;
-            sepFirst = 0;
-            sepLast = span;
-            raster::narrowSpan(rowS, s.dsdx, sepFirst, sepLast);
-            sepFirst = std::max(sepFirst, clipFirst);
-            sepLast = std::min(sepLast, clipLast);
-            while (sepFirst <= sepLast && !coversS(s, rowS, sepFirst)) ++sepFirst;
-            while (sepLast >= sepFirst && !coversS(s, rowS, sepLast)) --sepLast;
-            if (sepFirst > sepLast) continue;
-            if (from <= to)
-                texelPositions(s, cx0 * s.dsdx + cy * s.dsdy, cx0 * s.dtdx + cy * s.dtdy, from,
-                               to - from + 1, tw, th, scratch.columns.data() + from,
-                               scratch.texelY.data());
-#if ORVANTIDE_AVX2_KERNELS
-            grey = t->grey && haveAvx2();
-            if (grey) {
-                const std::size_t room = static_cast<std::size_t>(t->stride) + 16;
-                if (scratch.pairs.size() < room) scratch.pairs.resize(room);
-                for (int c = from; c <= to; ++c) {
-                    const std::int32_t x = scratch.columns[static_cast<std::size_t>(c)];
-                    scratch.index[static_cast<std::size_t>(c)] = (x >> 8) + 1;
-                    scratch.weights[static_cast<std::size_t>(c)] =
-                        (x & 255) << 16 | (256 - (x & 255));
-                }
-            }
-#endif
-        }
-#if ORVANTIDE_AVX2_KERNELS
-        if (grey) {
-            const std::int32_t* index = scratch.index.data() + sepFirst;
-            const std::int32_t* weights = scratch.weights.data() + sepFirst;
-            std::int32_t* pairs = scratch.pairs.data();
-            const int count = sepLast - sepFirst + 1;
-            const int* firstAt = nullptr;
-            if (index[0] <= index[count - 1]) {
-                const int from = index[0], to = index[count - 1] + 1;
-                if (scratch.firstAt.size() < static_cast<std::size_t>(to) + 1)
-                    scratch.firstAt.resize(static_cast<std::size_t>(to) + 1);
-                for (int c = from, k = 0; c <= to; ++c) {
-                    while (k < count && index[k] < c) ++k;
-                    scratch.firstAt[static_cast<std::size_t>(c)] = k;
-                }
-                firstAt = scratch.firstAt.data();
-            }
-            for (int y = yStart; y <= yEnd; ++y) {
-                const float cy = static_cast<float>(y) + 0.5f - s.p0y;
-                const float rowS = cx0 * s.dsdx + cy * s.dsdy;
-                const float rowT = cx0 * s.dtdx + cy * s.dtdy;
-                if (!covers(s, rowS, rowT, sepFirst)) continue;
-                const std::int32_t iy = texelRow(s, rowS, rowT, sepFirst, th);
-                std::uint8_t* dst = target.pixel(s.x0 + sepFirst, y);
-                if (additive) {
-                    if (untinted)
-                        greyRun<true, true>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
-                    else
-                        greyRun<true, false>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
-                } else {
-                    if (untinted)
-                        greyRun<false, true>(s, *t, index, weights, iy, dst, count, pairs, firstAt);
-                    else
-                        greyRun<false, false>(s, *t, index, weights, iy, dst, count, pairs,
-                                              firstAt);
-                }
-            }
+        Run r = runOf(p, clip);
+        if (r.separable && !findColumns(r, scratch)) continue;
+        if (r.grey) {
+            drawGreyRows(r, target, scratch);
             continue;
         }
-#endif
-        for (int y = yStart; y <= yEnd; ++y) {
-            const float cy = static_cast<float>(y) + 0.5f - s.p0y;
-            const float rowS = cx0 * s.dsdx + cy * s.dsdy;
-            const float rowT = cx0 * s.dtdx + cy * s.dtdy;
-            int first = 0, last = span;
-            raster::narrowSpan(rowS, s.dsdx, first, last);
-            raster::narrowSpan(rowT, s.dtdx, first, last);
-            first = std::max(first, clipFirst);
-            last = std::min(last, clipLast);
-            while (first <= last && !covers(s, rowS, rowT, first)) ++first;
-            while (last >= first && !covers(s, rowS, rowT, last)) --last;
-            if (first > last) continue;
-            const int count = last - first + 1;
-            std::uint8_t* dst = target.pixel(s.x0 + first, y);
-            if (t == nullptr) {
-                solidRun(q, s, dst, count);
-                continue;
-            }
-            std::int32_t* xs = scratch.texelX.data();
-            std::int32_t* ys = scratch.texelY.data();
-#if defined(__SSE2__)
-            if (separable) {
-                std::int32_t iy = 0, ignored = 0;
-                texelPositions(s, rowS, rowT, first, 1, tw, th, &ignored, &iy);
-                const std::int32_t* columns = scratch.columns.data() + first;
-                bool drawn = false;
-                if (additive) {
-                    drawn = untinted ? separableRun<true, true>(s, *t, columns, iy, dst, count,
-                                                                scratch.columnMix)
-                                     : separableRun<true, false>(s, *t, columns, iy, dst, count,
-                                                                 scratch.columnMix);
-                } else {
-                    drawn = untinted ? separableRun<false, true>(s, *t, columns, iy, dst, count,
-                                                                 scratch.columnMix)
-                                     : separableRun<false, false>(s, *t, columns, iy, dst, count,
-                                                                  scratch.columnMix);
-                }
-                if (drawn) continue;
-            }
-#endif
-            if (s.texelAligned) {
-                const int tx = s.x0 + first + s.texelDx, ty = y + s.texelDy;
-                // Every sample sits on a texel centre: the source is the copy's texel row itself.
-                if (tx >= 0 && ty >= 0 && ty < t->height && tx + count <= t->width) {
-                    if (t->opaque && untinted && !additive) {
-                        std::memcpy(dst, q.texture->image.pixel(tx, ty),
-                                    static_cast<std::size_t>(count) * 4);
-                    } else if (additive) {
-                        if (untinted)
-                            alignedRun<true, true>(s, t->at(tx, ty), dst, count);
-                        else
-                            alignedRun<true, false>(s, t->at(tx, ty), dst, count);
-                    } else {
-                        if (untinted)
-                            alignedRun<false, true>(s, t->at(tx, ty), dst, count);
-                        else
-                            alignedRun<false, false>(s, t->at(tx, ty), dst, count);
-                    }
-                    continue;
-                }
-                for (int k = 0; k < count; ++k) {
-                    xs[k] = (tx + k) * 256;
-                    ys[k] = ty * 256;
-                }
-            } else {
-                texelPositions(s, rowS, rowT, first, count, tw, th, xs, ys);
-            }
-            // Opaque texels drawn untinted over anything replace it: the run is a copy of a texel
-            // row.
-            if (t->opaque && untinted && !additive && straightRun(xs, ys, count, *t)) {
-                std::memcpy(dst, q.texture->image.pixel(xs[0] >> 8, ys[0] >> 8),
-                            static_cast<std::size_t>(count) * 4);
-                continue;
-            }
-            if (additive) {
-                if (untinted)
-                    texturedRun<true, true>(s, *t, xs, ys, dst, count);
-                else
-                    texturedRun<true, false>(s, *t, xs, ys, dst, count);
-            } else {
-                if (untinted)
-                    texturedRun<false, true>(s, *t, xs, ys, dst, count);
-                else
-                    texturedRun<false, false>(s, *t, xs, ys, dst, count);
-            }
-        }
+        for (int y = r.yStart; y <= r.yEnd; ++y) drawRow(r, y, target, scratch);
     }
 }
 

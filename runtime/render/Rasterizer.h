@@ -81,7 +81,19 @@ private:
     void prepare(const RenderList& list, const Image& target, float scaleX, float scaleY);
     // Clears the boxes of m_damage and draws the prepared quads into them.
     void paint(Color4B clearColor, Image& target);
+    // Draws every prepared quad within `clip`, each in the steps below.
     void drawPrepared(Image& target, const Box& clip, Scratch& scratch) const;
+    // One quad's drawing within a clip: what every row of it shares.
+    struct Run;
+    static Run runOf(const Prepared& p, const Box& clip);
+    // For a quad neither turned nor sheared: the columns it covers (the same on every row) and
+    // their texel positions, worked out once. False when it covers none within the clip.
+    static bool findColumns(Run& r, Scratch& scratch);
+    // A grey picture's rows, eight pixels at a time (processors with AVX2).
+    static void drawGreyRows(const Run& r, Image& target, Scratch& scratch);
+    // One row of any other quad: its covered run found, then drawn by the fastest path that
+    // gives the per-pixel loop's bytes.
+    static void drawRow(const Run& r, int y, Image& target, Scratch& scratch);
     void addDamage(const Box& b);
     void remember(const RenderList& list, const Image& target, Size designSize);
 

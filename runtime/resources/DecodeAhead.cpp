@@ -75,7 +75,7 @@ bool DecodeAhead::take(const std::string& path, Image& image, std::string& error
         return false;
     }
     if (job->done) {
-        if (job->counted) m_bytes->remove(job->image.rgba.size());
+        if (job->counted) m_bytes->removeAhead(job->image.rgba.size());
     } else {
         job->abandoned = true;  // the asker counts the pixels it takes
         m_done.wait(lock, [&] { return job->done; });
@@ -95,7 +95,7 @@ void DecodeAhead::dropOlderThan(unsigned epoch) {
         // A job a worker holds finishes into nothing: only the map and the queue know it.
         if (it->second->epoch < epoch) {
             Job& job = *it->second;
-            if (job.counted) m_bytes->remove(job.image.rgba.size());
+            if (job.counted) m_bytes->removeAhead(job.image.rgba.size());
             job.counted = false;
             job.abandoned = true;
             it = m_jobs.erase(it);
@@ -132,7 +132,7 @@ void DecodeAhead::work() {
             *m_files, job->path, image, error,
             [&](std::uint32_t w, std::uint32_t h, std::string&) {
                 const std::size_t need = static_cast<std::size_t>(w) * h * 4;
-                if (!m_bytes->tryAdd(need)) {
+                if (!m_bytes->tryAddAhead(need)) {
                     skipped = true;
                     return false;
                 }
@@ -142,11 +142,11 @@ void DecodeAhead::work() {
             claimedWidth, claimedHeight);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_bytes->remove(reserved);
-            if (!job->abandoned && !skipped) {
-                m_bytes->add(image.rgba.size());
-                job->counted = true;
-            }
+            // The reservation becomes the pixels themselves: the same bytes, or none when the
+            // result is not kept or the decoding failed.
+            const bool keep = !job->abandoned && !skipped;
+            m_bytes->resizeAhead(reserved, keep ? image.rgba.size() : 0);
+            job->counted = keep;
             job->skipped = skipped;
             job->claimedWidth = claimedWidth;
             job->claimedHeight = claimedHeight;

@@ -17,25 +17,39 @@
 namespace rt {
 
 // Bytes of decoded pixels held, by the cache's pictures and by results decoded ahead and not yet
-// taken, and the most held at once; counted from any thread.
+// taken, and the most held at once; counted from any thread. Under a budget, what is decoded
+// ahead has a quarter of it and the cache's pictures the rest, so that neither can crowd the
+// other out and the two together never pass it.
 class DecodedBytes {
 public:
     void add(std::size_t n) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_now += n;
-        if (m_now > m_peak) m_peak = m_now;
+        grow(n);
     }
     void remove(std::size_t n) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_now -= n;
     }
+    // Room for n more decoded ahead, if that stays within its share; the same taken back.
+    bool tryAddAhead(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_budget != 0 && (n > aheadShare() || m_ahead > aheadShare() - n)) return false;
+        m_ahead += n;
+        grow(n);
+        return true;
+    }
+    void removeAhead(std::size_t n) { resizeAhead(n, 0); }
+    // A reservation made with tryAddAhead that turned out to hold `to` bytes (never more: a
+    // decoded picture is the size its header claimed).
+    void resizeAhead(std::size_t from, std::size_t to) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ahead = m_ahead - from + to;
+        m_now = m_now - from;
+        grow(to);
+    }
     std::size_t peak() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_peak;
-    }
-    std::size_t now() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_now;
     }
     // The most that may be held at once; 0 for no limit.
     void setBudget(std::size_t n) {
@@ -46,19 +60,22 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_budget;
     }
-    // Counts n more if that stays within the budget: what a worker decodes ahead never takes
-    // room past it.
-    bool tryAdd(std::size_t n) {
+    // What the cache's own pictures may hold; 0 for no limit.
+    std::size_t cacheShare() const {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_budget != 0 && (n > m_budget || m_now > m_budget - n)) return false;
-        m_now += n;
-        if (m_now > m_peak) m_peak = m_now;
-        return true;
+        return m_budget - aheadShare();
     }
 
 private:
+    std::size_t aheadShare() const { return m_budget / 4; }
+    void grow(std::size_t n) {
+        m_now += n;
+        if (m_now > m_peak) m_peak = m_now;
+    }
+
     mutable std::mutex m_mutex;
     std::size_t m_now = 0;
+    std::size_t m_ahead = 0;
     std::size_t m_peak = 0;
     std::size_t m_budget = 0;
 };

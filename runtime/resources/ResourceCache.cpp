@@ -108,17 +108,17 @@ Texture* ResourceCache::addTexture(const std::string& path, Image image, bool pl
 }
 
 std::string ResourceCache::overBudget(std::uint32_t width, std::uint32_t height) const {
-    const std::size_t budget = m_bytes->budget();
+    const std::size_t room = m_bytes->cacheShare();
     const std::size_t need = static_cast<std::size_t>(width) * height * 4;
-    if (budget == 0 || (need <= budget && m_decodedBytes <= budget - need)) return {};
+    if (m_bytes->budget() == 0 || (need <= room && m_decodedBytes <= room - need)) return {};
     auto mb = [](std::size_t n) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(n) / (1 << 20));
         return std::string(text);
     };
     return "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
-           mb(need) + " decoded) would pass the " + mb(budget) +
-           " the loading profile holds for decoded pictures, " + mb(m_decodedBytes) + " of it held";
+           mb(need) + " decoded) would pass the " + mb(room) +
+           " of pictures the loading profile holds decoded, " + mb(m_decodedBytes) + " of it held";
 }
 
 bool ResourceCache::decode(const std::string& path, Image& image, std::string& error,
@@ -135,9 +135,6 @@ bool ResourceCache::decode(const std::string& path, Image& image, std::string& e
             error = refusal;
             return false;
         }
-        // Results waiting to be taken make room for what is asked for.
-        if (m_bytes->budget() != 0 && m_bytes->now() + image.rgba.size() > m_bytes->budget())
-            m_ahead->dropOlderThan(m_epoch + 1);
         return ok;
     }
     return DecodeAhead::decodeFile(

@@ -76,11 +76,13 @@ public:
     void releaseUnused(const std::unordered_set<const Texture*>& inUse);
     // 0 (the default) releases everything unused: the choice for small devices.
     void setKeepDecodedBytes(std::size_t bytes) { m_keepDecodedBytes = bytes; }
-    // The most decoded pixels held at once (0, the default: no limit). A picture whose header
-    // claims more than is left is not decoded: it is a missing asset, shown as the placeholder,
-    // and what is decoded ahead never takes room past the budget. A released picture decoded
-    // again for drawing is not refused: it was held before. The placeholders of refused pictures
-    // (64 x 64 each, one a path) are not decodes and are not refused either.
+    // The most decoded pixels held at once (0, the default: no limit): three quarters for the
+    // cache's pictures, a quarter for results decoded ahead. A picture whose header claims more
+    // than the cache's share has left is not decoded: it is a missing asset, shown as the
+    // placeholder (the same ones whether a worker decoded it ahead or not), and a picture too
+    // large for the share decoded ahead is left to be decoded when asked. A released picture
+    // decoded again for drawing is not refused: it was held before. The placeholders of refused
+    // pictures (64 x 64 each, one a path) are not decodes and are not refused either.
     void setDecodedBudget(std::size_t bytes) { m_bytes->setBudget(bytes); }
     // With threads, the first picture asked for from a top-level folder (a scene's own) has the
     // folder's other pictures decoded ahead on that many workers; 0 (the default) decodes each

@@ -539,7 +539,8 @@ TEST_F(ResourceCacheTest, PicturesPastTheDecodedBudgetAreRefusedAndReported) {
     constexpr std::size_t kPicture = 256 * 256 * 4;
     for (int i = 0; i < 6; ++i) putPng("big/p" + std::to_string(i) + ".png", 256, 256, 1);
     putPng("big/small.png", 8, 8, 2);
-    constexpr std::size_t kBudget = 3 * kPicture + kPicture / 2;
+    // Three pictures and a half for the cache's share, one and a bit for decoding ahead.
+    constexpr std::size_t kBudget = 5 * kPicture - kPicture / 8;
     struct Seen {
         std::vector<std::string> missing;
         std::vector<bool> placeholders;
@@ -560,8 +561,8 @@ TEST_F(ResourceCacheTest, PicturesPastTheDecodedBudgetAreRefusedAndReported) {
         seen.missing = m_missing;
         EXPECT_EQ(m_log.errors.size(), 2u);
         for (const std::string& e : m_log.errors)
-            EXPECT_NE(e.find("256 x 256 pixels (0.2 MB decoded) would pass the 0.9 MB the "
-                             "loading profile holds for decoded pictures"),
+            EXPECT_NE(e.find("256 x 256 pixels (0.2 MB decoded) would pass the 0.9 MB of "
+                             "pictures the loading profile holds decoded, 0.8 MB of it held"),
                       std::string::npos)
                 << e;
         // Two scene changes later nothing is held, and there is room again.
