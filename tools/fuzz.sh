@@ -3,7 +3,8 @@
 # assets, the QA scripts and the inputs kept in tests/fuzz/regressions/. Needs clang (Debian's
 # clang package); builds build-fuzz/ with the "fuzz" preset and reads seeds from build/assets
 # (run `cmake --build build` first). Inputs that break a target land in build-fuzz/crashes/NAME/:
-# copy each into tests/fuzz/regressions/NAME/ once it is fixed, so every test run replays it.
+# copy each into tests/fuzz/regressions/NAME/ once it is fixed, so every test run replays it. No
+# input may need more than 256 MB: past that libFuzzer stops with an out-of-memory crash.
 #
 #   bash tools/fuzz.sh [SECONDS] [NAME...]
 #   NAME: plist atlas particle font png pngbuiltin inflate store script
@@ -35,7 +36,7 @@ for name in "${names[@]}"; do
     mkdir -p "$corpus" "$crashes"
     seeds_for "$name" | while read -r f; do [ -f "$f" ] && cp "$f" "$corpus/seed-$(basename "$f")"; done
     log=build-fuzz/$name.log
-    build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=200000 \
+    build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=256 -max_len=200000 \
         -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "tests/fuzz/regressions/$name" >"$log" 2>&1 || true
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
     found=$(find "$crashes" -type f | wc -l)
