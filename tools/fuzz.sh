@@ -36,7 +36,9 @@ for name in "${names[@]}"; do
     mkdir -p "$corpus" "$crashes"
     seeds_for "$name" | while read -r f; do [ -f "$f" ] && cp "$f" "$corpus/seed-$(basename "$f")"; done
     log=build-fuzz/$name.log
-    build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=256 -max_len=200000 \
+    # The sanitizer's quarantine of freed memory would count towards the limit by itself.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16} \
+        build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=256 -max_len=200000 \
         -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "tests/fuzz/regressions/$name" >"$log" 2>&1 || true
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
     found=$(find "$crashes" -type f | wc -l)

@@ -395,12 +395,18 @@ bool readChunks(const std::uint8_t* data, std::size_t size, Chunks& c, std::stri
 // hold that many pixels at all, all before the pixels are allocated.
 bool checkHeader(const Chunks& c, std::size_t fileSize, std::string& error) {
     const Header& hd = c.hd;
-    const bool depthOk =
-        hd.depth == 8 || hd.depth == 16 ||
-        ((hd.colour == 0 || hd.colour == 3) && (hd.depth == 1 || hd.depth == 2 || hd.depth == 4));
-    if (!c.sawHeader || !depthOk || hd.colour == 1 || hd.colour == 5 || hd.colour > 6 ||
-        hd.interlace > 1) {
-        error = "corrupt PNG: bad or missing header";
+    const bool low = hd.depth == 1 || hd.depth == 2 || hd.depth == 4;
+    const bool depthOk = hd.colour == 3   ? low || hd.depth == 8
+                         : hd.colour == 0 ? low || hd.depth == 8 || hd.depth == 16
+                                          : hd.depth == 8 || hd.depth == 16;
+    if (!c.sawHeader) {
+        error = "corrupt PNG: no header chunk";
+        return false;
+    }
+    if (!depthOk || hd.colour == 1 || hd.colour == 5 || hd.colour > 6 || hd.interlace > 1) {
+        error = "not a PNG this reader reads: colour type " + std::to_string(hd.colour) + " at " +
+                std::to_string(hd.depth) + " bits, interlace method " +
+                std::to_string(hd.interlace);
         return false;
     }
     if (hd.width == 0 || hd.height == 0 || hd.width > kMaxPngSide || hd.height > kMaxPngSide) {

@@ -285,6 +285,25 @@ TEST(PngCodec, RefusesPicturesPastTheSideLimit) {
     EXPECT_NE(error.find("PNG too large (8192 x 8192)"), std::string::npos) << error;
 }
 
+// A header of a kind the format does not define is refused naming what it claims.
+TEST(PngCodec, NamesTheKindItDoesNotRead) {
+    for (const auto& [depth, colour] : {std::pair<int, int>{16, 3}, {3, 0}, {8, 1}, {8, 7}}) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(rt::encodePng(gradient(2, 2), bytes));
+        bytes[24] = static_cast<std::uint8_t>(depth);
+        bytes[25] = static_cast<std::uint8_t>(colour);
+        const uLong crc = ::crc32(0, bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        rt::Image image;
+        std::string error;
+        EXPECT_FALSE(rt::decodePng(bytes.data(), bytes.size(), image, error));
+        EXPECT_NE(error.find("colour type " + std::to_string(colour) + " at " +
+                             std::to_string(depth) + " bits"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 // A 61-byte file whose second chunk claims almost 2 GB: refused from the claim alone, naming the
 // chunk, whatever kind it is (a text chunk once had another library allocate all of it).
 TEST(PngCodec, RefusesAChunkThatClaimsMoreThanTheFileHolds) {
