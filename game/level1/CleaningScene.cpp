@@ -26,81 +26,148 @@ void wipe(rt::Node* node) {
         node->setOpacity(static_cast<std::uint8_t>(std::max(0, node->opacity() - kWipeStep)));
 }
 
+// Rows without a picture are hidden touch areas of the given size.
+constexpr NodeRow kTools[] = {
+    {.member = &CleaningScene::standSprite,
+     .image = "cleaningscene/stand.png",
+     .at = frac(0.125f, 0.461458f)},
+    {.member = &CleaningScene::soapStand,
+     .image = "cleaningscene/stand tool/soap.png",
+     .at = frac(0.095312f, 0.671875f),
+     .motion = motion::pulse(0.9f, 1.1f)},
+    {.member = &CleaningScene::combStand,
+     .image = "cleaningscene/stand tool/comb.png",
+     .at = frac(0.115625f, 0.49375f)},
+    {.member = &CleaningScene::brushStand,
+     .image = "cleaningscene/stand tool/brush.png",
+     .at = frac(0.121875f, 0.31875f)},
+    {.member = &CleaningScene::towelStand,
+     .image = "cleaningscene/stand tool/towel.png",
+     .at = frac(0.085938f, 0.179166f)},
+    {.member = &CleaningScene::soapTool,
+     .image = "cleaningscene/soap.png",
+     .at = frac(0.095312f, 0.671875f),
+     .z = 1,
+     .visible = false},
+    {.member = &CleaningScene::combTool,
+     .image = "cleaningscene/comb.png",
+     .at = frac(0.115625f, 0.49375f),
+     .visible = false},
+    {.member = &CleaningScene::towelTool,
+     .image = "cleaningscene/towel.png",
+     .at = frac(0.085938f, 0.179166f),
+     .z = 12,
+     .visible = false},
+    // The shower hangs from its spray head, so the touch point is where the water comes out.
+    {.member = &CleaningScene::showerHead,
+     .image = "cleaningscene/shower.png",
+     .at = frac(1.825f, 0.565624f),
+     .z = 2,
+     .anchor = {0.1f, 0.9f}},
+    {.member = &CleaningScene::zoomBrush,
+     .image = "cleaningscene/zoom/brush.png",
+     .at = frac(0.626562f, 0.385416f),
+     .z = 12,
+     .visible = false},
+    {.member = &CleaningScene::brushHeadArea,
+     .size = {50, 50},
+     .at = frac(0.092709f, 0.027604f),
+     .z = 20,
+     .visible = false},
+    {.member = &CleaningScene::sprayArea,
+     .size = {100, 80},
+     .parent = &CleaningScene::showerHead,
+     .at = frac(0.028646f, 0.383854f),
+     .visible = false},
+    // The water falls from the spray head; it runs only while the shower is held.
+    {.member = &CleaningScene::showerParticles,
+     .kind = NodeKind::Particles,
+     .image = "particles/showerParticle.plist",
+     .parent = &CleaningScene::showerHead,
+     .at = {25, 350},
+     .rotation = 60,
+     .emissionRate = 2000,
+     .additive = 0,
+     .stopped = true,
+     .setup =
+         [](rt::Node& n) {
+             static_cast<rt::ParticleSystem&>(n).settings().radialAcceleration = 50;
+         }},
+    {.member = &CleaningScene::faceFoam,
+     .image = "cleaningscene/zoom/bubble.png",
+     .at = frac(0.614062f, 0.771874f),
+     .z = 2,
+     .opacity = 0},
+    {.member = &CleaningScene::headArea,
+     .size = {100, 150},
+     .at = frac(0.633333f, 0.768229f),
+     .visible = false},
+    {.member = &CleaningScene::teethArea,
+     .size = {160, 45},
+     .at = frac(0.625521f, 0.520312f),
+     .z = 20,
+     .visible = false},
+};
+
+// Her overlays are window fractions in the body's (or the waving arm's) own space.
+constexpr Frac kWhole = frac(0.5f, 0.5f);
+constexpr NodeRow kGirl[] = {
+    {.member = &CleaningScene::clothSprite,
+     .image = "cleaningscene/character/cloth.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+    {.member = &CleaningScene::straightHand,
+     .image = "cleaningscene/character/straight-hand.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+    {.member = &CleaningScene::actionHand,
+     .image = "cleaningscene/character/action-hand.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole,
+     .visible = false},
+    {.member = &CleaningScene::actionHand2,
+     .image = "cleaningscene/character/action-hand2.png",
+     .parent = &CleaningScene::actionHand,
+     .at = kWhole},
+    {.member = &CleaningScene::eyeBall,
+     .image = "cleaningscene/character/eye-ball.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+    {.member = &CleaningScene::eyeLid,
+     .image = "cleaningscene/character/eye-close.png",
+     .parent = &CleaningScene::girlBody,
+     .at = frac(0.628125f, 0.770833f),
+     .motion = motion::blink()},
+    {.member = &CleaningScene::hairSprite,
+     .image = "cleaningscene/character/hair.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+    {.member = &CleaningScene::roughHair,
+     .image = "cleaningscene/character/rough-hair.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+    {.member = &CleaningScene::smileLipsSprite,
+     .image = "cleaningscene/character/lips.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole,
+     .visible = false},
+    {.member = &CleaningScene::sadLipsSprite,
+     .image = "cleaningscene/character/lip-sad.png",
+     .parent = &CleaningScene::girlBody,
+     .at = kWhole},
+};
+
 }  // namespace
 
 bool CleaningScene::init() {
     if (!initLayer()) return false;
     runAction(rt::seq(rt::delay(0.2f), rt::call([this] { showAd(); })));
-    backgroundSprite = addSprite("cleaningscene/bg.png", rel(0.5f, 0.5f), 0);
-
+    addNode({.member = &CleaningScene::backgroundSprite,
+             .image = "cleaningscene/bg.png",
+             .at = frac(0.5f, 0.5f)});
     SetCharacter();
 
-    // Rows without a picture are hidden touch areas of the given size.
-    addNodes({
-        {.member = &standSprite, .image = "cleaningscene/stand.png", .at = frac(0.125f, 0.461458f)},
-        {.member = &soapStand,
-         .image = "cleaningscene/stand tool/soap.png",
-         .at = frac(0.095312f, 0.671875f)},
-        {.member = &combStand,
-         .image = "cleaningscene/stand tool/comb.png",
-         .at = frac(0.115625f, 0.49375f)},
-        {.member = &brushStand,
-         .image = "cleaningscene/stand tool/brush.png",
-         .at = frac(0.121875f, 0.31875f)},
-        {.member = &towelStand,
-         .image = "cleaningscene/stand tool/towel.png",
-         .at = frac(0.085938f, 0.179166f)},
-        {.member = &soapTool,
-         .image = "cleaningscene/soap.png",
-         .at = frac(0.095312f, 0.671875f),
-         .z = 1,
-         .visible = false},
-        {.member = &combTool,
-         .image = "cleaningscene/comb.png",
-         .at = frac(0.115625f, 0.49375f),
-         .visible = false},
-        {.member = &towelTool,
-         .image = "cleaningscene/towel.png",
-         .at = frac(0.085938f, 0.179166f),
-         .z = 12,
-         .visible = false},
-        // The shower hangs from its spray head, so the touch point is where the water comes out.
-        {.member = &showerHead,
-         .image = "cleaningscene/shower.png",
-         .at = frac(1.825f, 0.565624f),
-         .z = 2,
-         .anchor = {0.1f, 0.9f}},
-        {.member = &zoomBrush,
-         .image = "cleaningscene/zoom/brush.png",
-         .at = frac(0.626562f, 0.385416f),
-         .z = 12,
-         .visible = false},
-        {.member = &brushHeadArea,
-         .size = {50, 50},
-         .at = frac(0.092709f, 0.027604f),
-         .z = 20,
-         .visible = false},
-        {.member = &sprayArea,
-         .size = {100, 80},
-         .parent = &showerHead,
-         .at = frac(0.028646f, 0.383854f),
-         .visible = false},
-        {.member = &faceFoam,
-         .image = "cleaningscene/zoom/bubble.png",
-         .at = frac(0.614062f, 0.771874f),
-         .z = 2,
-         .opacity = 0},
-        {.member = &headArea,
-         .size = {100, 150},
-         .at = frac(0.633333f, 0.768229f),
-         .visible = false},
-        {.member = &teethArea,
-         .size = {160, 45},
-         .at = frac(0.625521f, 0.520312f),
-         .z = 20,
-         .visible = false},
-    });
-    soapStand->runAction(standPulse());
+    addNodes(kTools);
     for (auto [tool, node] : {std::pair{&m_soap, soapTool}, std::pair{&m_shower, showerHead},
                               std::pair{&m_comb, combTool}, std::pair{&m_brush, zoomBrush},
                               std::pair{&m_towel, towelTool}})
@@ -108,11 +175,11 @@ bool CleaningScene::init() {
 
     soapFoamList.reserve(100);
     teethFoamList.reserve(250);
-    addNode({.member = &nextButton,
+    addNode({.member = &CleaningScene::nextButton,
              .image = "common/next.png",
              .at = frac(0.90625f, 0.813542f),
-             .visible = false});
-    nextButton->runAction(pulse());
+             .visible = false,
+             .motion = motion::pulse()});
 
     createBrushPopup();
     showParticle();
@@ -125,59 +192,11 @@ bool CleaningScene::init() {
 }
 
 void CleaningScene::SetCharacter() {
-    const rt::Vec2 home = rel(0.5f, 0.5f);
-    // She starts off the right edge and slides in. Her overlays are window fractions in the
-    // body's (or the waving arm's) own space.
-    const Frac whole = frac(0.5f, 0.5f);
-    addNodes({
-        {.member = &girlBody,
-         .image = "cleaningscene/character/body.png",
-         .at = home + rt::Vec2{1000, 0}},
-        {.member = &clothSprite,
-         .image = "cleaningscene/character/cloth.png",
-         .parent = &girlBody,
-         .at = whole},
-        {.member = &straightHand,
-         .image = "cleaningscene/character/straight-hand.png",
-         .parent = &girlBody,
-         .at = whole},
-        {.member = &actionHand,
-         .image = "cleaningscene/character/action-hand.png",
-         .parent = &girlBody,
-         .at = whole,
-         .visible = false},
-        {.member = &actionHand2,
-         .image = "cleaningscene/character/action-hand2.png",
-         .parent = &actionHand,
-         .at = whole},
-        {.member = &eyeBall,
-         .image = "cleaningscene/character/eye-ball.png",
-         .parent = &girlBody,
-         .at = whole},
-        {.member = &eyeLid,
-         .image = "cleaningscene/character/eye-close.png",
-         .parent = &girlBody,
-         .at = frac(0.628125f, 0.770833f)},
-        {.member = &hairSprite,
-         .image = "cleaningscene/character/hair.png",
-         .parent = &girlBody,
-         .at = whole},
-        {.member = &roughHair,
-         .image = "cleaningscene/character/rough-hair.png",
-         .parent = &girlBody,
-         .at = whole},
-        {.member = &smileLipsSprite,
-         .image = "cleaningscene/character/lips.png",
-         .parent = &girlBody,
-         .at = whole,
-         .visible = false},
-        {.member = &sadLipsSprite,
-         .image = "cleaningscene/character/lip-sad.png",
-         .parent = &girlBody,
-         .at = whole},
-    });
-
-    eyeLid->runAction(blink());
+    // She starts off the right edge and slides in.
+    addNode({.member = &CleaningScene::girlBody,
+             .image = "cleaningscene/character/body.png",
+             .at = rel(0.5f, 0.5f) + rt::Vec2{1000, 0}});
+    addNodes(kGirl);
     girlBody->runAction(rt::seq(rt::delay(1), rt::easeBackOut(rt::moveTo(1, rel(0.5f, 0.5f)))));
     runAction(rt::seq(rt::delay(2), rt::call([this] { EnablethisTouch(); })));
     playEffect("sounds/Swoosh.wav");
@@ -185,33 +204,28 @@ void CleaningScene::SetCharacter() {
 }
 
 void CleaningScene::createBrushPopup() {
-    zoomPopup = addSprite("cleaningscene/zoom/bg.png", rel(0.623438f, 0.613542f), 10);
-    zoomPopup->setScale(0);
+    addNode({.member = &CleaningScene::zoomPopup,
+             .image = "cleaningscene/zoom/bg.png",
+             .at = frac(0.623438f, 0.613542f),
+             .z = 10,
+             .scale = 0});
     static const rt::Vec2 kDirt[] = {
         {0.221875f, 0.168749f}, {0.49375f, 0.172916f},  {0.420312f, 0.144791f},
         {0.439063f, 0.158332f}, {0.254687f, 0.158332f},
     };
     int tag = 1;
     for (rt::Vec2 at : kDirt) {
-        rt::Sprite* dirt =
-            addSprite(zoomPopup, "cleaningscene/zoom/dirt/" + std::to_string(tag) + ".png",
-                      rel(at.x, at.y), 10);
-        dirt->setTag(tag++);
-        dirtSprites.push_back(dirt);
+        const std::string image = "cleaningscene/zoom/dirt/" + std::to_string(tag) + ".png";
+        dirtSprites.push_back(addNode({.image = image.c_str(),
+                                       .parent = zoomPopup,
+                                       .at = frac(at.x, at.y),
+                                       .z = 10,
+                                       .tag = tag}));
+        ++tag;
     }
 }
 
 void CleaningScene::showParticle() {
-    auto shower = rt::ParticleSystem::create("particles/showerParticle.plist");
-    shower->setScale(1);
-    shower->setEmissionRate(2000);
-    shower->setRotation(60);
-    shower->settings().radialAcceleration = 50;
-    shower->setAdditive(false);
-    shower->setPosition(25, 350);
-    showerParticles = showerHead->addChild(std::move(shower));
-    showerParticles->stopSystem();
-
     m_stars.create(this);
     starParticles = m_stars.particles();
 }

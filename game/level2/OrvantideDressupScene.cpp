@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/kit/DraggableTool.h"
-#include "game/kit/Motions.h"
 
 namespace orv {
 
@@ -47,16 +46,99 @@ bool isHiddenItem(int k) {
     return k == 7 || k == 10;
 }
 
+constexpr NodeRow kProps[] = {
+    {.member = &OrvantideDressupScene::bagOpenSprite,
+     .image = "dressupscene/bag-open.png",
+     .at = frac(0.542188f, 0.223959f),
+     .z = 1,
+     .visible = false},
+    {.member = &OrvantideDressupScene::bagClosedSprite,
+     .image = "dressupscene/bag-closed.png",
+     .at = frac(0.542188f, 0.22f),
+     .z = 1},
+    {.member = &OrvantideDressupScene::bagTarget,
+     .image = "dressupscene/target/bag.png",
+     .at = frac(0.548437f, 0.244792f),
+     .z = 1,
+     .visible = false},
+    {.member = &OrvantideDressupScene::capTarget,
+     .image = "dressupscene/target/cap-target.png",
+     .at = frac(0.634375f, 0.865625f),
+     .visible = false},
+    {.member = &OrvantideDressupScene::batonTarget,
+     .image = "dressupscene/target/danda.png",
+     .at = frac(0.325f, 0.570834f),
+     .visible = false},
+    {.member = &OrvantideDressupScene::targetOneSprite,
+     .image = "dressupscene/target/1.png",
+     .at = frac(0.63125f, 0.765625f),
+     .visible = false},
+    {.member = &OrvantideDressupScene::handHint, .image = "common/hand.png", .at = kHintFrom},
+    {.member = &OrvantideDressupScene::nextButton,
+     .image = "common/next.png",
+     .at = frac(0.90625f, 0.813542f),
+     .visible = false,
+     .motion = motion::pulse(0.9f, 1.0f, 0.5f)},
+};
+
+// Every piece fills the body's frame, so each sits at the body's centre in its own space.
+constexpr Frac kCentre{0.5f, 0.5f};
+constexpr NodeRow kCharacter[] = {
+    {.member = &OrvantideDressupScene::bodySprite,
+     .image = "cleaningscene/character/body.png",
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::clothSprite,
+     .image = "cleaningscene/character/cloth.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::straightHandSprite,
+     .image = "cleaningscene/character/straight-hand.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::actionHandSprite,
+     .image = "cleaningscene/character/action-hand.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = kCentre,
+     .visible = false},
+    {.member = &OrvantideDressupScene::actionHand2Sprite,
+     .image = "cleaningscene/character/action-hand2.png",
+     .parent = &OrvantideDressupScene::actionHandSprite,
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::eyeBallSprite,
+     .image = "cleaningscene/character/eye-ball.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::eyeCloseSprite,
+     .image = "cleaningscene/character/eye-close.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = frac(0.628125f, 0.770833f),
+     .motion = motion::blink(3.0f, 0.5f, 0.1f)},
+    {.member = &OrvantideDressupScene::hairSprite,
+     .image = "cleaningscene/character/hair.png",
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::lipsSprite,
+     .image = "cleaningscene/character/lips.png",
+     .parent = &OrvantideDressupScene::bodySprite,
+     .at = kCentre},
+    {.member = &OrvantideDressupScene::holdingHandSprite,
+     .image = "dressupscene/hand.png",
+     .at = frac(0.425f, 0.590625f),
+     .visible = false},
+};
+
 }  // namespace
 
 bool OrvantideDressupScene::init() {
     if (!initLayer()) return false;
     placedCount = 0;
 
-    addNode({.member = &backgroundSprite, .image = "dressupscene/bg.png", .at = frac(0.5f, 0.5f)});
+    addNode({.member = &OrvantideDressupScene::backgroundSprite,
+             .image = "dressupscene/bg.png",
+             .at = frac(0.5f, 0.5f)});
     SetCharacter();
-    addNode(
-        {.member = &tableSprite, .image = "dressupscene/tabel.png", .at = frac(0.5f, 0.101042f)});
+    addNode({.member = &OrvantideDressupScene::tableSprite,
+             .image = "dressupscene/tabel.png",
+             .at = frac(0.5f, 0.101042f)});
 
     smallItems.reserve(kItems);
     bigItems.reserve(kItems);
@@ -78,42 +160,9 @@ bool OrvantideDressupScene::init() {
     // The trousers are drawn a little narrower than the legs they cover.
     bigItems[0]->setScaleX(1.04f);
 
-    addNodes({
-        {.member = &bagOpenSprite,
-         .image = "dressupscene/bag-open.png",
-         .at = frac(0.542188f, 0.223959f),
-         .z = 1,
-         .visible = false},
-        {.member = &bagClosedSprite,
-         .image = "dressupscene/bag-closed.png",
-         .at = frac(0.542188f, 0.22f),
-         .z = 1},
-        {.member = &bagTarget,
-         .image = "dressupscene/target/bag.png",
-         .at = frac(0.548437f, 0.244792f),
-         .z = 1,
-         .visible = false},
-        {.member = &capTarget,
-         .image = "dressupscene/target/cap-target.png",
-         .at = frac(0.634375f, 0.865625f),
-         .visible = false},
-        {.member = &batonTarget,
-         .image = "dressupscene/target/danda.png",
-         .at = frac(0.325f, 0.570834f),
-         .visible = false},
-        {.member = &targetOneSprite,
-         .image = "dressupscene/target/1.png",
-         .at = frac(0.63125f, 0.765625f),
-         .visible = false},
-        {.member = &handHint, .image = "common/hand.png", .at = kHintFrom},
-        {.member = &nextButton,
-         .image = "common/next.png",
-         .at = frac(0.90625f, 0.813542f),
-         .visible = false},
-    });
+    addNodes(kProps);
     handHint->runAction(rt::forever(rt::seq(rt::moveTo(1.0f, rel(kHintTo.fx, kHintTo.fy)),
                                             rt::moveTo(0, rel(kHintFrom.fx, kHintFrom.fy)))));
-    nextButton->runAction(pulse(0.9f, 1.0f, 0.5f));
 
     createProgressBar();
     starParticle.create(this, {.at = rel(0.5f, 0.5f), .z = 100, .scale = 3});
@@ -124,46 +173,7 @@ bool OrvantideDressupScene::init() {
 }
 
 void OrvantideDressupScene::SetCharacter() {
-    // Every piece fills the body's frame, so each sits at the body's centre in its own space.
-    const Frac centre{0.5f, 0.5f};
-    addNodes({
-        {.member = &bodySprite, .image = "cleaningscene/character/body.png", .at = centre},
-        {.member = &clothSprite,
-         .image = "cleaningscene/character/cloth.png",
-         .parent = &bodySprite,
-         .at = centre},
-        {.member = &straightHandSprite,
-         .image = "cleaningscene/character/straight-hand.png",
-         .parent = &bodySprite,
-         .at = centre},
-        {.member = &actionHandSprite,
-         .image = "cleaningscene/character/action-hand.png",
-         .parent = &bodySprite,
-         .at = centre,
-         .visible = false},
-        {.member = &actionHand2Sprite,
-         .image = "cleaningscene/character/action-hand2.png",
-         .parent = &actionHandSprite,
-         .at = centre},
-        {.member = &eyeBallSprite,
-         .image = "cleaningscene/character/eye-ball.png",
-         .parent = &bodySprite,
-         .at = centre},
-        {.member = &eyeCloseSprite,
-         .image = "cleaningscene/character/eye-close.png",
-         .parent = &bodySprite,
-         .at = frac(0.628125f, 0.770833f)},
-        {.member = &hairSprite, .image = "cleaningscene/character/hair.png", .at = centre},
-        {.member = &lipsSprite,
-         .image = "cleaningscene/character/lips.png",
-         .parent = &bodySprite,
-         .at = centre},
-        {.member = &holdingHandSprite,
-         .image = "dressupscene/hand.png",
-         .at = frac(0.425f, 0.590625f),
-         .visible = false},
-    });
-    eyeCloseSprite->runAction(blink(3.0f, 0.5f, 0.1f));
+    addNodes(kCharacter);
 }
 
 void OrvantideDressupScene::createProgressBar() {

@@ -18,203 +18,20 @@ constexpr rt::Vec2 kCrowbarTipOffset{50, 30};
 
 constexpr float kPoliceWheelTurn = 0.7f;
 
-}  // namespace
-
-bool CarResuceScene::init() {
-    if (!initLayer()) return false;
-    addNode({.member = &backgroundSprite,
-             .image = "carscene/carrescue/bg.png",
-             .at = frac(0.5f, 0.5f)});
-    setTheiftCar();
-    setPoliceCar();
-    createProgressBar();
-
-    addNode({.member = &introCard,
-             .image = "carscene/1.png",
-             .at = frac(0.5f, 0.5f),
-             .z = 10,
-             .scale = 0});
-    playEffect("sounds/abc.mp3");
-    introCard->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(1, 1)), rt::delay(2),
-                                 rt::scaleTo(0.2f, 0), rt::call([this] { moveTheiftCar(); })));
-
-    borderStripUpper = addBorderStrip(rel(0.514063f, 0.590625f), {0, 0});
-    addNodes({
-        {.member = &accidentSprite,
-         .image = "carscene/carrescue/accident.png",
-         .at = frac(0.5f, 0.5f)},
-        {.member = &carDoor,
-         .image = "carscene/carrescue/d2.png",
-         .at = frac(0.38125f, 0.455208f),
-         .anchor = {0, 0.5f}},
-        {.member = &carDoorOpen,
-         .image = "carscene/carrescue/d1.png",
-         .at = frac(0.523438f, 0.4625f),
-         .opacity = 0},
-    });
-    borderStripLower = addBorderStrip(rel(0.5f, 0.239583f), {1, 1});
-    leftSmoke = addSmoke(rel(0.126563f, 0.464582f));
-    leftFire = addFire(rel(0.126563f, 0.446874f));
-    rightSmoke = addSmoke(rel(0.826563f, 0.464582f));
-    rightFire = addFire(rel(0.826563f, 0.446874f));
-    addNodes({
-        {.member = &extinguisherButtonBack,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.368437f, 0.1125f),
-         .visible = false},
-        {.member = &doorToolButtonBack,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.6875f, 0.1125f),
-         .visible = false},
-        {.member = &extinguisherIcon,
-         .image = "carscene/carrescue/button/2.png",
-         .at = frac(0.368437f, 0.123333f),
-         .visible = false},
-        {.member = &doorToolIcon,
-         .image = "carscene/carrescue/button/3.png",
-         .at = frac(0.6875f, 0.123333f),
-         .visible = false},
-        {.member = &extinguisherTool,
-         .image = "carscene/carrescue/big/1.png",
-         .at = frac(0.368437f, 0.123333f),
-         .visible = false,
-         .tag = 0},
-        {.member = &doorTool,
-         .image = "carscene/carrescue/big/2.png",
-         .at = frac(0.6875f, 0.123333f),
-         .visible = false,
-         .tag = 0},
-    });
-    extinguisherIcon->runAction(pulse());
-    m_extinguisher.attach(extinguisherTool);
-    m_doorTool.attach(doorTool);
-    extinguisherPhase = true;
-    doorPhase = false;
-
-    // Hidden boxes: only their overlaps count.
-    addNodes({
-        {.member = &nozzleProbe,
-         .size = {50, 50},
-         .at = frac(0.092709f, 0.027604f),
-         .z = 20,
-         .visible = false},
-        {.member = &leftFireZone,
-         .size = {80, 250},
-         .at = frac(0.141146f, 0.464062f),
-         .z = 20,
-         .visible = false},
-        {.member = &rightFireZone,
-         .size = {80, 250},
-         .at = frac(0.841146f, 0.464062f),
-         .z = 20,
-         .visible = false},
-        {.member = &doorLockZone,
-         .size = {35, 50},
-         .at = frac(0.686459f, 0.461979f),
-         .z = 20,
-         .visible = false},
-        {.member = &doorTargetRing,
-         .image = "common/circle.png",
-         .at = frac(0.686459f, 0.461979f),
-         .visible = false},
-    });
-    doorTargetRing->runAction(pulse());
-
-    gaugeSlideCount = 0;
-    fireEffect = playLoop("sounds/firesound.wav");
-    createSteamParticle();
-
-    enableTouchAndBack();
-    return true;
-}
-
-void CarResuceScene::setTheiftCar() {
-    addNodes({
-        {.member = &thiefCar, .image = "carscene/back car/car.png", .at = frac(0.678125f, 0.665f)},
-        {.member = &thiefRearWheel,
-         .image = "carscene/back car/tyer.png",
-         .parent = &thiefCar,
-         .at = frac(0.129688f, 0.059792f)},
-        {.member = &thiefFrontWheel,
-         .image = "carscene/back car/tyer.png",
-         .parent = &thiefCar,
-         .at = frac(0.525f, 0.060834f)},
-    });
-}
-
-void CarResuceScene::setPoliceCar() {
-    addNodes({
-        {.member = &policeCar,
-         .image = "carscene/back car/police-car.png",
-         .at = frac(1.99375f, 0.6275f)},
-        {.member = &policeWheel,
-         .image = kPoliceTyre,
-         .parent = &policeCar,
-         .at = frac(0.129688f, 0.062917f)},
-        {.member = &policeDoorClosed,
-         .image = "carscene/back car/door.png",
-         .parent = &policeCar,
-         .at = frac(0.292188f, 0.146251f)},
-        {.member = &policeDoorOpen,
-         .image = "carscene/back car/open-door.png",
-         .parent = &policeCar,
-         .at = frac(0.26875f, 0.149376f),
-         .visible = false},
-        {.member = &officerSprite,
-         .image = "common/girl/girl-1.png",
-         .at = frac(0.817187f, 0.612917f),
-         .visible = false,
-         .scale = 0.3f},
-    });
-}
-
-void CarResuceScene::createProgressBar() {
-    m_gauge.create(
-        this,
-        {.offScreen = rel(1.950521f, 0.539063f), .onScreen = rel(0.950521f, 0.539063f), .z = 50});
-    gaugeBackground = m_gauge.frame();
-    gaugeTimer = m_gauge.timer();
-}
-
-void CarResuceScene::createSteamParticle() {
-    steamParticle =
-        extinguisherTool->addChild(rt::ParticleSystem::create("particles/steam.plist"), 5);
-    steamParticle->setPosition(14, 63);
-    steamParticle->stopSystem();
-}
-
-rt::ProgressTimer* CarResuceScene::addBorderStrip(rt::Vec2 at, rt::Vec2 midpoint) {
-    rt::ProgressTimer* strip =
-        addChild(rt::ProgressTimer::create(rt::Sprite::create("carscene/back car/boder.png")));
-    strip->setPosition(at);
-    strip->setMidpoint(midpoint);
-    strip->setBarChangeRate({1, 0});
-    strip->setPercentage(0);
-    return strip;
-}
-
 // Both effects stand on their base, turned a quarter so the presets' sideways plume rises, at a
 // node scale that is the fire's strength.
-rt::ParticleSystem* CarResuceScene::addFire(rt::Vec2 at) {
-    rt::ParticleSystem* fire = addChild(rt::ParticleSystem::createFire());
-    rt::ParticleDescription& s = fire->settings();
+void fireSettings(rt::Node& node) {
+    rt::ParticleDescription& s = static_cast<rt::ParticleSystem&>(node).settings();
     s.particleLifespan = 0.5f;
     s.duration = -1;
     s.gravityX = 0;
     s.gravityY = -200;
     s.startParticleSize = 50;
     s.finishParticleSize = 10;
-    fire->setEmissionRate(1500);
-    fire->setRotation(90);
-    fire->setScale(kFireStrength);
-    fire->setAnchorPoint({0.5f, 0});
-    fire->setPosition(at);
-    return fire;
 }
 
-rt::ParticleSystem* CarResuceScene::addSmoke(rt::Vec2 at) {
-    rt::ParticleSystem* smoke = addChild(rt::ParticleSystem::createSmoke());
-    rt::ParticleDescription& s = smoke->settings();
+void smokeSettings(rt::Node& node) {
+    rt::ParticleDescription& s = static_cast<rt::ParticleSystem&>(node).settings();
     s.particleLifespan = 0.5f;
     s.duration = -1;
     s.startColor = {0, 0, 0, 1};
@@ -222,12 +39,189 @@ rt::ParticleSystem* CarResuceScene::addSmoke(rt::Vec2 at) {
     s.gravityX = 0;
     s.gravityY = 0;
     s.startParticleSize = 50;
-    smoke->setEmissionRate(1500);
-    smoke->setRotation(90);
-    smoke->setScale(kFireStrength);
-    smoke->setAnchorPoint({0.5f, 0});
-    smoke->setPosition(at);
-    return smoke;
+}
+
+constexpr NodeRow flame(rt::ParticleSystem* CarResuceScene::*member, ParticlePreset preset,
+                        Frac at) {
+    return {.member = member,
+            .kind = NodeKind::Particles,
+            .at = at,
+            .scale = CarResuceScene::kFireStrength,
+            .anchor = {0.5f, 0},
+            .rotation = 90,
+            .preset = preset,
+            .emissionRate = 1500,
+            .setup = preset == ParticlePreset::Fire ? fireSettings : smokeSettings};
+}
+
+// The border strips are drawn out from opposite ends when the heroine arrives.
+constexpr NodeRow borderStrip(rt::ProgressTimer* CarResuceScene::*member, Frac at,
+                              rt::Vec2 midpoint) {
+    return {.member = member,
+            .kind = NodeKind::ProgressTimer,
+            .image = "carscene/back car/boder.png",
+            .at = at,
+            .midpoint = midpoint,
+            .barRate = {1, 0}};
+}
+
+// The cars: the thief's parked, the police car off the right edge.
+constexpr NodeRow kCars[] = {
+    {.member = &CarResuceScene::backgroundSprite,
+     .image = "carscene/carrescue/bg.png",
+     .at = frac(0.5f, 0.5f)},
+    {.member = &CarResuceScene::thiefCar,
+     .image = "carscene/back car/car.png",
+     .at = frac(0.678125f, 0.665f)},
+    {.member = &CarResuceScene::thiefRearWheel,
+     .image = "carscene/back car/tyer.png",
+     .parent = &CarResuceScene::thiefCar,
+     .at = frac(0.129688f, 0.059792f)},
+    {.member = &CarResuceScene::thiefFrontWheel,
+     .image = "carscene/back car/tyer.png",
+     .parent = &CarResuceScene::thiefCar,
+     .at = frac(0.525f, 0.060834f)},
+    {.member = &CarResuceScene::policeCar,
+     .image = "carscene/back car/police-car.png",
+     .at = frac(1.99375f, 0.6275f)},
+    {.member = &CarResuceScene::policeWheel,
+     .image = kPoliceTyre,
+     .parent = &CarResuceScene::policeCar,
+     .at = frac(0.129688f, 0.062917f)},
+    {.member = &CarResuceScene::policeDoorClosed,
+     .image = "carscene/back car/door.png",
+     .parent = &CarResuceScene::policeCar,
+     .at = frac(0.292188f, 0.146251f)},
+    {.member = &CarResuceScene::policeDoorOpen,
+     .image = "carscene/back car/open-door.png",
+     .parent = &CarResuceScene::policeCar,
+     .at = frac(0.26875f, 0.149376f),
+     .visible = false},
+    {.member = &CarResuceScene::officerSprite,
+     .image = "common/girl/girl-1.png",
+     .at = frac(0.817187f, 0.612917f),
+     .visible = false,
+     .scale = 0.3f},
+};
+
+// The accident, its fires and the two tools; rows without a picture are hidden boxes whose
+// overlaps are all that counts.
+constexpr NodeRow kAccident[] = {
+    {.member = &CarResuceScene::introCard,
+     .image = "carscene/1.png",
+     .at = frac(0.5f, 0.5f),
+     .z = 10,
+     .scale = 0},
+    borderStrip(&CarResuceScene::borderStripUpper, frac(0.514063f, 0.590625f), {0, 0}),
+    {.member = &CarResuceScene::accidentSprite,
+     .image = "carscene/carrescue/accident.png",
+     .at = frac(0.5f, 0.5f)},
+    {.member = &CarResuceScene::carDoor,
+     .image = "carscene/carrescue/d2.png",
+     .at = frac(0.38125f, 0.455208f),
+     .anchor = {0, 0.5f}},
+    {.member = &CarResuceScene::carDoorOpen,
+     .image = "carscene/carrescue/d1.png",
+     .at = frac(0.523438f, 0.4625f),
+     .opacity = 0},
+    borderStrip(&CarResuceScene::borderStripLower, frac(0.5f, 0.239583f), {1, 1}),
+    flame(&CarResuceScene::leftSmoke, ParticlePreset::Smoke, frac(0.126563f, 0.464582f)),
+    flame(&CarResuceScene::leftFire, ParticlePreset::Fire, frac(0.126563f, 0.446874f)),
+    flame(&CarResuceScene::rightSmoke, ParticlePreset::Smoke, frac(0.826563f, 0.464582f)),
+    flame(&CarResuceScene::rightFire, ParticlePreset::Fire, frac(0.826563f, 0.446874f)),
+    {.member = &CarResuceScene::extinguisherButtonBack,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.368437f, 0.1125f),
+     .visible = false},
+    {.member = &CarResuceScene::doorToolButtonBack,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.6875f, 0.1125f),
+     .visible = false},
+    {.member = &CarResuceScene::extinguisherIcon,
+     .image = "carscene/carrescue/button/2.png",
+     .at = frac(0.368437f, 0.123333f),
+     .visible = false,
+     .motion = motion::pulse()},
+    {.member = &CarResuceScene::doorToolIcon,
+     .image = "carscene/carrescue/button/3.png",
+     .at = frac(0.6875f, 0.123333f),
+     .visible = false},
+    {.member = &CarResuceScene::extinguisherTool,
+     .image = "carscene/carrescue/big/1.png",
+     .at = frac(0.368437f, 0.123333f),
+     .visible = false,
+     .tag = 0},
+    {.member = &CarResuceScene::doorTool,
+     .image = "carscene/carrescue/big/2.png",
+     .at = frac(0.6875f, 0.123333f),
+     .visible = false,
+     .tag = 0},
+    {.member = &CarResuceScene::nozzleProbe,
+     .size = {50, 50},
+     .at = frac(0.092709f, 0.027604f),
+     .z = 20,
+     .visible = false},
+    {.member = &CarResuceScene::leftFireZone,
+     .size = {80, 250},
+     .at = frac(0.141146f, 0.464062f),
+     .z = 20,
+     .visible = false},
+    {.member = &CarResuceScene::rightFireZone,
+     .size = {80, 250},
+     .at = frac(0.841146f, 0.464062f),
+     .z = 20,
+     .visible = false},
+    {.member = &CarResuceScene::doorLockZone,
+     .size = {35, 50},
+     .at = frac(0.686459f, 0.461979f),
+     .z = 20,
+     .visible = false},
+    {.member = &CarResuceScene::doorTargetRing,
+     .image = "common/circle.png",
+     .at = frac(0.686459f, 0.461979f),
+     .visible = false,
+     .motion = motion::pulse()},
+    // The spray comes out of the nozzle only while the extinguisher is held.
+    {.member = &CarResuceScene::steamParticle,
+     .kind = NodeKind::Particles,
+     .image = "particles/steam.plist",
+     .parent = &CarResuceScene::extinguisherTool,
+     .at = {14, 63},
+     .z = 5,
+     .stopped = true},
+};
+
+}  // namespace
+
+bool CarResuceScene::init() {
+    if (!initLayer()) return false;
+    addNodes(kCars);
+    m_gauge.create(
+        this,
+        {.offScreen = rel(1.950521f, 0.539063f), .onScreen = rel(0.950521f, 0.539063f), .z = 50});
+    gaugeBackground = m_gauge.frame();
+    gaugeTimer = m_gauge.timer();
+    playEffect("sounds/abc.mp3");
+    addNodes(kAccident);
+    m_extinguisher.attach(extinguisherTool);
+    m_doorTool.attach(doorTool);
+    extinguisherPhase = true;
+    doorPhase = false;
+    gaugeSlideCount = 0;
+    fireEffect = playLoop("sounds/firesound.wav");
+
+    // The opening: the card bounces in and shrinks away, the thief's car drives off, the police
+    // car comes in and stops, the heroine gets out and the tools come (8.2 s in all).
+    introCard->runAction(
+        rt::seq(rt::easeBounceOut(rt::scaleTo(1, 1)), rt::delay(2), rt::scaleTo(0.2f, 0)));
+    runAction(rt::seq(rt::delay(3.2f), rt::call([this] { moveTheiftCar(); }),  //
+                      rt::delay(1), rt::call([this] { movePoliceCar(); }),     //
+                      rt::delay(1.5f), rt::call([this] { stopPoliceCar(); }),  //
+                      rt::delay(0.5f), rt::call([this] { showGirl(); }),       //
+                      rt::delay(2), rt::call([this] { showButtons(); })));
+
+    enableTouchAndBack();
+    return true;
 }
 
 void CarResuceScene::moveTheiftCar() {
@@ -235,14 +229,12 @@ void CarResuceScene::moveTheiftCar() {
     thiefRearWheel->runAction(spin(1));
     thiefFrontWheel->runAction(spin(1));
     thiefCar->runAction(rt::easeBackIn(rt::moveTo(1.5f, rel(-0.678125f, 0.665f))));
-    runAction(rt::seq(rt::delay(1), rt::call([this] { movePoliceCar(); })));
 }
 
 void CarResuceScene::movePoliceCar() {
     loopEffect = playLoop(kSiren);
     policeWheel->runAction(spin(kPoliceWheelTurn));
     policeCar->runAction(rt::easeBackInOut(rt::moveTo(1.5f, rel(0.99375f, 0.6275f))));
-    runAction(rt::seq(rt::delay(1.5f), rt::call([this] { stopPoliceCar(); })));
 }
 
 void CarResuceScene::stopPoliceCar() {
@@ -250,7 +242,6 @@ void CarResuceScene::stopPoliceCar() {
     policeWheel->stopAllActions();
     policeDoorOpen->setVisible(true);
     policeDoorClosed->setVisible(false);
-    runAction(rt::seq(rt::delay(0.5f), rt::call([this] { showGirl(); })));
 }
 
 void CarResuceScene::showGirl() {
@@ -258,9 +249,9 @@ void CarResuceScene::showGirl() {
     playEffect(kSwoosh);
     for (rt::ProgressTimer* strip : {borderStripUpper, borderStripLower})
         strip->runAction(rt::seq(rt::delay(1), rt::progressTo(1, 100)));
-    runAction(rt::seq(rt::delay(2), rt::call([this] { showButtons(); })));
 }
 
+// Also every release of a tool: the tools come back and the police car drives on.
 void CarResuceScene::showButtons() {
     for (rt::Sprite* s :
          {extinguisherButtonBack, doorToolButtonBack, extinguisherIcon, doorToolIcon})

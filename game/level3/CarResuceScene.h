@@ -28,11 +28,7 @@ public:
     bool init();
     Hint nextHint() const override;
 
-    void setTheiftCar();
-    void setPoliceCar();
-    void createProgressBar();
-    void createSteamParticle();
-
+    // The steps of the opening, in the one sequence init() starts.
     void moveTheiftCar();
     void movePoliceCar();
     void stopPoliceCar();
@@ -91,9 +87,6 @@ public:
     rt::ParticleSystem* steamParticle = nullptr;
 
 private:
-    rt::ParticleSystem* addFire(rt::Vec2 at);
-    rt::ParticleSystem* addSmoke(rt::Vec2 at);
-    rt::ProgressTimer* addBorderStrip(rt::Vec2 at, rt::Vec2 midpoint);
     // Lowers one fire and its smoke by a step while the nozzle is over it and it still burns.
     void douse(rt::Sprite* zone, rt::ParticleSystem* fire, rt::ParticleSystem* smoke);
     void firesOut();

@@ -1,8 +1,6 @@
 #include "game/level4/CatRescueScene.h"
 
 #include "game/kit/Motions.h"
-#include "runtime/app/Director.h"
-#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 
@@ -15,146 +13,156 @@ constexpr Frac kToolOneHome = frac(0.368437f, 0.123333f);
 constexpr rt::Vec2 kBladeOffset{-60, 100};
 constexpr int kCuts = 2;
 
+// The wall, the cat's perch and the tools; the cutter comes out of its button.
+constexpr NodeRow kScene[] = {
+    {.member = &CatRescueScene::catWallSprite,
+     .image = "catscene/catrescuescene/cat-wall.png",
+     .at = frac(0.5f, 0.5f)},
+    {.member = &CatRescueScene::wireSprite,
+     .image = "catscene/catrescuescene/wire-breakner.png",
+     .at = frac(0.560938f, 0.741667f),
+     .z = 2},
+    {.member = &CatRescueScene::branchSprite,
+     .image = "catscene/catrescuescene/branch.png",
+     .at = frac(0.621875f, 0.816667f),
+     .z = 2},
+    {.member = &CatRescueScene::placedToolSprite,
+     .image = "catscene/catrescuescene/3.png",
+     .at = frac(0.460938f, 0.346875f),
+     .z = 4,
+     .visible = false},
+    {.member = &CatRescueScene::arrowSprite,
+     .image = "common/arrow.png",
+     .at = frac(0.58125f, 0.672917f),
+     .z = 2,
+     .visible = false,
+     .motion = motion::sway()},
+    {.member = &CatRescueScene::cutterSprite,
+     .frame = "c1.png",
+     .atlas = kCutterAtlas,
+     .at = frac(0.716562f, 0.138542f),
+     .z = 5,
+     .visible = false},
+    {.member = &CatRescueScene::toolOneBack,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.368437f, 0.1125f),
+     .z = 4,
+     .visible = false},
+    {.member = &CatRescueScene::toolTwoBack,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.6875f, 0.1125f),
+     .z = 4,
+     .visible = false},
+    {.member = &CatRescueScene::toolOneButton,
+     .image = "catscene/catrescuescene/button/1.png",
+     .at = kToolOneHome,
+     .z = 4,
+     .visible = false,
+     .motion = motion::pulse()},
+    {.member = &CatRescueScene::toolTwoButton,
+     .image = "catscene/catrescuescene/button/2.png",
+     .at = frac(0.6875f, 0.123333f),
+     .z = 4,
+     .visible = false},
+    {.member = &CatRescueScene::bladeBox,
+     .size = {10, 10},
+     .at = frac(0.092709f, 0.027604f),
+     .z = 20,
+     .visible = false},
+    {.member = &CatRescueScene::branchBox,
+     .size = {80, 40},
+     .at = frac(0.621875f, 0.806667f),
+     .z = 20,
+     .visible = false},
+    {.member = &CatRescueScene::handSprite,
+     .image = "catscene/catrescuescene/hand.png",
+     .at = frac(1.56875f, 0.431666f),
+     .z = 100},
+    {.member = &CatRescueScene::nextButton,
+     .image = "common/next.png",
+     .at = frac(0.90625f, 0.813542f),
+     .z = 10,
+     .visible = false,
+     .motion = motion::pulse()},
+};
+
+// The cat in the thief's arms, or on the wire under the branch (under the wire's z 2, so the
+// wire crosses her belly); her head, plaster and tail hang on her body.
+constexpr const char* kCatBody = "catscene/catfirstaidscene/character/5.png";
+constexpr NodeRow kCatInArms = {.member = &CatRescueScene::catSprite,
+                                .image = kCatBody,
+                                .parent = &CatRescueScene::thiefSprite,
+                                .at = frac(0.096875f, 0.101041f),
+                                .scale = 0.25f};
+constexpr NodeRow kCatOnWire = {.member = &CatRescueScene::catSprite,
+                                .image = kCatBody,
+                                .at = frac(0.560938f, 0.755624f),
+                                .scale = 0.3f};
+constexpr NodeRow kCatParts[] = {
+    {.image = "catscene/catfirstaidscene/character/4.png",
+     .parent = &CatRescueScene::catSprite,
+     .at = frac(0.114063f, 0.2875f),
+     .anchor = {0.5f, 0}},
+    {.image = "catscene/catfirstaidscene/character/2.png",
+     .parent = &CatRescueScene::catSprite,
+     .at = frac(0.089063f, 0.504167f),
+     .visible = false},
+    {.image = "catscene/catfirstaidscene/character/6.png",
+     .parent = &CatRescueScene::catSprite,
+     .at = frac(0.475f, 0.141667f),
+     .z = -1,
+     .anchor = {0.5f, 0},
+     .motion = motion::rock(1, 1.0f)},
+};
+
 }  // namespace
 
 bool CatRescueScene::init() {
     if (!initLayer()) return false;
 
     addNodes({
-        {.member = &backgroundSprite,
+        {.member = &CatRescueScene::backgroundSprite,
          .image = "catscene/catrescuescene/bg.png",
          .at = frac(0.5f, 0.5f)},
-        {.member = &thiefSprite,
+        {.member = &CatRescueScene::thiefSprite,
          .image = "catscene/catrescuescene/theif.png",
          .at = frac(0.514063f, 0.496875f)},
     });
     catOnWire = false;
     setCat();
-
-    splashSprite =
-        addNode({.image = "catscene/2.png", .at = frac(0.5f, 0.5f), .z = 10, .scale = 0});
-    playEffect("sounds/abc.mp3");
-    splashSprite->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(1.0f, 1.0f)), rt::delay(3.0f),
-                                    rt::scaleTo(0.2f, 0), rt::delay(3.0f),
-                                    rt::call([this] { moveTheif1(); })));
-    thiefSprite->runAction(rt::seq(rt::delay(4.0f), rt::moveTo(1.0f, rel(0.672188f, 0.859375f))));
-
-    addNodes({
-        {.member = &catWallSprite,
-         .image = "catscene/catrescuescene/cat-wall.png",
-         .at = frac(0.5f, 0.5f)},
-        {.member = &wireSprite,
-         .image = "catscene/catrescuescene/wire-breakner.png",
-         .at = frac(0.560938f, 0.741667f),
-         .z = 2},
-        {.member = &branchSprite,
-         .image = "catscene/catrescuescene/branch.png",
-         .at = frac(0.621875f, 0.816667f),
-         .z = 2},
-        {.member = &placedToolSprite,
-         .image = "catscene/catrescuescene/3.png",
-         .at = frac(0.460938f, 0.346875f),
-         .z = 4,
-         .visible = false},
-        {.member = &arrowSprite,
-         .image = "common/arrow.png",
-         .at = frac(0.58125f, 0.672917f),
-         .z = 2},
-    });
-    arrowSprite->runAction(sway(arrowSprite->position()));
-    arrowSprite->setVisible(false);
-
-    rt::director().resources().loadAtlas(kCutterAtlas);
-    cutterSprite = addChild(rt::Sprite::createWithFrameName("c1.png"), 5);
-    cutterSprite->setPosition(rel(0.716562f, 0.138542f));
-    cutterSprite->setVisible(false);
-
-    addNodes({
-        {.member = &toolOneBack,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.368437f, 0.1125f),
-         .z = 4,
-         .visible = false},
-        {.member = &toolTwoBack,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.6875f, 0.1125f),
-         .z = 4,
-         .visible = false},
-        {.member = &toolOneButton,
-         .image = "catscene/catrescuescene/button/1.png",
-         .at = kToolOneHome,
-         .z = 4,
-         .visible = false},
-        {.member = &toolTwoButton,
-         .image = "catscene/catrescuescene/button/2.png",
-         .at = frac(0.6875f, 0.123333f),
-         .z = 4,
-         .visible = false},
-        {.member = &bladeBox,
-         .size = {10, 10},
-         .at = frac(0.092709f, 0.027604f),
-         .z = 20,
-         .visible = false},
-        {.member = &branchBox,
-         .size = {80, 40},
-         .at = frac(0.621875f, 0.806667f),
-         .z = 20,
-         .visible = false},
-        {.member = &handSprite,
-         .image = "catscene/catrescuescene/hand.png",
-         .at = frac(1.56875f, 0.431666f),
-         .z = 100},
-        {.member = &nextButton,
-         .image = "common/next.png",
-         .at = frac(0.90625f, 0.813542f),
-         .z = 10},
-    });
-    toolOneButton->runAction(pulse());
-    nextButton->runAction(pulse());
-    nextButton->setVisible(false);
+    addNode({.member = &CatRescueScene::splashSprite,
+             .image = "catscene/2.png",
+             .at = frac(0.5f, 0.5f),
+             .z = 10,
+             .scale = 0});
+    addNodes(kScene);
     toolOne.attach(toolOneButton);
     cutter.attach(cutterSprite);
-
-    catOnWire = false;
     cutterReady = false;
     cutCount = 0;
+
+    // The opening: the card bounces in and goes; the thief climbs the wall with the cat, takes
+    // fright at the siren, drops the cat on the wire and runs; then the tools come (9.4 s).
+    playEffect("sounds/abc.mp3");
+    splashSprite->runAction(
+        rt::seq(rt::easeBounceOut(rt::scaleTo(1.0f, 1.0f)), rt::delay(3.0f), rt::scaleTo(0.2f, 0)));
+    thiefSprite->runAction(rt::seq(rt::delay(4.0f), rt::moveTo(1.0f, rel(0.672188f, 0.859375f))));
+    runAction(rt::seq(rt::delay(7.2f), rt::call([this] { moveTheif1(); }),  //
+                      rt::delay(1.0f), rt::call([this] { moveTheif2(); }),  //
+                      rt::delay(1.2f), rt::call([this] { showButtons(); })));
+
     enableTouchAndBack();
     return true;
 }
 
 void CatRescueScene::setCat() {
-    const char* const body = "catscene/catfirstaidscene/character/5.png";
-    if (catOnWire) {
-        // Under the wire (z 2), so the wire crosses the cat's belly.
-        catSprite = addNode({.image = body, .at = frac(0.560938f, 0.755624f), .scale = 0.3f});
-    } else {
-        catSprite = addNode({.image = body,
-                             .parent = thiefSprite,
-                             .at = frac(0.096875f, 0.101041f),
-                             .scale = 0.25f});
-    }
-    addNodes({
-        {.image = "catscene/catfirstaidscene/character/4.png",
-         .parent = catSprite,
-         .at = frac(0.114063f, 0.2875f),
-         .anchor = {0.5f, 0}},
-        {.image = "catscene/catfirstaidscene/character/2.png",
-         .parent = catSprite,
-         .at = frac(0.089063f, 0.504167f),
-         .visible = false},
-    });
-    rt::Sprite* tail = addNode({.image = "catscene/catfirstaidscene/character/6.png",
-                                .parent = catSprite,
-                                .at = frac(0.475f, 0.141667f),
-                                .z = -1,
-                                .anchor = {0.5f, 0}});
-    tail->runAction(rock(1, 1.0f));
+    addNode(catOnWire ? kCatOnWire : kCatInArms);
+    addNodes(kCatParts);
 }
 
 void CatRescueScene::moveTheif1() {
     playEffect("sounds/Police.wav");
     thiefSprite->runAction(sway(thiefSprite->position(), 10, 0.1f));
-    runAction(rt::seq(rt::delay(1.0f), rt::call([this] { moveTheif2(); })));
 }
 
 void CatRescueScene::moveTheif2() {
@@ -164,7 +172,6 @@ void CatRescueScene::moveTheif2() {
     setCat();
     playEffect("sounds/Swoosh.wav");
     thiefSprite->runAction(rt::easeBackIn(rt::moveTo(1.0f, rel(1.4525f, 0.859375f))));
-    runAction(rt::seq(rt::delay(1.2f), rt::call([this] { showButtons(); })));
 }
 
 void CatRescueScene::showButtons() {

@@ -23,7 +23,7 @@ public:
     // Builds the cat (body, head, plaster, tail) in the thief's arms or, once `catOnWire` is
     // set, on the wire under the branch.
     void setCat();
-    // The steps of the opening, each run as an action's call-back.
+    // The steps of the opening, in the one sequence init() starts.
     void moveTheif1();
     void moveTheif2();
     void showButtons();

@@ -16,77 +16,147 @@ constexpr Frac kTool2At{0.6575f, 0.123333f};
 // The rope starts long enough to reach the man where he waves and loses a little with each turn.
 constexpr float kRopeStartScaleY = 0.7f;
 
+constexpr NodeRow kRiver[] = {
+    {.member = &OldManRescueScene::background,
+     .image = "drowingmanscene/oldmanrescuescene/bg.png",
+     .at = frac(0.5f, 0.5f),
+     .z = 1},
+    {.member = &OldManRescueScene::heldMan,
+     .image = "drowingmanscene/character/drowing-man.png",
+     .at = frac(0.615625f, 0.761458f),
+     .z = 1,
+     .visible = false,
+     .scale = 0.4f},
+};
+
+// The parts are full-frame overlays of the body, so they sit at its centre.
+constexpr Frac kCentre = frac(0.5f, 0.5f);
+constexpr NodeRow kMan[] = {
+    {.member = &OldManRescueScene::manBody,
+     .image = "drowingmanscene/character/center-body.png",
+     .at = kBodyAt,
+     .z = 1,
+     .scale = 0.4f,
+     .motion = motion::bob(30, 1.0f)},
+    {.member = &OldManRescueScene::shirt,
+     .image = "drowingmanscene/character/shirt.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = kCentre,
+     .z = 1},
+    {.member = &OldManRescueScene::loweredArm,
+     .image = "drowingmanscene/character/down-hand.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = kCentre,
+     .z = 1},
+    {.member = &OldManRescueScene::loweredArmBack,
+     .image = "drowingmanscene/character/real-down-hand.png",
+     .parent = &OldManRescueScene::loweredArm,
+     .at = kCentre,
+     .z = -1},
+    {.member = &OldManRescueScene::raisedArms,
+     .image = "drowingmanscene/character/hands-up.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = kCentre,
+     .z = 1,
+     .visible = false},
+    {.member = &OldManRescueScene::eyeball,
+     .image = "drowingmanscene/character/eye-ball.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = frac(0.5875f, 0.763542f),
+     .z = 1},
+    {.member = &OldManRescueScene::openEyes,
+     .image = "drowingmanscene/character/eye-1.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = kCentre,
+     .z = 1},
+    {.member = &OldManRescueScene::closedEyes,
+     .image = "drowingmanscene/character/2.png",
+     .parent = &OldManRescueScene::manBody,
+     .at = kCentre,
+     .z = 1,
+     .motion = motion::blink(3.0f, 0.5f, 0.0f)},
+};
+
+constexpr NodeRow kBank[] = {
+    {.member = &OldManRescueScene::upperWater,
+     .image = "drowingmanscene/oldmanrescuescene/uper-water.png",
+     .at = frac(0.5f, 0.676042f),
+     .z = 2},
+    {.member = &OldManRescueScene::ground,
+     .image = "drowingmanscene/oldmanrescuescene/ground.png",
+     .at = frac(0.5f, 0.5f),
+     .z = 2},
+    {.member = &OldManRescueScene::rope,
+     .image = "drowingmanscene/oldmanrescuescene/big/wire.png",
+     .at = frac(0.501562f, 0.298959f),
+     .z = 2,
+     .visible = false,
+     .scaleY = kRopeStartScaleY,
+     .anchor = {0, 0}},
+    {.member = &OldManRescueScene::reel,
+     .image = "drowingmanscene/oldmanrescuescene/big/roop-reel.png",
+     .at = frac(0.507812f, 0.292709f),
+     .z = 2,
+     .visible = false},
+    {.member = &OldManRescueScene::handle,
+     .frame = "h1.png",
+     .atlas = kHandleAtlas,
+     .at = frac(0.619687f, 0.325f),
+     .z = 5,
+     .visible = false},
+    {.member = &OldManRescueScene::arrow,
+     .image = "common/arrow.png",
+     .at = frac(0.649687f, 0.325f),
+     .z = 12,
+     .visible = false,
+     .motion = motion::sway(10, 0.3f)},
+    {.member = &OldManRescueScene::thief,
+     .image = "drowingmanscene/oldmanrescuescene/theif.png",
+     .at = frac(0.75f, 0.185417f),
+     .z = 9},
+    {.member = &OldManRescueScene::introPicture,
+     .image = "drowingmanscene/oldmanrescuescene/3.png",
+     .at = frac(0.5f, 0.5f),
+     .z = 10,
+     .scale = 0},
+    {.member = &OldManRescueScene::nextButton,
+     .image = "common/next.png",
+     .at = frac(0.90625f, 0.813542f),
+     .z = 10,
+     .visible = false,
+     .motion = motion::pulse()},
+};
+
+constexpr NodeRow kTools[] = {
+    {.member = &OldManRescueScene::slot1,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.338437f, 0.1125f),
+     .z = 4},
+    {.member = &OldManRescueScene::slot2,
+     .image = "carscene/carrescue/button/1.png",
+     .at = frac(0.6575f, 0.1125f),
+     .z = 4},
+    {.member = &OldManRescueScene::tool1,
+     .image = "drowingmanscene/oldmanrescuescene/button/1.png",
+     .at = kTool1At,
+     .z = 4,
+     .tag = 0,
+     .motion = motion::pulse()},
+    {.member = &OldManRescueScene::tool2,
+     .image = "drowingmanscene/oldmanrescuescene/button/2.png",
+     .at = kTool2At,
+     .z = 4},
+};
+
 }  // namespace
 
 bool OldManRescueScene::init() {
     if (!initLayer()) return false;
     playEffect("sounds/abc.mp3");
-    rt::director().resources().loadAtlas(kHandleAtlas);
 
-    addNodes({
-        {.member = &background,
-         .image = "drowingmanscene/oldmanrescuescene/bg.png",
-         .at = frac(0.5f, 0.5f),
-         .z = 1},
-        {.member = &heldMan,
-         .image = "drowingmanscene/character/drowing-man.png",
-         .at = frac(0.615625f, 0.761458f),
-         .z = 1,
-         .visible = false,
-         .scale = 0.4f},
-    });
+    addNodes(kRiver);
     setCharacter();
-
-    addNodes({
-        {.member = &upperWater,
-         .image = "drowingmanscene/oldmanrescuescene/uper-water.png",
-         .at = frac(0.5f, 0.676042f),
-         .z = 2},
-        {.member = &ground,
-         .image = "drowingmanscene/oldmanrescuescene/ground.png",
-         .at = frac(0.5f, 0.5f),
-         .z = 2},
-        {.member = &rope,
-         .image = "drowingmanscene/oldmanrescuescene/big/wire.png",
-         .at = frac(0.501562f, 0.298959f),
-         .z = 2,
-         .visible = false,
-         .anchor = {0, 0}},
-        {.member = &reel,
-         .image = "drowingmanscene/oldmanrescuescene/big/roop-reel.png",
-         .at = frac(0.507812f, 0.292709f),
-         .z = 2,
-         .visible = false},
-    });
-    rope->setScaleY(kRopeStartScaleY);
-
-    handle = addChild(rt::Sprite::createWithFrameName("h1.png"), 5);
-    handle->setPosition(rel(0.619687f, 0.325f));
-    handle->setVisible(false);
-
-    addNodes({
-        {.member = &arrow,
-         .image = "common/arrow.png",
-         .at = frac(0.649687f, 0.325f),
-         .z = 12,
-         .visible = false},
-        {.member = &thief,
-         .image = "drowingmanscene/oldmanrescuescene/theif.png",
-         .at = frac(0.75f, 0.185417f),
-         .z = 9},
-        {.member = &introPicture,
-         .image = "drowingmanscene/oldmanrescuescene/3.png",
-         .at = frac(0.5f, 0.5f),
-         .z = 10,
-         .scale = 0},
-        {.member = &nextButton,
-         .image = "common/next.png",
-         .at = frac(0.90625f, 0.813542f),
-         .z = 10,
-         .visible = false},
-    });
-    arrow->runAction(sway(arrow->position(), 10, 0.3f));
-    nextButton->runAction(pulse());
+    addNodes(kBank);
 
     // The card bounces in, stays, shrinks away, and the tools come 2 s later (6.2 s in all).
     introPicture->runAction(rt::seq(rt::easeBounceOut(rt::scaleTo(1.0f, 1.0f)), rt::delay(3.0f),
@@ -102,55 +172,9 @@ bool OldManRescueScene::init() {
 }
 
 void OldManRescueScene::setCharacter() {
-    const rt::Vec2 centre = rel(0.5f, 0.5f);
-    addNodes({
-        {.member = &manBody,
-         .image = "drowingmanscene/character/center-body.png",
-         .at = kBodyAt,
-         .z = 1,
-         .scale = 0.4f},
-        // The parts are full-frame overlays of the body, so they sit at its centre.
-        {.member = &shirt,
-         .image = "drowingmanscene/character/shirt.png",
-         .parent = &manBody,
-         .at = centre,
-         .z = 1},
-        {.member = &loweredArm,
-         .image = "drowingmanscene/character/down-hand.png",
-         .parent = &manBody,
-         .at = centre,
-         .z = 1},
-        {.member = &loweredArmBack,
-         .image = "drowingmanscene/character/real-down-hand.png",
-         .parent = &loweredArm,
-         .at = centre,
-         .z = -1},
-        {.member = &raisedArms,
-         .image = "drowingmanscene/character/hands-up.png",
-         .parent = &manBody,
-         .at = centre,
-         .z = 1,
-         .visible = false},
-        {.member = &eyeball,
-         .image = "drowingmanscene/character/eye-ball.png",
-         .parent = &manBody,
-         .at = frac(0.5875f, 0.763542f),
-         .z = 1},
-        {.member = &openEyes,
-         .image = "drowingmanscene/character/eye-1.png",
-         .parent = &manBody,
-         .at = centre,
-         .z = 1},
-        {.member = &closedEyes,
-         .image = "drowingmanscene/character/2.png",
-         .parent = &manBody,
-         .at = centre,
-         .z = 1},
-    });
+    addNodes(kMan);
     m_bodyStart = manBody->position();
-    manBody->runAction(bob(m_bodyStart, 30, 1.0f));
     // The lids are gone for 3 s and down for half a second; the open eyes do the opposite.
-    closedEyes->runAction(blink(3.0f, 0.5f, 0.0f));
     openEyes->runAction(
         rt::forever(rt::seq(rt::delay(3.0f), rt::fadeOut(0), rt::delay(0.5f), rt::fadeIn(0))));
     showUpHand();
@@ -169,26 +193,7 @@ void OldManRescueScene::showDownHand() {
 }
 
 void OldManRescueScene::createButtons() {
-    addNodes({
-        {.member = &slot1,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.338437f, 0.1125f),
-         .z = 4},
-        {.member = &slot2,
-         .image = "carscene/carrescue/button/1.png",
-         .at = frac(0.6575f, 0.1125f),
-         .z = 4},
-        {.member = &tool1,
-         .image = "drowingmanscene/oldmanrescuescene/button/1.png",
-         .at = kTool1At,
-         .z = 4,
-         .tag = 0},
-        {.member = &tool2,
-         .image = "drowingmanscene/oldmanrescuescene/button/2.png",
-         .at = kTool2At,
-         .z = 4},
-    });
-    tool1->runAction(pulse());
+    addNodes(kTools);
     m_buoy.attach(tool1);
     tool1Active = true;
 }
