@@ -2,14 +2,9 @@
 
 #include "game/app/HostBridge.h"
 #include "game/app/ScenePictures.h"
-#include "game/level1/Level1Scenes.h"
-#include "game/level2/Level2Scenes.h"
-#include "game/level3/Level3Scenes.h"
-#include "game/level4/Level4Scenes.h"
-#include "game/level5/Level5Scenes.h"
+#include "game/app/Screens.h"
 #include "game/shell/GDPRScene.h"
 #include "game/shell/MainScene.h"
-#include "game/shell/ShellScenes.h"
 #include "runtime/app/Director.h"
 #include "runtime/resources/ResourceCache.h"
 #include "runtime/scene/Scene.h"
@@ -29,12 +24,7 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     director.store().keepRising("level");
     director.store().keepRising("level5");
 
-    registerShellScenes(director.scenes());
-    registerLevel1Scenes(director.scenes());
-    registerLevel2Scenes(director.scenes());
-    registerLevel3Scenes(director.scenes());
-    registerLevel4Scenes(director.scenes());
-    registerLevel5Scenes(director.scenes());
+    registerScreens(director.scenes());
     registerScenePictures(director.scenes());
 
     // The main menu is built first: its creation steps run now, its actions once it is shown.

@@ -1,6 +1,7 @@
 #include "game/shell/GDPRScene.h"
 
 #include "game/app/HostBridge.h"
+#include "game/shell/MainScene.h"
 #include "runtime/scene/Menu.h"
 #include "runtime/services/Log.h"
 
@@ -11,6 +12,10 @@ int GDPRScene::currentAccountTag = 0;
 std::unique_ptr<rt::Scene> GDPRScene::createScene(int tag, std::unique_ptr<rt::Scene> next) {
     currentAccountTag = tag;
     return orv::createScene<GDPRScene>(std::move(next));
+}
+
+std::unique_ptr<rt::Scene> GDPRScene::createScene() {
+    return createScene(1, MainScene::createScene());
 }
 
 bool GDPRScene::init() {

@@ -15,6 +15,8 @@ public:
     static constexpr const char* kClassName = "GDPRScene";
     // `tag` selects the privacy-policy page; `next` is shown once consent is given.
     static std::unique_ptr<rt::Scene> createScene(int tag, std::unique_ptr<rt::Scene> next);
+    // Opened by name, the consent screen leads where it does at launch: to the main menu.
+    static std::unique_ptr<rt::Scene> createScene();
     explicit GDPRScene(std::unique_ptr<rt::Scene> next = {}) : sceneName(std::move(next)) {}
     bool init();
 
