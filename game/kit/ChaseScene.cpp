@@ -21,6 +21,39 @@ constexpr rt::Size kSensorSize{40, 100};
 constexpr rt::Vec2 kSensorAt{54, 334};
 constexpr float kLaneTilt = 45;
 
+// In the thief's space, ahead of it: what it sees there, it swerves round.
+constexpr NodeRow kThiefSensor{.member = &ChaseScene::thiefSensor,
+                               .size = kSensorSize,
+                               .parent = &ChaseScene::thiefCar,
+                               .at = kSensorAt,
+                               .z = 20,
+                               .visible = false};
+constexpr NodeRow kLaneButtons[] = {
+    {.member = &ChaseScene::rightButton,
+     .image = "ambulanceminigame/button/2.png",
+     .at = {551, 76},
+     .z = 2},
+    {.member = &ChaseScene::leftButton,
+     .image = "ambulanceminigame/button/1.png",
+     .at = {79, 77},
+     .z = 2},
+};
+// Over the road until the start, and again at game over.
+constexpr NodeRow kDimOverlay{.member = &ChaseScene::dimOverlay,
+                              .image = "ambulanceminigame/blackbg.png",
+                              .at = frac(0.5f, 0.5f),
+                              .z = 12};
+// Where a crash flashes: it starts at scale 0 and is put on the police car at each crash.
+constexpr NodeRow kCrashFlash{.member = &ChaseScene::crashSprite,
+                              .image = "ambulanceminigame/crash.png",
+                              .at = {300, 75},
+                              .z = 1,
+                              .scale = 0};
+constexpr const char* kObstacleImages[ChaseScene::kObstacles] = {
+    "ambulanceminigame/herdal/1.png", "ambulanceminigame/herdal/2.png",
+    "ambulanceminigame/herdal/3.png", "ambulanceminigame/herdal/4.png",
+    "ambulanceminigame/herdal/5.png"};
+
 // Where the police car cuts in front of the thief, by the two lanes at the capture.
 struct CapturePath {
     rt::Vec2 a, b;
@@ -46,20 +79,13 @@ bool ChaseScene::initChase() {
         {.image = "ambulanceminigame/herdal/4.png", .parent = startSplash, .at = {289, 185}},
         {.image = "ambulanceminigame/herdal/5.png", .parent = startSplash, .at = {239, 185}},
     });
-    for (int i = 0; i < kObstacles; ++i) {
-        const std::string image = "ambulanceminigame/herdal/" + std::to_string(i + 1) + ".png";
-        rt::Sprite* o = addNode({.member = &obstacles[static_cast<std::size_t>(i)],
-                                 .image = image.c_str(),
-                                 .z = 1,
-                                 .visible = false});
+    for (std::size_t i = 0; i < obstacles.size(); ++i) {
+        rt::Sprite* o = addNode(
+            {.member = &obstacles[i], .image = kObstacleImages[i], .z = 1, .visible = false});
         // Just above the top edge: off the road until it is drawn.
         o->setPosition(0.5f * winSize().width, 960 + o->contentSize().height / 2);
     }
-    addNode({.member = &crashSprite,
-             .image = "ambulanceminigame/crash.png",
-             .at = {300, 75},
-             .z = 1,
-             .scale = 0});
+    addNode(kCrashFlash);
 
     lives = kLives;
     roadWrapY = 955;
@@ -82,6 +108,7 @@ void ChaseScene::buildNodes() {
         thiefLanePoints[static_cast<std::size_t>(lane)] = {
             kThiefLaneX[static_cast<std::size_t>(lane)], m_look.thiefLaneY};
     policeLanePoints = kPoliceLanePoints;
+    // The road, and the two vehicles as this chase draws them.
     addNodes({
         {.member = &roadTiles[0],
          .image = "ambulanceminigame/bg.png",
@@ -91,44 +118,35 @@ void ChaseScene::buildNodes() {
          .image = "ambulanceminigame/bg.png",
          .at = frac(0.5f, 1),
          .anchor = {0.5f, 0}},
-        {.member = &thiefCar, .image = m_look.thiefImage, .at = thiefLanePoints[0], .z = 1},
-        {.member = &thiefSensor,
-         .size = kSensorSize,
-         .parent = &thiefCar,
-         .at = kSensorAt,
-         .z = 20,
-         .visible = false},
-        {.member = &policeCar,
+        {.member = &ChaseScene::thiefCar,
+         .image = m_look.thiefImage,
+         .at = thiefLanePoints[0],
+         .z = 1,
+         .scale = m_look.thiefScale.x,
+         .scaleY = m_look.thiefScale.y},
+        kThiefSensor,
+        {.member = &ChaseScene::policeCar,
          .image = m_look.policeImage,
          .at = policeLanePoints[0],
          .z = 1,
          .scale = m_look.policeScale},
-        {.member = &policeLight,
+        {.member = &ChaseScene::policeLight,
          .image = "ambulanceminigame/light.png",
-         .parent = &policeCar,
-         .at = m_look.lightAt},
-        {.member = &rightButton,
-         .image = "ambulanceminigame/button/2.png",
-         .at = {551, 76},
-         .z = 2},
-        {.member = &leftButton, .image = "ambulanceminigame/button/1.png", .at = {79, 77}, .z = 2},
+         .parent = &ChaseScene::policeCar,
+         .at = m_look.lightAt,
+         .scale = 0.8f,
+         .scaleY = 1,
+         .motion = motion::blink(m_look.lightDarkPause, 0.5f)},
     });
+    addNodes(kLaneButtons);
     addRaceBar();
     chaseTimer = raceBar().timer();
-    thiefCar->setScaleX(m_look.thiefScale.x);
-    thiefCar->setScaleY(m_look.thiefScale.y);
-    policeLight->setScaleX(0.8f);
-    policeLight->runAction(blink(m_look.lightDarkPause, 0.5f));
-
     addNodes({
         {.member = &lifeIcons[0], .image = m_look.lifeImage, .at = {222, 773}, .z = 10},
         {.member = &lifeIcons[1], .image = m_look.lifeImage, .at = {316, 775}, .z = 10},
         {.member = &lifeIcons[2], .image = m_look.lifeImage, .at = {412, 775}, .z = 10},
-        {.member = &dimOverlay,
-         .image = "ambulanceminigame/blackbg.png",
-         .at = frac(0.5f, 0.5f),
-         .z = 12},
     });
+    addNode(kDimOverlay);
     addStartCard(m_look.startSplashImage);
     addFailureCard("ambulanceminigame/splash/1.png", retryRules());
     addWinCard("ambulanceminigame/splash/busted.png");

@@ -20,13 +20,19 @@ std::string digitImage(int n) {
 }  // namespace
 
 void ExerciseScene::addFaceDetails(std::initializer_list<FaceRow> rows, int z, float openPause) {
-    for (const FaceRow& row : rows) {
-        rt::Sprite* lid = addSprite(row.pose, row.lidImage, row.lidAt, z);
-        lid->setFlippedX(row.lidFlipped);
-        lid->runAction(blink(3, openPause));
-    }
     for (const FaceRow& row : rows)
-        addSprite(row.pose, row.hairImage, row.hairAt, z)->setFlippedX(row.hairFlipped);
+        addNode({.image = row.lidImage,
+                 .parent = row.pose,
+                 .at = row.lidAt,
+                 .z = z,
+                 .flipX = row.lidFlipped,
+                 .motion = motion::blink(3, openPause)});
+    for (const FaceRow& row : rows)
+        addNode({.image = row.hairImage,
+                 .parent = row.pose,
+                 .at = row.hairAt,
+                 .z = z,
+                 .flipX = row.hairFlipped});
 }
 
 void ExerciseScene::addControlPair(rt::Sprite** left, const char* leftImage, rt::Sprite** right,
@@ -42,9 +48,12 @@ void ExerciseScene::addCountdownCounterAndPopup(rt::Vec2 counterAt) {
     for (int i = 0; i < 4; ++i) countdownImages[i] = m_countdown.image(i);
     m_countdown.start(this, [this] { gameStart(); });
 
-    counterFrame = addSprite("exercise scene/1....10/target-.png", counterAt, kCounterZ);
-    counterFrame->setScale(0);
-    counterDigit = addSprite(counterFrame, digitImage(0), kDigitAt, kDigitZ);
+    addNode({.member = &ExerciseScene::counterFrame,
+             .image = "exercise scene/1....10/target-.png",
+             .at = counterAt,
+             .z = kCounterZ,
+             .scale = 0});
+    showscore(0);
 
     m_popup.create(this);
     wellDonePopup = m_popup.popup();
@@ -58,7 +67,12 @@ void ExerciseScene::popCounter() {
 
 void ExerciseScene::showscore(int n) {
     if (counterDigit != nullptr) counterDigit->removeFromParent();
-    counterDigit = addSprite(counterFrame, digitImage(n), kDigitAt, kDigitZ);
+    const std::string image = digitImage(n);
+    addNode({.member = &ExerciseScene::counterDigit,
+             .image = image.c_str(),
+             .parent = &ExerciseScene::counterFrame,
+             .at = kDigitAt,
+             .z = kDigitZ});
 }
 
 void ExerciseScene::countRepetition(int& count) {

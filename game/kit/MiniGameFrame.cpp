@@ -16,12 +16,17 @@ constexpr rt::Vec2 kRetryAt{230, 96};
 constexpr rt::Vec2 kWayOnAt{88, 96};
 constexpr float kShrink = 0.2f;
 
-constexpr rt::Vec2 kRaceBarAt{314, 842};
 constexpr rt::Vec2 kRaceFillAt{314, 843};
 constexpr int kRaceBarZ = 10;
+constexpr NodeRow kRaceBarFrame{
+    .image = "ambulanceminigame/button/5.png", .at = {314, 842}, .z = kRaceBarZ};
 
-constexpr rt::Vec2 kStarAt{150, 700};
-constexpr int kStarZ = 100;
+// Over everything, invisible until the capture.
+constexpr NodeRow kCaptureStar{.member = &MiniGameFrame::starSprite,
+                               .image = "common/star.png",
+                               .at = {150, 700},
+                               .z = 100,
+                               .opacity = 0};
 constexpr float kStarScale = 0.2f;
 constexpr float kStarTurn = 0.7f;
 constexpr float kStarSpinsFor = 2;
@@ -54,7 +59,7 @@ void MiniGameFrame::addWinCard(const char* image) {
 }
 
 void MiniGameFrame::addRaceBar() {
-    addNode({.image = "ambulanceminigame/button/5.png", .at = kRaceBarAt, .z = kRaceBarZ});
+    addNode(kRaceBarFrame);
     m_raceBar.create(this, {.frameImage = "",
                             .fillImage = "ambulanceminigame/button/4.png",
                             .offScreen = kRaceFillAt,
@@ -64,11 +69,7 @@ void MiniGameFrame::addRaceBar() {
 }
 
 void MiniGameFrame::addCaptureStar() {
-    addNode({.member = &starSprite,
-             .image = "common/star.png",
-             .at = kStarAt,
-             .z = kStarZ,
-             .opacity = 0});
+    addNode(kCaptureStar);
 }
 
 bool MiniGameFrame::touchCards(rt::Vec2 point) {

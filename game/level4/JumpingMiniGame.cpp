@@ -1,11 +1,8 @@
 #include "game/level4/JumpingMiniGame.h"
 
-#include <string>
-
 #include "game/kit/Motions.h"
 #include "game/kit/Progress.h"
 #include "runtime/app/Director.h"
-#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 
@@ -24,10 +21,50 @@ constexpr float kRaceSeconds = 15;
 constexpr int kNextLevel = 5;
 constexpr float kRunFrameDelay = 0.07f;
 
-constexpr Frac kGapsOnPlatform0[3] = {frac(0.057813f, 0.192917f), frac(0.48125f, 0.18875f),
-                                      frac(0.940625f, 0.188542f)};
-constexpr Frac kGapsOnPlatform1[3] = {frac(-0.023438f, 0.192917f), frac(0.676562f, 0.18875f),
-                                      frac(1.339062f, 0.188542f)};
+constexpr const char* kRoofImages[2] = {"jumpingminigame/ok1.png", "jumpingminigame/ok2.png"};
+// In each roof's space.
+constexpr Frac kGaps[2][3] = {
+    {frac(0.057813f, 0.192917f), frac(0.48125f, 0.18875f), frac(0.940625f, 0.188542f)},
+    {frac(-0.023438f, 0.192917f), frac(0.676562f, 0.18875f), frac(1.339062f, 0.188542f)}};
+
+// The runners run on the spot from their atlases' first frames; the jump pictures stand in for
+// them while they jump.
+constexpr NodeRow kRunners[] = {
+    {.member = &JumpingMiniGame::backgroundSprite,
+     .image = "jumpingminigame/bg2.png",
+     .at = frac(0.332812f, 0.591667f)},
+    {.member = &JumpingMiniGame::thiefRunner,
+     .frame = "t1.png",
+     .atlas = "jumpingminigame/thief/theifrun.plist",
+     .at = frac(0.643124f, 0.497917f)},
+    {.member = &JumpingMiniGame::thiefJumpSprite,
+     .image = "jumpingminigame/thief/jump.png",
+     .at = frac(0.643124f, 0.535417f),
+     .opacity = 0},
+    {.member = &JumpingMiniGame::girlRunner,
+     .frame = "g1.png",
+     .atlas = "jumpingminigame/girl/girlrun.plist",
+     .at = frac(0.427499f, 0.497917f)},
+    {.member = &JumpingMiniGame::girlJumpSprite,
+     .image = "jumpingminigame/girl/girl-jump.png",
+     .at = frac(0.423437f, 0.535417f),
+     .opacity = 0},
+};
+
+// Two strips of street, end to end, and the jump button over them.
+constexpr NodeRow kStreet[] = {
+    {.member = &JumpingMiniGame::groundA,
+     .image = "jumpingminigame/bg.png",
+     .at = frac(-0.001563f, kGroundY),
+     .anchor = {0, 0.5f}},
+    {.member = &JumpingMiniGame::groundB,
+     .image = "jumpingminigame/bg.png",
+     .at = frac(-0.001563f, kGroundY),
+     .anchor = {0, 0.5f}},
+    {.member = &JumpingMiniGame::jumpButton,
+     .image = "jumpingminigame/jump.png",
+     .at = frac(0.5f, 0.101042f)},
+};
 
 void setX(rt::Node* n, float x) {
     n->setPosition(x, n->position().y);
@@ -48,50 +85,22 @@ void showForJump(rt::Node* running, rt::Node* jumping) {
 
 bool JumpingMiniGame::init() {
     if (!initLayer()) return false;
-    rt::ResourceCache& resources = rt::director().resources();
-
-    backgroundSprite =
-        addNode({.image = "jumpingminigame/bg2.png", .at = frac(0.332812f, 0.591667f)});
-    resources.loadAtlas("jumpingminigame/thief/theifrun.plist");
-    thiefRunner = addChild(rt::Sprite::createWithFrameName("t1.png"));
-    thiefRunner->setPosition(rel(0.643124f, 0.497917f));
-    thiefJumpSprite = addNode({.image = "jumpingminigame/thief/jump.png",
-                               .at = frac(0.643124f, 0.535417f),
-                               .opacity = 0});
-    resources.loadAtlas("jumpingminigame/girl/girlrun.plist");
-    girlRunner = addChild(rt::Sprite::createWithFrameName("g1.png"));
-    girlRunner->setPosition(rel(0.427499f, 0.497917f));
-    addCaptureStar();
-    addNode({.member = &girlJumpSprite,
-             .image = "jumpingminigame/girl/girl-jump.png",
-             .at = frac(0.423437f, 0.535417f),
-             .opacity = 0});
-
-    for (int i = 1; i <= 2; ++i) {
-        const std::string image = "jumpingminigame/ok" + std::to_string(i) + ".png";
-        platforms.push_back(addNode(
-            {.image = image.c_str(), .at = frac(-0.189063f, kPlatformY), .anchor = {0, 0.5f}}));
+    addNodes(kRunners);
+    // The roofs, each with the three hidden boxes of its gaps, drawn over the runners.
+    for (std::size_t p = 0; p < platforms.size(); ++p) {
+        addNode({.member = &platforms[p],
+                 .image = kRoofImages[p],
+                 .at = frac(-0.189063f, kPlatformY),
+                 .anchor = {0, 0.5f}});
+        for (std::size_t g = 0; g < 3; ++g)
+            addNode({.member = &gapBoxes[3 * p + g],
+                     .image = "jumpingminigame/space.png",
+                     .parent = &platforms[p],
+                     .at = kGaps[p][g],
+                     .visible = false});
     }
+    addNodes(kStreet);
     setX(platforms[1], rightEnd(platforms[0]) + kSeam);
-    for (int p = 0; p < 2; ++p) {
-        for (const Frac& at : p == 0 ? kGapsOnPlatform0 : kGapsOnPlatform1)
-            gapBoxes.push_back(addNode({.image = "jumpingminigame/space.png",
-                                        .parent = platforms[static_cast<std::size_t>(p)],
-                                        .at = at,
-                                        .visible = false}));
-    }
-
-    addNodes({
-        {.member = &groundA,
-         .image = "jumpingminigame/bg.png",
-         .at = frac(-0.001563f, kGroundY),
-         .anchor = {0, 0.5f}},
-        {.member = &groundB,
-         .image = "jumpingminigame/bg.png",
-         .at = frac(-0.001563f, kGroundY),
-         .anchor = {0, 0.5f}},
-        {.member = &jumpButton, .image = "jumpingminigame/jump.png", .at = frac(0.5f, 0.101042f)},
-    });
     setX(groundB, rightEnd(groundA));
     countdown.create(this);
 
@@ -102,6 +111,7 @@ bool JumpingMiniGame::init() {
     addWinCard("ambulanceminigame/splash/busted.png");
     addRaceBar();
     raceTimer = raceBar().timer();
+    addCaptureStar();
 
     thiefGapCheck = false;
     girlGapCheck = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -50,9 +51,9 @@ public:
     rt::Sprite* girlRunner = nullptr;
     rt::Sprite* thiefJumpSprite = nullptr;
     rt::Sprite* girlJumpSprite = nullptr;
-    std::vector<rt::Sprite*> platforms;
+    std::array<rt::Sprite*, 2> platforms{};
     // Three on each roof piece, in its space.
-    std::vector<rt::Sprite*> gapBoxes;
+    std::array<rt::Sprite*, 6> gapBoxes{};
     rt::Sprite* groundA = nullptr;
     rt::Sprite* groundB = nullptr;
     rt::Sprite* jumpButton = nullptr;
