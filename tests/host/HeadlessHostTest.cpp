@@ -17,6 +17,7 @@
 #include "FixtureApp.h"
 #include "HeadlessHost.h"
 #include "runtime/qa/Script.h"
+#include "runtime/render/PngWriter.h"
 #include "runtime/resources/PngCodec.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/Sprite.h"
@@ -136,6 +137,35 @@ TEST(HeadlessHost, AbsentAndDamagedSoundsAreMissingAssets) {
         if (line.find("\"missing_asset\"") != std::string::npos)
             missing.push_back(line.substr(line.find("\"file\"")));
     EXPECT_EQ(missing, (std::vector<std::string>{"\"file\":\"sounds/click.mp3\"}",
+                                                 "\"file\":\"sounds/hum.wav\"}"}));
+    fs::remove_all(assets);
+}
+
+// Sounds that only start like one (a bare RIFF WAVE header, a header with no samples, an ID3
+// tag and nothing after it) are missing assets too, at their first play; and a picture past the
+// loading profile's decoded budget is one, shown as the placeholder, the game going on.
+TEST(HeadlessHost, UnplayableSoundsAndPicturesPastTheBudgetAreMissingAssets) {
+    const fs::path assets = tempDir("unplayable");
+    fs::copy(FIXTURE_ASSETS, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "sounds" / "hum.wav", std::ios::binary)
+        << std::string("RIFF\x04\0\0\0WAVE", 12);
+    std::ofstream(assets / "sounds" / "click.mp3", std::ios::binary)
+        << std::string("ID3\x04\0\0\0\0\0\x10", 10) << std::string(16, 'T');
+    rt::Image big;
+    big.width = big.height = 2048;
+    big.rgba.assign(std::size_t{2048} * 2048 * 4, 90);
+    ASSERT_TRUE(rt::writePngFile(big, (assets / "fixture" / "bg.png").string()));
+    headless::HostOptions options;
+    options.assetsDir = assets.string();
+    options.loading.decodedBudgetBytes = std::size_t{16} << 20;  // 12 MB for the cache's share
+    const ScriptRun r = runScript("wait 0.5\ntap 320 300\nwait 0.1\n", options);
+    ASSERT_EQ(r.status, 0) << r.error;
+    std::vector<std::string> missing;
+    for (const std::string& line : r.events)
+        if (line.find("\"missing_asset\"") != std::string::npos)
+            missing.push_back(line.substr(line.find("\"file\"")));
+    EXPECT_EQ(missing, (std::vector<std::string>{"\"file\":\"fixture/bg.png\"}",
+                                                 "\"file\":\"sounds/click.mp3\"}",
                                                  "\"file\":\"sounds/hum.wav\"}"}));
     fs::remove_all(assets);
 }
