@@ -291,6 +291,31 @@ TEST_F(RangeTest, AFirstFailureOffersOnlyRetryAndARetriedRangeUnlocksLevelThreeA
     EXPECT_EQ(s.count({kLevelSet}), 1u);
 }
 
+// Two fingers lifted from retry in one frame retry once: one click, one count, one new range.
+TEST_F(RangeTest, TwoFingersOnRetryInOneFrameRetryOnce) {
+    begin();
+    setGauge(0);
+    untilTimeUpAndResult();
+    ASSERT_GT(r->failureCard().card()->scale(), 0);
+    const std::size_t mark = s.mark();
+    s.host().down(kRetryAlone.x, kRetryAlone.y, 0);
+    s.host().down(kRetryAlone.x + 10, kRetryAlone.y, 1);
+    s.frame(1);
+    s.host().up(kRetryAlone.x, kRetryAlone.y, 0);
+    s.host().up(kRetryAlone.x + 10, kRetryAlone.y, 1);
+    s.frame(2);
+    const auto ev = s.eventsSince(mark);
+    std::size_t clicks = 0;
+    std::size_t ranges = 0;
+    for (const std::string& line : ev) {
+        clicks += line.find(played("sounds/click.mp3")) != std::string::npos ? 1 : 0;
+        ranges += line.find(sceneEvent("GunShootingMiniGame")) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(clicks, 1u);
+    EXPECT_EQ(ranges, 1u);
+    EXPECT_EQ(GunShootingMiniGame::gungameretrycount, 0) << "the new range has read the one retry";
+}
+
 // A player who has gone further keeps it: neither the retry nor the win writes "level".
 class HigherLevelTest : public RangeBase, public ::testing::TestWithParam<const char*> {
 protected:
