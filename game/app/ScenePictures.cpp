@@ -5,6 +5,17 @@
 #include <vector>
 
 #include "game/kit/Progress.h"
+#include "game/level1/AlarmScene.h"
+#include "game/level1/CleaningScene.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
+#include "game/level2/CardScene.h"
+#include "game/level2/OrvantideDressupScene.h"
+#include "game/level3/CarResuceScene.h"
+#include "game/level4/CatRescueScene.h"
+#include "game/level5/LastScene.h"
+#include "game/level5/OldManRescueScene.h"
 
 namespace orv {
 
@@ -44,44 +55,46 @@ void registerScenePictures(rt::SceneRegistry& registry) {
                             "ambulanceminigame/splash", "common/star.png"};
     const Row rows[] = {
         {"GDPRScene", {"GDPRView"}, "MainScene"},
-        {"MainScene", {"main", "carscene/back car"}, "AlarmScene"},
-        {"AlarmScene", {"mobilealarmscene"}, "CleaningScene"},
-        {"CleaningScene", {"cleaningscene", "common", "particles"}, "PushingScene"},
-        {"PushingScene", gym + Pictures{"exercise scene/2 pushing", "exercise scene/Jump.png"},
-         "CyclingScene"},
-        {"CyclingScene",
-         gym + Pictures{"exercise scene/3 cycling", "exercise scene/2 pushing/1.png"}, "SideBend"},
-        {"SideBend", gym + Pictures{"exercise scene/side bends"}, "SelectionScene"},
+        {"MainScene", {"main", "carscene/back car"}, Progress::kFirstScenes[0]},
+        {AlarmScene::kClassName, {"mobilealarmscene"}, AlarmScene::kNext},
+        {CleaningScene::kClassName, {"cleaningscene", "common", "particles"}, CleaningScene::kNext},
+        {PushingScene::kClassName,
+         gym + Pictures{"exercise scene/2 pushing", "exercise scene/Jump.png"},
+         PushingScene::kNext},
+        {CyclingScene::kClassName,
+         gym + Pictures{"exercise scene/3 cycling", "exercise scene/2 pushing/1.png"},
+         CyclingScene::kNext},
+        {SideBend::kClassName, gym + Pictures{"exercise scene/side bends"}, SideBend::kNext},
         {"SelectionScene", {"selectionscene", "ambulanceminigame/light.png"}, ""},
-        {"OrvantideDressupScene",
+        {OrvantideDressupScene::kClassName,
          {"dressupscene", "cleaningscene/character", "common"},
-         "CardScene"},
-        {"CardScene", {"cardscene"}, "GunShootingMiniGame"},
+         OrvantideDressupScene::kNext},
+        {CardScene::kClassName, {"cardscene"}, CardScene::kNext},
         {"GunShootingMiniGame",
          Pictures{"gunshootingminigame", "ambulanceminigame/font.png", "ambulanceminigame/splash"} +
              countdown,
          "SelectionScene"},
-        {"CarResuceScene", {"carscene", "common", "particles"}, "PoliceCarMinigame"},
+        {CarResuceScene::kClassName, {"carscene", "common", "particles"}, CarResuceScene::kNext},
         {"PoliceCarMinigame",
          chase + Pictures{"ambulanceminigame/policecar.png", "ambulanceminigame/theifcar.png"},
          "SelectionScene"},
-        {"CatRescueScene",
+        {CatRescueScene::kClassName,
          {"catscene", "common", "carscene/carrescue/button/1.png"},
-         "JumpingMiniGame"},
+         CatRescueScene::kNext},
         {"JumpingMiniGame",
          Pictures{"jumpingminigame", "ambulanceminigame/button", "ambulanceminigame/splash",
                   "common/star.png"} +
              countdown,
          "SelectionScene"},
-        {"OldManRescueScene",
+        {OldManRescueScene::kClassName,
          {"drowingmanscene", "common", "carscene/carrescue/button/1.png"},
-         "PoliceBikeMinigame"},
+         OldManRescueScene::kNext},
         {"PoliceBikeMinigame",
          chase + Pictures{"ambulanceminigame/policebike.png", "ambulanceminigame/theifbike.png"},
          "LastScene"},
-        {"LastScene",
+        {LastScene::kClassName,
          {"lastscene", "main/moregames.png", "main/rate-us.png", "common"},
-         "SelectionScene"},
+         LastScene::kNext},
     };
     for (const Row& row : rows) registry.setPictures(row.scene, {row.pictures, row.next, {}});
     // The map leads where the child chooses; most often on to the level it shows as the next.

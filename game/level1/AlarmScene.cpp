@@ -93,7 +93,7 @@ void AlarmScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     playClick();
     for (rt::Sprite* wave : rightWaves) wave->setVisible(false);
     for (rt::Sprite* wave : leftWaves) wave->setVisible(false);
-    leave("CleaningScene", Transition::Fade);
+    leave(kNext, Transition::Fade);
 }
 
 void AlarmScene::onBackPressed() {

@@ -12,6 +12,8 @@ namespace orv {
 class AlarmScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "AlarmScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "CleaningScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<AlarmScene>(); }
 
     bool init();

@@ -312,7 +312,7 @@ void CleaningScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 at = touchPoint(touches);
 
     if (nextButton->isVisible() && hitTest(nextButton, at)) {
-        leave("PushingScene", Transition::Direct, kWithClick);
+        leave(kNext, Transition::Direct, kWithClick);
         return;
     }
     if (soapStand->isVisible() && hitTest(soapStand, at)) {

@@ -18,6 +18,8 @@ namespace orv {
 class CleaningScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "CleaningScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "PushingScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CleaningScene>(); }
 
     bool init();

@@ -99,7 +99,7 @@ void CyclingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
 }
 
 std::unique_ptr<rt::Scene> CyclingScene::nextScene() const {
-    return sceneNamed("SideBend");
+    return sceneNamed(kNext);
 }
 
 std::unique_ptr<rt::Scene> CyclingScene::backScene() const {

@@ -13,6 +13,8 @@ namespace orv {
 class CyclingScene : public ExerciseScene {
 public:
     static constexpr const char* kClassName = "CyclingScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "SideBend";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CyclingScene>(); }
 
     bool init();

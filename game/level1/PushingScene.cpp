@@ -104,7 +104,7 @@ void PushingScene::ropeChange() {
 }
 
 std::unique_ptr<rt::Scene> PushingScene::nextScene() const {
-    return sceneNamed("CyclingScene");
+    return sceneNamed(kNext);
 }
 
 }  // namespace orv

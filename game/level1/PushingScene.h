@@ -13,6 +13,8 @@ namespace orv {
 class PushingScene : public ExerciseScene {
 public:
     static constexpr const char* kClassName = "PushingScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "CyclingScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<PushingScene>(); }
 
     bool init();

@@ -14,6 +14,8 @@ namespace orv {
 class SideBend : public ExerciseScene {
 public:
     static constexpr const char* kClassName = "SideBend";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "SelectionScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<SideBend>(); }
 
     bool init();
@@ -45,7 +47,7 @@ public:
 
 protected:
     std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
-    std::unique_ptr<rt::Scene> nextScene() const override { return sceneNamed("SelectionScene"); }
+    std::unique_ptr<rt::Scene> nextScene() const override { return sceneNamed(kNext); }
     Transition nextTransition() const override { return Transition::Fade; }
     std::unique_ptr<rt::Scene> backScene() const override { return sceneNamed("SelectionScene"); }
 

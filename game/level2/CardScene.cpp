@@ -84,7 +84,7 @@ void CardScene::stopMachineAction() {
 void CardScene::stopPrintSound() {
     stopLoop(printEffect);
     playEffect("sounds/Swoosh.wav");
-    leave("GunShootingMiniGame", Transition::Fade);
+    leave(kNext, Transition::Fade);
 }
 
 // The print sound, if printing has started, is one of the screen's loops: leaving stops it.

@@ -13,6 +13,8 @@ namespace orv {
 class CardScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "CardScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "GunShootingMiniGame";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CardScene>(); }
 
     bool init();

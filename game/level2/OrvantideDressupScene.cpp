@@ -191,7 +191,7 @@ void OrvantideDressupScene::createProgressBar() {
 void OrvantideDressupScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (nextButton->isVisible() && hitTest(nextButton, p)) {
-        leave("CardScene", Transition::Fade, kWithClick);
+        leave(kNext, Transition::Fade, kWithClick);
         return;
     }
     pick(p);

@@ -16,6 +16,8 @@ namespace orv {
 class OrvantideDressupScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "OrvantideDressupScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "CardScene";
     static std::unique_ptr<rt::Scene> createScene() {
         return orv::createScene<OrvantideDressupScene>();
     }

@@ -283,7 +283,7 @@ void CarResuceScene::setProgressBar() {
 }
 
 void CarResuceScene::showNext() {
-    leave("PoliceCarMinigame", Transition::Fade);
+    leave(kNext, Transition::Fade);
 }
 
 void CarResuceScene::pickUp(rt::Sprite* icon, rt::Sprite* tool, DraggableTool& grip, rt::Vec2 at) {

@@ -18,6 +18,8 @@ namespace orv {
 class CarResuceScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "CarResuceScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "PoliceCarMinigame";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CarResuceScene>(); }
 
     // A fire starts at this strength (its scale); each move of the nozzle over it takes one step.

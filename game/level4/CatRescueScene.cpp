@@ -187,7 +187,7 @@ void CatRescueScene::playcatsound() {
 void CatRescueScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (nextButton->isVisible() && hitTest(nextButton, p)) {
-        leave("JumpingMiniGame", Transition::Fade, kWithClick);
+        leave(kNext, Transition::Fade, kWithClick);
         return;
     }
     if (toolOne.grab(p)) {

@@ -15,6 +15,8 @@ namespace orv {
 class CatRescueScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "CatRescueScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "JumpingMiniGame";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<CatRescueScene>(); }
 
     bool init();

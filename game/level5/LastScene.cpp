@@ -71,7 +71,7 @@ void LastScene::openURL(const std::string& url) {
 void LastScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (hitTest(replayButton, p)) {
-        leave("SelectionScene", Transition::Direct, kWithClick);
+        leave(kNext, Transition::Direct, kWithClick);
     } else if (hitTest(moreGamesButton, p)) {
         playEffect("sounds/btn_click.mp3");
         openURL(settings::kDeveloperStorePage);

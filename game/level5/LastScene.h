@@ -15,6 +15,8 @@ namespace orv {
 class LastScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "LastScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "SelectionScene";
     static std::unique_ptr<rt::Scene> createScene() { return orv::createScene<LastScene>(); }
 
     static constexpr const char* kConfettiFiles[4] = {

@@ -212,7 +212,7 @@ void OldManRescueScene::setFlagRope() {
 void OldManRescueScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 p = touchPoint(touches);
     if (nextButton->isVisible() && hitTest(nextButton, p)) {
-        leave("PoliceBikeMinigame", Transition::Fade, kWithClick);
+        leave(kNext, Transition::Fade, kWithClick);
     } else if (tool1Active && m_buoy.grab(p)) {
         playClick();
         tool1->stopAllActions();

@@ -14,6 +14,8 @@ namespace orv {
 class OldManRescueScene : public GameLayer {
 public:
     static constexpr const char* kClassName = "OldManRescueScene";
+    // The screen this one leads on to.
+    static constexpr const char* kNext = "PoliceBikeMinigame";
     static std::unique_ptr<rt::Scene> createScene() {
         return orv::createScene<OldManRescueScene>();
     }

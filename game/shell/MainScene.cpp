@@ -3,6 +3,7 @@
 #include "game/app/HostBridge.h"
 #include "game/app/Settings.h"
 #include "game/kit/Motions.h"
+#include "game/kit/Progress.h"
 #include "runtime/scene/Menu.h"
 
 namespace orv {
@@ -144,8 +145,9 @@ void MainScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
         // The first play of a process goes straight into the morning. The choice is made when
         // the screen is left, so a second finger in the same frame cannot build the alarm (and
         // start its ringing) on its way to the level map.
-        if (leave([] { return sceneNamed(flagfirst ? "AlarmScene" : "SelectionScene"); },
-                  Transition::Fade)) {
+        if (leave(
+                [] { return sceneNamed(flagfirst ? Progress::kFirstScenes[0] : "SelectionScene"); },
+                Transition::Fade)) {
             flagfirst = false;
             playClick();
         }
