@@ -89,6 +89,10 @@ bool StandInHostMethods::callStaticVoid(const std::string& classPath, const std:
         m_overlay.askToOpen(*url);
         return true;
     }
+    if (m_asRecorded) {
+        m_log.info("host method " + classPath + "." + method + " answered as recorded");
+        return true;
+    }
     return false;
 }
 

@@ -25,6 +25,11 @@ public:
     bool callStaticVoid(const std::string& classPath, const std::string& method,
                         const std::string& signature, const std::string& arg) override;
 
+    // While a script plays, every method exists, as on the headless host's recording host: the
+    // game then takes the same path on every host. The stand-ins still show, but nothing opens a
+    // browser (the script's input never reaches the overlay, so the gate is never passed).
+    void answerAsRecorded(bool on) { m_asRecorded = on; }
+
     // The address to hand to the browser: http and https as they are, a store link
     // market://details?id=X as the store's web page; nothing for any other address.
     static std::optional<std::string> browserUrl(const std::string& url);
@@ -41,6 +46,7 @@ private:
     rt::Log& m_log;
     rt::HostRequests m_requests;
     ShippedPages m_shippedPages;
+    bool m_asRecorded = false;
 };
 
 }  // namespace hosts

@@ -13,6 +13,7 @@
 #include "SdlRenderer.h"
 #include "SilentAudio.h"
 #include "StandInHostMethods.h"
+#include "runtime/host/FrameClock.h"
 #include "runtime/qa/Script.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/resources/AssetFiles.h"
@@ -23,7 +24,6 @@ namespace desktop {
 
 namespace {
 
-constexpr float kDesignW = 640, kDesignH = 960;
 
 // The bands beside or above the design area: the blue of the game's police uniform.
 constexpr rt::Color4B kBands{38, 74, 140, 255};
@@ -113,8 +113,11 @@ int DesktopHost::openWindow() {
         return kNoDisplay;
     }
     SDL_SetWindowMinimumSize(m_window, 160, 240);
-    m_sdlRenderer =
-        SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A script plays as fast as the window draws: its frames follow its own clock, not the
+    // display's.
+    const Uint32 vsync = m_script.empty() ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!m_script.empty()) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (m_sdlRenderer == nullptr) {
         m_stderr.warning(std::string("no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
@@ -184,6 +187,7 @@ int DesktopHost::launch() {
             }
             return url;
         });
+    m_host->answerAsRecorded(!m_script.empty());
     setup.hostMethods = m_host.get();
 
     std::string storePath =
@@ -193,6 +197,8 @@ int DesktopHost::launch() {
     else
         setup.store = std::make_unique<rt::FileStore>(storePath, m_core.log());
     setup.frameSize = {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)};
+    if (!m_script.empty())
+        setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
     setup.startScene = m_options.startScene;
     // A desktop has the memory to keep every picture of the game decoded, so going back to the
     // level map or retrying a game never waits for a picture again, and decoding a new scene's
@@ -211,7 +217,7 @@ int DesktopHost::launch() {
 void DesktopHost::loop() {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    double owed = 0;
+    rt::FrameClock clock;
     Uint64 reportStart = last;
     // The launch frame is on screen before the first step, as in the headless host's frame 0.
     render(true);
@@ -228,7 +234,6 @@ void DesktopHost::loop() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
-        owed += elapsed;
         m_overlay->update(elapsed);
         if (m_options.reportFps && now - reportStart >= SDL_GetPerformanceFrequency()) {
             const double seconds = static_cast<double>(now - reportStart) / ticksPerSecond;
@@ -239,13 +244,9 @@ void DesktopHost::loop() {
             reportStart = now;
         }
 
-        int frames = static_cast<int>(owed / kFrame);
-        if (frames > kMaxCatchUp) {
-            frames = kMaxCatchUp;
-            owed = 0;
-        } else {
-            owed -= frames * kFrame;
-        }
+        // A script is played on its own clock: one frame a refresh, none dropped and none caught
+        // up, so a slow refresh slows the run and never changes what a frame holds.
+        const int frames = m_script.empty() ? clock.framesAfter(elapsed) : 1;
         bool shot = false;
         for (int i = 0; i < frames && !m_quit; ++i) {
             tick();
@@ -264,7 +265,7 @@ void DesktopHost::loop() {
             render(true);
             ++m_drawnSinceReport;
         } else {
-            const double wait = kFrame - owed;
+            const double wait = rt::FrameClock::kFrameSeconds - clock.owedSeconds();
             SDL_Delay(static_cast<Uint32>(std::max(1.0, wait * 1000.0)));
         }
     }
@@ -274,77 +275,65 @@ void DesktopHost::tick() {
     if (!feedScript()) return;
     m_core.stepFrame();
     // Posted touches have now been converted with the old size, so a new size is safe to apply.
-    if (m_frameSizeDirty) {
+    // A script's points are the headless host's view's, whatever the window's size.
+    if (m_frameSizeDirty && m_script.empty()) {
         m_core.director().setFrameSize(
             {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
         m_frameSizeDirty = false;
     }
-    if (m_core.ended()) m_quit = true;
-    // The gate has opened: end the game's touches now rather than leave them hanging.
+    if (m_core.ended() || m_scriptFinished) m_quit = true;
+    // The gate has opened: end the game's touches now rather than leave them hanging. A script's
+    // touches are its own, as on the headless host, which has no gate.
     const bool gate = m_overlay->gateOpen();
-    if (gate && !m_gateWasOpen) m_touches.endAll(m_core.director());
+    if (gate && !m_gateWasOpen && m_script.empty()) m_touches.endAll(m_core.director());
     m_gateWasOpen = gate;
 }
 
-// Hands over the script's input due before the next frame. False when the script has ended the
-// session (quit, or an expectation that failed).
+// Hands over the script's input due before the next frame, as the headless host does: straight
+// to the game, never to the overlay. False when the script has ended the session (quit, or an
+// expectation that failed).
 bool DesktopHost::feedScript() {
+    if (m_script.empty()) return true;
     rt::qa::TimedInput timed;
     while (m_script.next(m_core.frame(), timed)) {
         const rt::qa::Command& in = timed.command;
         using K = rt::qa::Command::Kind;
-        SDL_Event e{};
+        const long frame = m_core.frame();
         switch (in.kind) {
             case K::Down:
-            case K::Up:
-            case K::Move: {
-                const rt::Vec2 p = designToWindowPoint(in.x, in.y);
-                if (in.id == 0) {
-                    if (in.kind == K::Move) {
-                        e.type = SDL_MOUSEMOTION;
-                        e.motion.state = SDL_BUTTON_LMASK;
-                        e.motion.x = static_cast<int>(std::lround(p.x));
-                        e.motion.y = static_cast<int>(std::lround(p.y));
-                    } else {
-                        e.type = in.kind == K::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-                        e.button.button = SDL_BUTTON_LEFT;
-                        e.button.x = static_cast<int>(std::lround(p.x));
-                        e.button.y = static_cast<int>(std::lround(p.y));
-                    }
-                } else {
-                    e.type = in.kind == K::Down ? SDL_FINGERDOWN
-                             : in.kind == K::Up ? SDL_FINGERUP
-                                                : SDL_FINGERMOTION;
-                    e.tfinger.fingerId = in.id;
-                    int ww = 1, wh = 1;
-                    SDL_GetWindowSize(m_window, &ww, &wh);
-                    e.tfinger.x = p.x / static_cast<float>(std::max(1, ww));
-                    e.tfinger.y = p.y / static_cast<float>(std::max(1, wh));
-                }
-                handleEvent(e, true);
+                m_recorder.down(frame, {in.x, in.y}, in.id);
                 break;
-            }
+            case K::Move:
+                m_recorder.move(frame, {in.x, in.y}, in.id);
+                break;
+            case K::Up:
+                m_recorder.up(frame, {in.x, in.y}, in.id);
+                break;
             case K::Back:
-                e.type = SDL_KEYDOWN;
-                e.key.keysym.sym = SDLK_ESCAPE;
-                handleEvent(e, true);
+                m_recorder.back(frame);
                 break;
             case K::Background:
-            case K::Foreground:
-                e.type = SDL_WINDOWEVENT;
-                e.window.event = in.kind == K::Background ? SDL_WINDOWEVENT_FOCUS_LOST
-                                                          : SDL_WINDOWEVENT_FOCUS_GAINED;
-                handleEvent(e, true);
+                m_recorder.background(frame);
                 break;
+            case K::Foreground:
+                m_recorder.foreground(frame);
+                break;
+            default:
+                break;
+        }
+        if (m_core.postScriptInput(in)) continue;
+        switch (in.kind) {
             case K::Shot:
                 m_stderr.info("script line " + std::to_string(in.line) +
                               ": shot is not taken by the desktop host");
                 break;
             case K::ExpectScene:
                 if (m_core.runningSceneName() != in.name) {
-                    std::fprintf(stderr,
-                                 "orvantide: script line %d: expected scene %s but %s is running\n",
-                                 in.line, in.name.c_str(), m_core.runningSceneName().c_str());
+                    std::fprintf(
+                        stderr, "orvantide: script line %d: expected scene %s but %s is running\n",
+                        in.line, in.name.c_str(),
+                        m_core.runningSceneName().empty() ? "none"
+                                                          : m_core.runningSceneName().c_str());
                     m_status = kBadInput;
                     m_quit = true;
                     return false;
@@ -353,12 +342,12 @@ bool DesktopHost::feedScript() {
             case K::Quit:
                 m_quit = true;
                 return false;
-            case K::Wait:
-            case K::Tap:
-            case K::Drag:
+            default:
                 break;
         }
     }
+    // Input posted by the last lines still reaches the game in this frame; then the run ends.
+    if (m_script.finished(m_core.frame())) m_scriptFinished = true;
     return true;
 }
 
@@ -371,15 +360,6 @@ float DesktopHost::pointScale() const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(m_window, &ww, &wh);
     return ww > 0 ? static_cast<float>(m_outW) / static_cast<float>(ww) : 1.0f;
-}
-
-rt::Vec2 DesktopHost::designToWindowPoint(float x, float y) const {
-    const float scale = pointScale();
-    return {
-        (static_cast<float>(m_fit.gameX) + x / kDesignW * static_cast<float>(m_fit.gameW)) / scale,
-        (static_cast<float>(m_fit.gameY) +
-         (kDesignH - y) / kDesignH * static_cast<float>(m_fit.gameH)) /
-            scale};
 }
 
 void DesktopHost::refit() {

@@ -29,14 +29,13 @@ namespace desktop {
 class SdlRenderer;
 
 // Plays the linked application in an SDL window. Real time is cut into the runtime's fixed
-// 1/60 s frames (a stall is caught up by at most five frames, the rest dropped), so a session
-// is a sequence of whole frames that the headless host can replay. The host's frame count also
-// runs while the application is in the background; the application stops its own animation.
+// 1/60 s frames by rt::FrameClock, so a session is a sequence of whole frames that the headless
+// host can replay; a script is played one frame a refresh on its own clock, and its input goes to
+// the game as the headless host gives it, so the run writes the headless host's event log. The
+// host's frame count also runs while the application is in the background; the application stops
+// its own animation.
 class DesktopHost {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
-    static constexpr int kMaxCatchUp = 5;
-
     // Exit statuses of run().
     static constexpr int kOk = 0;
     static constexpr int kLaunchFailed = 1;
@@ -70,7 +69,6 @@ private:
     void backKey();
     bool gateKey(int key);
     void updateLifecycle();
-    rt::Vec2 designToWindowPoint(float x, float y) const;
     float pointScale() const;
     // The fit for the output's current size; the overlay follows it.
     void refit();
@@ -100,6 +98,7 @@ private:
 
     InputRecorder m_recorder;
     rt::qa::ScriptTimeline m_script;
+    bool m_scriptFinished = false;
     long m_shotFrame = -1;
     int m_drawnSinceReport = 0;
     // For --report-fps's launch line: from here (just after the command line is read) to the

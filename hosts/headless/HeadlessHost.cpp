@@ -14,7 +14,8 @@
 namespace headless {
 
 namespace {
-constexpr float kDesignW = 640, kDesignH = 960;
+constexpr float kDesignW = rt::HostCore::kScriptFrameWidth;
+constexpr float kDesignH = rt::HostCore::kScriptFrameHeight;
 
 // Scripts cannot ask for more than kMaxSeconds; direct callers get the same bound, so the frame
 // count can never overflow.
@@ -180,26 +181,9 @@ int HeadlessHost::apply(const rt::qa::Command& c, std::string& error) {
     const auto atLine = [&error, &c](const std::string& what) {
         error = "script line " + std::to_string(c.line) + ": " + what;
     };
+    if (m_core.postScriptInput(c)) return 0;
     using K = rt::qa::Command::Kind;
     switch (c.kind) {
-        case K::Down:
-            down(c.x, c.y, c.id);
-            break;
-        case K::Move:
-            move(c.x, c.y, c.id);
-            break;
-        case K::Up:
-            up(c.x, c.y, c.id);
-            break;
-        case K::Back:
-            back();
-            break;
-        case K::Background:
-            background();
-            break;
-        case K::Foreground:
-            foreground();
-            break;
         case K::Shot: {
             std::string why;
             if (!shot(c.name, why)) {
@@ -217,10 +201,7 @@ int HeadlessHost::apply(const rt::qa::Command& c, std::string& error) {
             break;
         case K::Quit:
             return -1;
-        case K::Wait:
-        case K::Tap:
-        case K::Drag:
-            // Laid out by the timeline; never handed out.
+        default:
             break;
     }
     return 0;

@@ -159,4 +159,31 @@ void HostCore::foreground() {
     if (m_app) m_app->applicationWillEnterForeground();
 }
 
+bool HostCore::postScriptInput(const qa::Command& input) {
+    using K = qa::Command::Kind;
+    const Vec2 view{input.x, kScriptFrameHeight - input.y};
+    switch (input.kind) {
+        case K::Down:
+            if (m_director) m_director->postTouch(TouchPhase::Began, input.id, view);
+            return true;
+        case K::Move:
+            if (m_director) m_director->postTouch(TouchPhase::Moved, input.id, view);
+            return true;
+        case K::Up:
+            if (m_director) m_director->postTouch(TouchPhase::Ended, input.id, view);
+            return true;
+        case K::Back:
+            if (m_director) m_director->postBackKey();
+            return true;
+        case K::Background:
+            background();
+            return true;
+        case K::Foreground:
+            foreground();
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace rt

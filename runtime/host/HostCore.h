@@ -11,6 +11,7 @@
 #include "runtime/base/Geometry.h"
 #include "runtime/qa/EventLog.h"
 #include "runtime/qa/EventServices.h"
+#include "runtime/qa/Script.h"
 #include "runtime/resources/AssetSource.h"
 #include "runtime/resources/ResourceCache.h"
 #include "runtime/services/Audio.h"
@@ -94,6 +95,15 @@ public:
     // The platform is short of memory: every decoded picture the running scene does not hold
     // goes now, whatever the keep budget (the budget applies again from the next scene on).
     void releaseKeptPictures();
+
+    // Hands one input of a script (a ScriptTimeline's down, move, up, back, background or
+    // foreground) to the game, the same on every host so that every host writes the same event
+    // log for a script: touches are the script's points, posted through the headless host's
+    // view of kScriptFrameWidth x kScriptFrameHeight pixels (a host playing a script keeps its
+    // director's frame size there), with the script's own touch ids. False for what the host
+    // carries out itself (shot, expect, quit).
+    bool postScriptInput(const qa::Command& input);
+    static constexpr float kScriptFrameWidth = 640, kScriptFrameHeight = 960;
     // Ends the application and the director now, for hosts whose platform services must go
     // before the core does (the sound device, the window).
     void shutdown();

@@ -99,35 +99,38 @@ bool loadPng(const fs::path& p, rt::Image& image) {
                                            bytes.size(), image, error);
 }
 
+// Starts a private Xvfb with one screen of `screen` (WxHxD); its display name, or empty when it
+// cannot start. `pid` is set to the server's process, which the caller stops.
+std::string startXvfb(const char* screen, pid_t& pid) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes the number of the display it chose once it is ready for clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, 10000) > 0) {
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    ::close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
 class DesktopRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        s_xvfb = pid;
-        // Xvfb writes the number of the display it chose once it is ready for clients.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) s_display = ":" + number;
-    }
+    static void SetUpTestSuite() { s_display = startXvfb("1280x1024x24", s_xvfb); }
 
     static void TearDownTestSuite() {
         if (s_xvfb > 0) {
@@ -217,8 +220,8 @@ TEST_F(DesktopRunTest, WindowShowsWhatTheHeadlessHostDraws) {
 
 TEST_F(DesktopRunTest, ScriptedClickAndEscapeReachTheGame) {
     requireDisplay();
-    // Play opens the play screen; back returns to the menu; back on the menu ends the app, which
-    // is the only way this run can end with status 0 (the script itself never quits).
+    // Play opens the play screen; back returns to the menu; back on the menu ends the app (the
+    // script itself never quits).
     writeScript(dir / "input.txt",
                 "wait 0.3\ntap 320 300\nwait 0.3\nexpect scene FixturePlay\nback\nwait 0.2\n"
                 "expect scene FixtureMenu\nback\nwait 0.2\n");
@@ -233,22 +236,45 @@ TEST_F(DesktopRunTest, ScriptedClickAndEscapeReachTheGame) {
 
 TEST_F(DesktopRunTest, PressesOnTheBannerStripNeverReachTheGame) {
     requireDisplay();
-    // Design points below the bottom edge land on the strip under the game. Of these touches only
-    // the drag that starts on the game is the game's, to its end on the strip.
-    writeScript(dir / "input.txt",
-                "wait 0.3\ntap 320 -40\ndown 100 -60\nmove 300 -50\nup 300 -50\ndrag 320 60 320 "
-                "-60 0.1\nwait 0.2\nquit\n");
+    // A script's input goes to the game as on the headless host, so the strip is tried with the
+    // pointer itself: X's test extension, driven by xdotool.
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
     const fs::path record = dir / "session.txt";
-    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script",
-                                 (dir / "input.txt").string(), "--record", record.string()},
-                                20);
-    ASSERT_EQ(run.status, 0) << run.err;
+    const pid_t game = ::fork();
+    if (game == 0) {
+        for (const auto& [k, v] : displayEnv()) ::setenv(k.c_str(), v.c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(FIXTURE_DESKTOP, FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS, "--record",
+                record.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The 556 x 920 window has the game's 556 x 834 above the strip. A click on the strip, then
+    // a press on the game dragged down onto the strip: only the second is the game's, to its end.
+    writeScript(dir / "clicks.sh",
+                "export DISPLAY=" + s_display +
+                    "\n"
+                    "W=$(xdotool search --sync --onlyvisible --name Orvantide | head -1)\n"
+                    "xdotool mousemove --window $W 278 880 click 1\n"
+                    "xdotool mousemove --window $W 278 800 mousedown 1\n"
+                    "xdotool mousemove --window $W 278 900 mouseup 1\n");
+    const int clicked =
+        std::system(("timeout 20 sh -e '" + (dir / "clicks.sh").string() + "'").c_str());
+    // Time for the host to take the last events off its queue, then an ordinary close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(game, SIGTERM);
+    int status = 0;
+    ::waitpid(game, &status, 0);
+    ASSERT_EQ(clicked, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string recorded = readText(record);
     const std::size_t down = recorded.find("\ndown ");
     ASSERT_NE(down, std::string::npos) << recorded;
     EXPECT_EQ(recorded.compare(down, 13, "\ndown 320.000"), 0) << recorded;
     EXPECT_EQ(recorded.find("\ndown ", down + 1), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("up 300"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nup 320.000 -"), std::string::npos) << recorded;
 }
 
 TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
@@ -265,8 +291,9 @@ TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
                 20);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string recorded = readText(record);
-    // A move to where the finger already is was not recorded.
-    EXPECT_EQ(recorded.find("move 310.000 480.000 1\nmove 310.000 480.000 1"), std::string::npos)
+    // The script's every input reaches the game as on the headless host, a move that goes
+    // nowhere too.
+    EXPECT_NE(recorded.find("move 310.000 480.000 1\nmove 310.000 480.000 1"), std::string::npos)
         << recorded;
     EXPECT_NE(recorded.find("background"), std::string::npos);
 
@@ -371,6 +398,47 @@ TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
     std::tie(x, y) = beside(l.cancel);
     expectColour(x, y, {232, 72, 63}, "Cancel");
 }
+
+// A smaller screen than the one above, so the window is of another size and the whole day's
+// drawing costs less.
+class SmallScreenRunTest : public DesktopRunTest {
+protected:
+    static void SetUpTestSuite() { s_display = startXvfb("480x640x24", s_xvfb); }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+#ifdef GAME_HEADLESS
+TEST_F(SmallScreenRunTest, TheWholeGameScriptGivesTheHeadlessHostsEventLog) {
+    requireDisplay();
+    const std::string script =
+        std::string(ORVANTIDE_SOURCE_DIR) + "/tests/e2e/scripts/whole_game.txt";
+    const fs::path headlessLog = dir / "headless.jsonl", desktopLog = dir / "desktop.jsonl";
+    const Outcome headless = runProcess({GAME_HEADLESS, "--assets", ORVANTIDE_ASSETS_DIR,
+                                         "--script", script, "--events", headlessLog.string()},
+                                        {{"ASAN_OPTIONS", childAsanOptions()}}, 300, dir);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const Outcome run = runProcess(
+        {GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", (dir / "store.json").string(),
+         "--mute", "--script", script, "--events", desktopLog.string()},
+        displayEnv(), 1500, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> want = lines(readText(headlessLog)),
+                                   got = lines(readText(desktopLog));
+    ASSERT_GT(want.size(), 100u);
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i + 1 << " of the event log";
+    EXPECT_EQ(got.size(), want.size());
+    // The day ends on the level map with every level open, saved.
+    EXPECT_NE(readText(dir / "store.json").find("\"level\": 5"), std::string::npos)
+        << readText(dir / "store.json");
+}
+#endif
 #endif
 
 }  // namespace

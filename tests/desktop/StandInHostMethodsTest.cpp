@@ -89,6 +89,10 @@ TEST_F(StandInHostMethodsCallTest, OpeningAPageGoesThroughTheGate) {
 
 TEST_F(StandInHostMethodsCallTest, UnknownMethodsAreNotFound) {
     EXPECT_FALSE(host.callStaticVoid("test/Ads", "showRewardedVideo", sig, "x"));
+    // While a script plays every method is there, as on the headless host.
+    host.answerAsRecorded(true);
+    EXPECT_TRUE(host.callStaticVoid("test/Ads", "showRewardedVideo", sig, "x"));
+    EXPECT_FALSE(overlay.gateOpen());
     // An application that names no requests gets no stand-ins.
     StandInHostMethods none{overlay, log, {}};
     EXPECT_FALSE(none.callStaticVoid("", "", sig, "x"));
