@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
             if (keepMb >= 0)
                 options.loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
             options.presets = {{"UserConsent", "true"}, {"level", "1"}};
+            // A bound on each run's game time, far past what 5000 events take, so no run can
+            // wait its way into weeks.
+            options.maxSeconds = 4 * 60 * 60;
             headless::HeadlessHost h(options);
             h.events().keepLines(true);
             std::string error;
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
             Checker check;
             // A fresh start every few thousand events, so each screen is met again from its
             // beginning and no single run drifts off to one corner of the game for good.
-            for (int n = 0; n < 5000 && done < perScreen && !h.ended(); ++n, ++done) {
+            for (int n = 0; n < 5000 && done < perScreen && !h.ended() && !h.overTime();
+                 ++n, ++done) {
                 child.act(h);
                 if (h.runningSceneName().empty()) check.report(screen, "no running screen");
                 check.read(h.events().lines(), screen);

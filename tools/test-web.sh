@@ -15,4 +15,4 @@ if [ ! -d tests/web/node_modules/playwright-core ]; then
     (cd tests/web && npm install --no-audit --no-fund --loglevel=error)
 fi
 cd tests/web
-CHROMIUM="$(command -v chromium)" node --test --test-concurrency=1 web.test.mjs
+CHROMIUM="$(command -v chromium)" node --test --test-concurrency=1 web.test.mjs replay.test.mjs

@@ -282,6 +282,12 @@ void DesktopHost::tick() {
         m_frameSizeDirty = false;
     }
     if (m_core.ended() || m_scriptFinished) m_quit = true;
+    // A log with a hole in it would pass for the whole session's.
+    if (!m_core.events().writeError().empty()) {
+        std::fprintf(stderr, "orvantide: %s\n", m_core.events().writeError().c_str());
+        m_status = kLaunchFailed;
+        m_quit = true;
+    }
     // The gate has opened: end the game's touches now rather than leave them hanging. A script's
     // touches are its own, as on the headless host, which has no gate.
     const bool gate = m_overlay->gateOpen();
@@ -331,7 +337,7 @@ bool DesktopHost::feedScript() {
                 if (m_core.runningSceneName() != in.name) {
                     std::fprintf(
                         stderr, "orvantide: script line %d: expected scene %s but %s is running\n",
-                        in.line, in.name.c_str(),
+                        in.line, rt::qa::excerpt(in.name).c_str(),
                         m_core.runningSceneName().empty() ? "none"
                                                           : m_core.runningSceneName().c_str());
                     m_status = kBadInput;

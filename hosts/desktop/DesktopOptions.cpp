@@ -30,6 +30,11 @@ bool DesktopOptions::parse(int argc, char** argv, DesktopOptions& out, std::stri
                 return false;
             }
             into = argv[++i];
+            // An empty value would quietly mean "not given": the default would run in its place.
+            if (into.empty()) {
+                error = arg + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         if (arg == "--help" || arg == "-h") {

@@ -33,6 +33,8 @@ bool HeadlessHost::launch(std::string& error) {
     if (!m_options.eventsTarget.empty() && !events().open(m_options.eventsTarget, error))
         return false;
 
+    m_audio.keepCalls(m_options.keepCalls);
+    m_host.keepCalls(m_options.keepCalls);
     rt::HostSetup setup;
     // A folder, or the tree packed as an Android package packs it.
     setup.assets = rt::openAssetTree(m_options.assetsDir, error);
@@ -143,6 +145,8 @@ bool HeadlessHost::shot(const std::string& name, std::string& error) {
     m_rasterizer.draw(director().renderList(), image, director().winSize());
     const std::string path = (std::filesystem::path(m_options.shotsDir) / (name + ".png")).string();
     if (!rt::writePngFile(image, path)) {
+        // A part-written picture would pass for a shot of the run.
+        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
         error = "cannot write " + path;
         return false;
     }
@@ -194,7 +198,7 @@ int HeadlessHost::apply(const rt::qa::Command& c, std::string& error) {
         }
         case K::ExpectScene:
             if (runningSceneName() != c.name) {
-                atLine("expected scene " + c.name + " but " +
+                atLine("expected scene " + rt::qa::excerpt(c.name) + " but " +
                        (runningSceneName().empty() ? "none" : runningSceneName()) + " is running");
                 return 2;
             }

@@ -34,6 +34,9 @@ struct HostOptions {
     // Threads drawing screenshots, in bands (the same bytes for any count); 0 draws on the host's
     // own thread.
     int rasterThreads = 0;
+    // Keep every audio and host-method call for tests to read; a long run from the command line
+    // keeps none, so its memory does not grow with its length.
+    bool keepCalls = true;
 };
 
 // Runs the linked application on a virtual clock: 60 frames a game second, as fast as the

@@ -4,10 +4,13 @@
 // do its work (no assets, a launch that failed, an event log or a screenshot that cannot be
 // written); 2 when the script cannot be read, is malformed, or one of its expectations fails.
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "HeadlessHost.h"
@@ -25,6 +28,9 @@ const char* kUsage =
     "                          [--raster-threads N]\n";
 
 constexpr int kBadHost = 1;
+// The bound on a scripted run's game time when --max-seconds is not given: a day, far past any
+// script written by hand, so that no script (a fuzzer's, a typo's `wait 1e9`) runs for weeks.
+constexpr double kDefaultMaxSeconds = 24 * 60 * 60;
 constexpr int kBadScript = 2;
 
 std::string defaultAssets(const char* argv0) {
@@ -128,24 +134,46 @@ int main(int argc, char** argv) {
         return fail(kBadHost, "no assets at '" + options.assetsDir +
                                   "' (build them, or pass --assets DIR or ARCHIVE.zip)");
 
-    std::vector<rt::qa::Command> script;
+    // A reader that has gone away (`--events - | head`) is a write error with a message, not a
+    // silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // The script is checked whole, then read again line by line as it plays, so a run holds one
+    // line of it at a time however long it is.
+    std::unique_ptr<std::istream> scriptStream;
+    std::optional<rt::qa::ScriptReader> reader;
+    rt::qa::ScriptTimeline timeline;
     if (scriptGiven) {
-        std::string text, error;
-        if (!rt::qa::readScriptFile(scriptPath, text, error)) return fail(kBadScript, error);
-        if (!rt::qa::parseScript(text, script, error)) return fail(kBadScript, error);
+        std::string error;
+        if (!rt::qa::openScriptFile(scriptPath, scriptStream, error))
+            return fail(kBadScript, error);
+        if (!rt::qa::checkScript(*scriptStream, error)) return fail(kBadScript, error);
+        scriptStream->clear();
+        scriptStream->seekg(0);
+        if (!*scriptStream) return fail(kBadScript, "cannot read script '" + scriptPath + "'");
+        reader.emplace(*scriptStream);
+        timeline =
+            rt::qa::ScriptTimeline([&reader](rt::qa::Command& out) { return reader->next(out); });
+        if (options.maxSeconds > rt::qa::kMaxSeconds) options.maxSeconds = kDefaultMaxSeconds;
     } else {
         // With nothing to do, show the first ten seconds, or as long as the limit says.
         if (options.maxSeconds > rt::qa::kMaxSeconds) options.maxSeconds = 10;
         rt::qa::Command wait;
         wait.kind = rt::qa::Command::Kind::Wait;
         wait.seconds = options.maxSeconds;
-        script.push_back(wait);
+        timeline = rt::qa::ScriptTimeline(std::vector<rt::qa::Command>{wait});
     }
+    // Nobody reads the recorded calls of a run from the command line.
+    options.keepCalls = false;
 
     headless::HeadlessHost host(options);
     std::string error;
     if (!host.launch(error)) return fail(kBadHost, error);
-    const int status = host.run(script, error);
+    int status = host.run(timeline, error);
+    if (status == 0 && reader && !reader->error().empty()) {
+        status = kBadScript;
+        error = reader->error();
+    }
     if (status != 0) fail(status, error);
     return status;
 }

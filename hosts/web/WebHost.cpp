@@ -91,11 +91,15 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     // Pages shipped with the game (the privacy page) sit beside index.html.
     m_host->setShippedPages(
         [](const std::string& name) { return std::optional<std::string>(name); });
+    m_host->answerAsRecorded(m_scripted);
 
     setup.audio = &m_audio;
     setup.hostMethods = m_host.get();
     setup.store = std::make_unique<LocalStorageStore>(m_core.log());
     setup.frameSize = {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)};
+    // A script's points are the headless host's view's, whatever the page's size.
+    if (m_scripted)
+        setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
     setup.application = std::move(application);
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
@@ -133,18 +137,22 @@ void WebHost::frame(double nowMs) {
     if (m_lastMs < 0) m_lastMs = nowMs;
     m_overlay->update(std::max(0.0, (nowMs - m_lastMs) / 1000.0));
     m_lastMs = nowMs;
-    const int frames = m_clock.framesAt(nowMs / 1000.0);
+    const int measured = m_clock.framesAt(nowMs / 1000.0);
+    // A script is played on its own clock: one frame a refresh, none dropped and none caught up,
+    // so a slow page slows the run and never changes what a frame holds.
+    const int frames = m_scripted ? 1 : measured;
     for (int i = 0; i < frames && !m_core.ended(); ++i) {
         if (!feedScript()) return;
         m_core.stepFrame();
         // Posted touches have been converted with the old size, so the new one is safe now.
-        if (m_sizeDirty) {
+        if (m_sizeDirty && !m_scripted) {
             m_core.director().setFrameSize(
                 {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
             m_sizeDirty = false;
         }
+        // A script's touches are its own, as on the headless host, which has no gate.
         const bool gate = m_overlay->gateOpen();
-        if (gate && !m_gateWasOpen) m_touches.endAll(m_core.director());
+        if (gate && !m_gateWasOpen && !m_scripted) m_touches.endAll(m_core.director());
         m_gateWasOpen = gate;
     }
     if (m_core.ended()) {
@@ -158,6 +166,9 @@ void WebHost::frame(double nowMs) {
 void WebHost::scriptDone(int status, const std::string& message) {
     m_scripted = false;
     m_script = rt::qa::ScriptTimeline();
+    // The player's own input from here on: the frame goes back to the page's.
+    m_sizeDirty = true;
+    if (m_host) m_host->answerAsRecorded(false);
     orvScriptDone(status, message.c_str());
 }
 
@@ -169,32 +180,9 @@ bool WebHost::feedScript() {
     while (m_script.next(m_core.frame(), timed)) {
         const rt::qa::Command& in = timed.command;
         using K = rt::qa::Command::Kind;
-        // Multiplied first, so a design area of its own size gives the script's points exactly,
-        // as the headless host sees them.
-        const rt::Vec2 frame{in.x * static_cast<float>(m_fit.gameW) / 640.0f,
-                             (960.0f - in.y) * static_cast<float>(m_fit.gameH) / 960.0f};
+        // Straight to the game, as on the headless host: never to the overlay or a band.
+        if (m_core.postScriptInput(in)) continue;
         switch (in.kind) {
-            case K::Down:
-                down(in.id,
-                     {frame.x + static_cast<float>(m_fit.gameX),
-                      frame.y + static_cast<float>(m_fit.gameY)},
-                     frame);
-                break;
-            case K::Move:
-                moveTo(in.id, frame, true);
-                break;
-            case K::Up:
-                up(in.id, frame);
-                break;
-            case K::Back:
-                m_core.director().postBackKey();
-                break;
-            case K::Background:
-                setHidden(true);
-                break;
-            case K::Foreground:
-                setHidden(false);
-                break;
             case K::Shot:
                 // The game's picture alone, as the headless host's shots are; the host's own
                 // stand-ins come back with the frame's next drawing.
@@ -204,8 +192,8 @@ bool WebHost::feedScript() {
             case K::ExpectScene:
                 if (m_core.runningSceneName() != in.name) {
                     scriptDone(2, "script line " + std::to_string(in.line) + ": expected scene " +
-                                      in.name + " but " + m_core.runningSceneName() +
-                                      " is running");
+                                      rt::qa::excerpt(in.name) + " but " +
+                                      m_core.runningSceneName() + " is running");
                     emscripten_cancel_main_loop();
                     return false;
                 }
@@ -214,9 +202,7 @@ bool WebHost::feedScript() {
                 scriptDone(0, "quit");
                 emscripten_cancel_main_loop();
                 return false;
-            case K::Wait:
-            case K::Tap:
-            case K::Drag:
+            default:
                 break;
         }
     }
@@ -313,7 +299,8 @@ void WebHost::backKey() {
 }
 
 void WebHost::setHidden(bool hidden) {
-    if (!m_core.launched() || hidden == m_hidden) return;
+    // A script says itself when the page goes away and comes back.
+    if (!m_core.launched() || hidden == m_hidden || m_scripted) return;
     m_hidden = hidden;
     if (hidden) {
         m_touches.endAll(m_core.director());

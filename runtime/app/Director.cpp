@@ -129,12 +129,19 @@ void Director::releaseLater(std::unique_ptr<Node> node) {
 
 // ---- input
 
+bool Director::roomForInput() {
+    if (m_input.size() < kMaxInputPerFrame) return true;
+    if (!m_inputDropped) log().warning("more than 4096 inputs in one frame: the rest are dropped");
+    m_inputDropped = true;
+    return false;
+}
+
 void Director::postTouch(TouchPhase phase, int id, Vec2 viewPoint) {
-    m_input.push_back({InputEvent::Kind::Touch, phase, id, viewPoint});
+    if (roomForInput()) m_input.push_back({InputEvent::Kind::Touch, phase, id, viewPoint});
 }
 
 void Director::postBackKey() {
-    m_input.push_back({InputEvent::Kind::Back, TouchPhase::Began, 0, {}});
+    if (roomForInput()) m_input.push_back({InputEvent::Kind::Back, TouchPhase::Began, 0, {}});
 }
 
 void Director::collectReceivers() {
@@ -155,6 +162,7 @@ Director::TouchSlot* Director::slotFor(int id) {
 }
 
 void Director::processInput() {
+    m_inputDropped = false;
     if (m_input.empty()) return;
     // Handlers may post more input; that waits for the next frame.
     m_inputNow.swap(m_input);

@@ -91,6 +91,9 @@ public:
     // ---- input, queued until the next frame
     void postTouch(TouchPhase phase, int id, Vec2 viewPoint);
     void postBackKey();
+    // More input than any hand or host makes in one frame is dropped (with one warning), so a
+    // runaway script cannot grow the queue without bound.
+    static constexpr std::size_t kMaxInputPerFrame = 4096;
     // Touch events handled so far (every phase, swallowed ones too): something that waits for
     // the screen to be left alone can tell whether anyone touched it since it last looked.
     std::uint64_t touchEventCount() const { return m_touchEvents; }
@@ -129,6 +132,7 @@ private:
     };
 
     void processInput();
+    bool roomForInput();
     void dispatchTouch(const InputEvent& e);
     // Input while a fade runs: it only keeps the finger slots straight.
     void swallowTouch(const InputEvent& e);
@@ -160,6 +164,7 @@ private:
 
     std::vector<InputEvent> m_input;
     std::vector<InputEvent> m_inputNow;
+    bool m_inputDropped = false;
     std::array<TouchSlot, 16> m_touches;
     std::vector<Touch*> m_touchSet;
     std::vector<Layer*> m_touchLayers;

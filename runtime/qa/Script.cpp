@@ -34,6 +34,11 @@ bool isDigit(char c) {
 
 }  // namespace
 
+std::string excerpt(const std::string& word) {
+    constexpr std::size_t kMax = 60;
+    return word.size() <= kMax ? word : word.substr(0, kMax) + "...";
+}
+
 bool parseNumber(const std::string& word, double& value) {
     std::size_t i = 0;
     if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
@@ -146,7 +151,7 @@ struct LineParser {
         }
         return fail("'" + words[0] + "' coordinates must lie within " +
                     std::to_string(static_cast<long long>(kMaxCoordinate)) +
-                    " of the origin, not '" + words[at] + "'");
+                    " of the origin, not '" + excerpt(words[at]) + "'");
     }
 
     bool seconds(std::size_t at, double& value, const std::string& usage) {
@@ -160,7 +165,7 @@ struct LineParser {
         }
         return fail("'" + words[0] + "' needs a time from 0 to " +
                     std::to_string(static_cast<long long>(kMaxSeconds)) + " seconds, not '" +
-                    words[at] + "'");
+                    excerpt(words[at]) + "'");
     }
 
     bool parse(Command& command) {
@@ -189,7 +194,7 @@ struct LineParser {
             }
             if (args == 3 && !parseTouchId(words[3], command.id)) {
                 return fail("'" + verb + "' touch id must be a whole number 0 or more, not '" +
-                            words[3] + "'");
+                            excerpt(words[3]) + "'");
             }
             return true;
         }
@@ -212,7 +217,7 @@ struct LineParser {
             command.kind = Command::Kind::Shot;
             if (args != 1) return fail("'shot' needs one name");
             if (!isSafeShotName(words[1])) {
-                return fail("shot name '" + words[1] +
+                return fail("shot name '" + excerpt(words[1]) +
                             "' must be a plain file name in the shots folder");
             }
             command.name = words[1];
@@ -224,11 +229,22 @@ struct LineParser {
             command.name = words[2];
             return true;
         }
-        return fail("unknown command '" + verb + "'");
+        return fail("unknown command '" + excerpt(verb) + "'");
     }
 };
 
 }  // namespace
+
+bool parseLine(const std::string& text, int number, Command& out, std::string& error) {
+    std::string line = text;
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    LineParser parser{number, splitWords(line), {}};
+    if (parser.words.empty()) return false;
+    out = Command{};
+    if (!parser.parse(out)) error = parser.error;
+    return true;
+}
 
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
     out.clear();
@@ -239,14 +255,11 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         ++lineNumber;
-        std::string line = text.substr(start, end - start);
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        LineParser parser{lineNumber, splitWords(line), {}};
-        if (!parser.words.empty()) {
-            Command command;
-            if (!parser.parse(command)) {
-                error = parser.error;
+        Command command;
+        std::string why;
+        if (parseLine(text.substr(start, end - start), lineNumber, command, why)) {
+            if (!why.empty()) {
+                error = why;
                 return false;
             }
             commands.push_back(std::move(command));
@@ -257,6 +270,34 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     out = std::move(commands);
     error.clear();
     return true;
+}
+
+ScriptReader::ScriptReader(std::istream& in) : m_in(in) {}
+
+bool ScriptReader::next(Command& out) {
+    if (!m_error.empty()) return false;
+    std::string line;
+    while (std::getline(m_in, line)) {
+        ++m_line;
+        std::string why;
+        if (!parseLine(line, m_line, out, why)) continue;
+        if (!why.empty()) {
+            m_error = why;
+            return false;
+        }
+        return true;
+    }
+    if (m_in.bad()) m_error = "cannot read the script";
+    return false;
+}
+
+bool checkScript(std::istream& in, std::string& error) {
+    ScriptReader reader(in);
+    Command command;
+    while (reader.next(command)) {
+    }
+    error = reader.error();
+    return error.empty();
 }
 
 namespace {
@@ -281,19 +322,61 @@ bool readStream(std::istream& in, const std::string& name, std::string& out, std
 
 }  // namespace
 
-bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
-    if (path == "-") return readStream(std::cin, "from standard input", text, error);
+namespace {
+
+// Before the file is opened: opening a FIFO waits for a writer that may never come.
+bool refuseOddFile(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
         error = "script '" + path + "' is a directory";
         return false;
     }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "script '" + path + "' is not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > static_cast<std::uintmax_t>(kMaxScriptBytes)) {
+        error = "script '" + path + "' is larger than 64 MB";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    if (path == "-") return readStream(std::cin, "from standard input", text, error);
+    if (!refuseOddFile(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read script '" + path + "'";
         return false;
     }
     return readStream(in, "'" + path + "'", text, error);
+}
+
+bool openScriptFile(const std::string& path, std::unique_ptr<std::istream>& out,
+                    std::string& error) {
+    if (path == "-") {
+        std::string text;
+        if (!readStream(std::cin, "from standard input", text, error)) return false;
+        out = std::make_unique<std::istringstream>(std::move(text));
+        return true;
+    }
+    if (!refuseOddFile(path, error)) return false;
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    out = std::move(in);
+    return true;
 }
 
 }  // namespace rt::qa

@@ -5,8 +5,8 @@
 namespace rt {
 
 void RecordingAudio::record(AudioCall call) {
-    m_calls.push_back(std::move(call));
-    if (m_listener) m_listener(m_calls.back());
+    if (m_listener) m_listener(call);
+    if (m_keepCalls) m_calls.push_back(std::move(call));
 }
 
 void RecordingAudio::playMusic(const std::string& file, bool loop) {

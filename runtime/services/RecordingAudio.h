@@ -43,6 +43,8 @@ public:
 
     const std::vector<AudioCall>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+    // Off: calls are told to the listener and not kept, for runs of any length.
+    void keepCalls(bool keep) { m_keepCalls = keep; }
 
     const std::string& musicFile() const { return m_musicFile; }
     bool musicLoops() const { return m_musicLoop; }
@@ -62,6 +64,7 @@ private:
     void record(AudioCall call);
 
     std::vector<AudioCall> m_calls;
+    bool m_keepCalls = true;
     std::string m_musicFile;
     bool m_musicLoop = false;
     bool m_musicPaused = false;

@@ -5,10 +5,10 @@ namespace rt {
 bool RecordingHostMethods::callStaticVoid(const std::string& classPath, const std::string& method,
                                           const std::string& signature, const std::string& arg) {
     if (m_removed.count({classPath, method}) != 0) {
-        m_failed.push_back({classPath, method, signature, arg});
+        if (m_keepCalls) m_failed.push_back({classPath, method, signature, arg});
         return false;
     }
-    m_calls.push_back({classPath, method, signature, arg});
+    if (m_keepCalls) m_calls.push_back({classPath, method, signature, arg});
     return true;
 }
 

@@ -29,11 +29,14 @@ public:
     // Attempts to call a removed method; they are not calls.
     const std::vector<HostCall>& failedLookups() const { return m_failed; }
     void clear();
+    // Off: calls are answered and not kept, for runs of any length.
+    void keepCalls(bool keep) { m_keepCalls = keep; }
 
 private:
     std::set<std::pair<std::string, std::string>> m_removed;
     std::vector<HostCall> m_calls;
     std::vector<HostCall> m_failed;
+    bool m_keepCalls = true;
 };
 
 }  // namespace rt

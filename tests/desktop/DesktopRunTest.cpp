@@ -307,6 +307,16 @@ TEST_F(DesktopRunTest, RecordedSessionReplaysHeadlessToTheSameEvents) {
     EXPECT_EQ(a, b) << "recorded session:\n" << recorded;
 }
 
+TEST_F(DesktopRunTest, AnEventLogThatCannotBeWrittenEndsTheRunNamingIt) {
+    requireDisplay();
+    writeScript(dir / "input.txt", "wait 0.5\n");
+    const Outcome run = desktop({"--assets", FIXTURE_ASSETS, "--script",
+                                 (dir / "input.txt").string(), "--events", "/dev/full"},
+                                20);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write events to /dev/full"), std::string::npos) << run.err;
+}
+
 TEST_F(DesktopRunTest, NoDisplayMeansStatusThree) {
     const Outcome run = runProcess({FIXTURE_DESKTOP, "--assets", FIXTURE_ASSETS},
                                    {{"DISPLAY", ""},

@@ -138,6 +138,17 @@ TEST(DesktopOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
         EXPECT_FALSE(parse(bad, b, error)) << bad[0];
         EXPECT_FALSE(error.empty());
     }
+    // An empty value would quietly mean "not given": the user's own save, the built-in assets,
+    // the consent screen.
+    for (const char* option :
+         {"--assets", "--store", "--start", "--events", "--record", "--script"}) {
+        desktop::DesktopOptions b;
+        error.clear();
+        EXPECT_FALSE(parse({option, ""}, b, error)) << option;
+        EXPECT_EQ(error, std::string(option) + " needs a value, not an empty one");
+    }
+    desktop::DesktopOptions b;
+    EXPECT_FALSE(parse({"--screenshot-after", "1", ""}, b, error));
 }
 
 }  // namespace

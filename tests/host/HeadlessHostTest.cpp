@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "FixtureApp.h"
@@ -486,3 +490,89 @@ TEST(HeadlessHost, SteppingCallsStopAtTheLimitAndAfterTheEnd) {
     host.advance(-5);
     EXPECT_EQ(host.frame(), 0);
 }
+
+// The QA program never hangs, dies of a signal or grows with its input: each of these runs ends
+// on its own with a status and a message.
+TEST(HeadlessProgram, OddInputEndsTheRunWithAMessage) {
+    const fs::path dir = tempDir("odd-input");
+    const auto run = [&dir](const std::string& shell) {
+        const std::string command =
+            "timeout -k 5 120 sh -c '" + shell + "' 2> '" + (dir / "err.txt").string() + "'";
+        const int raw = std::system(command.c_str());
+        const std::vector<std::uint8_t> err = readFile(dir / "err.txt");
+        return std::pair<int, std::string>{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                                           std::string(err.begin(), err.end())};
+    };
+    const std::string program = std::string(FIXTURE_HEADLESS) + " --assets " + FIXTURE_ASSETS + " ";
+
+    // A FIFO nobody writes to would block the open for ever.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    auto [status, err] = run(program + "--script " + (dir / "fifo").string());
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_NE(err.find("is not a regular file"), std::string::npos) << err;
+
+    // A reader of the events that has gone away: a write error, not SIGPIPE.
+    std::ofstream(dir / "long.txt") << "wait 100\n";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        const int errFile = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errFile, 2);
+        ::execl(FIXTURE_HEADLESS, FIXTURE_HEADLESS, "--assets", FIXTURE_ASSETS, "--script",
+                (dir / "long.txt").c_str(), "--events", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    const std::vector<std::uint8_t> pipeErr = readFile(dir / "err.txt");
+    err.assign(pipeErr.begin(), pipeErr.end());
+    EXPECT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
+    EXPECT_NE(err.find("cannot write events to standard output"), std::string::npos) << err;
+
+    // A scene name of a megabyte is named, not echoed whole.
+    std::ofstream(dir / "name.txt") << "expect scene " << std::string(1 << 20, 'N') << "\n";
+    std::tie(status, err) = run(program + "--script " + (dir / "name.txt").string());
+    EXPECT_EQ(status, 2) << err.size();
+    EXPECT_NE(err.find("expected scene NNNN"), std::string::npos) << err.substr(0, 200);
+    EXPECT_LT(err.size(), 400u);
+
+    // A shot that cannot be written leaves no part of a picture behind.
+    std::ofstream(dir / "shot.txt") << "wait 0.1\nshot cut\n";
+    std::tie(status, err) = run("trap \"\" XFSZ; ulimit -f 1; exec " + program + "--script " +
+                                (dir / "shot.txt").string() + " --events /dev/null --shots " +
+                                (dir / "shots").string());
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("script line 2: cannot write"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "shots" / "cut.png"));
+    fs::remove_all(dir);
+}
+
+// A script is read as it plays: four million lines run in the memory of a few.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(HeadlessProgram, MemoryDoesNotGrowWithTheScript) {
+    const fs::path dir = tempDir("long-script");
+    {
+        std::ofstream out(dir / "waits.txt");
+        for (int i = 0; i < 4000000; ++i) out << "wait 0\n";
+        out << "back\nwait 1\n";
+    }
+    const std::string command =
+        "timeout -k 5 120 sh -c 'ulimit -v 262144; exec " + std::string(FIXTURE_HEADLESS) +
+        " --assets " + FIXTURE_ASSETS + " --script " + (dir / "waits.txt").string() + " --events " +
+        (dir / "events.jsonl").string() + "' 2> " + (dir / "err.txt").string();
+    const int raw = std::system(command.c_str());
+    const std::vector<std::uint8_t> err = readFile(dir / "err.txt");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << std::string(err.begin(), err.end());
+    // The back at the end was reached: the fixture's menu ends the application on it.
+    std::ifstream in(dir / "events.jsonl");
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = line;
+    EXPECT_NE(last.find("\"event\":\"end\""), std::string::npos) << last;
+    fs::remove_all(dir);
+}
+#endif
