@@ -6,7 +6,7 @@ ORVANTIDE_PACKAGES=(
     libegl1-mesa-dev libgles2-mesa-dev
     libsdl2-dev libsdl2-mixer-dev
     librsvg2-bin sox libsox-fmt-mp3 lame imagemagick fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth xdotool
     openjdk-17-jdk-headless junit4 zipalign
 )
 
