@@ -24,7 +24,6 @@ namespace desktop {
 
 namespace {
 
-
 // The bands beside or above the design area: the blue of the game's police uniform.
 constexpr rt::Color4B kBands{38, 74, 140, 255};
 
