@@ -124,3 +124,29 @@ TEST(Director, CallBacksMayRemoveNodesThatHaveNotRunYetThisFrame) {
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(scene->children().empty());
 }
+
+namespace {
+struct BackCounter : Layer {
+    BackCounter() { setKeypadEnabled(true); }
+    void onBackPressed() override { ++backs; }
+    int backs = 0;
+};
+}  // namespace
+
+TEST(Director, InputPastTheFramesLimitIsDroppedWithOneWarning) {
+    rttest::TestDirector t;
+    Scene* scene = t.runEmpty();
+    auto layer = std::make_unique<BackCounter>();
+    BackCounter* counter = layer.get();
+    scene->addChild(std::move(layer));
+    t.frames(1);
+    for (std::size_t i = 0; i < Director::kMaxInputPerFrame + 1000; ++i) t.director.postBackKey();
+    t.frames(1);
+    EXPECT_EQ(counter->backs, static_cast<int>(Director::kMaxInputPerFrame));
+    EXPECT_EQ(t.log.count(LogLevel::Warning), 1);
+    // The next frame has the whole room again, and a new warning if it overflows too.
+    for (int i = 0; i < 10; ++i) t.director.postBackKey();
+    t.frames(1);
+    EXPECT_EQ(counter->backs, static_cast<int>(Director::kMaxInputPerFrame) + 10);
+    EXPECT_EQ(t.log.count(LogLevel::Warning), 1);
+}
