@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "runtime/qa/Script.h"
 
 namespace {
@@ -228,3 +232,43 @@ TEST(ScriptTest, ReportsTheFirstBadLineAndCountsCrlfLines) {
 }
 
 }  // namespace
+
+// Read a line at a time, a script gives what it gives parsed whole, and stops at the same line
+// with the same message; words quoted in a message are cut.
+TEST(ScriptTest, AScriptReadAsItPlaysGivesWhatItGivesParsedWhole) {
+    const std::string longWord(100000, 'q');
+    const std::vector<std::string> scripts = {
+        "wait 1\ntap 1 2\n# note\n\ndrag 1 2 3 4 0.5\r\nexpect scene X\nquit",
+        "down 1 2 3\nmove 4 5 3\nup 4 5 3\nshot a\nback\nbackground\nforeground\n",
+        "wait 1\ntapp 1 2\nwait 2\n",
+        "wait 1\n" + longWord + "\n",
+        "expect scene A\nshot " + longWord + "/x\n",
+    };
+    for (const std::string& text : scripts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::vector<rt::qa::Command> whole;
+        std::string wholeError;
+        const bool ok = rt::qa::parseScript(text, whole, wholeError);
+
+        std::istringstream in(text);
+        rt::qa::ScriptReader reader(in);
+        std::vector<rt::qa::Command> streamed;
+        for (rt::qa::Command c; reader.next(c);) streamed.push_back(c);
+        EXPECT_EQ(reader.error(), wholeError);
+        EXPECT_LT(reader.error().size(), 200u);
+        if (ok) {
+            ASSERT_EQ(streamed.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(streamed[i].kind, whole[i].kind) << i;
+                EXPECT_EQ(streamed[i].line, whole[i].line) << i;
+                EXPECT_EQ(streamed[i].name, whole[i].name) << i;
+                EXPECT_FLOAT_EQ(streamed[i].x2, whole[i].x2) << i;
+                EXPECT_DOUBLE_EQ(streamed[i].seconds, whole[i].seconds) << i;
+            }
+        }
+        std::istringstream again(text);
+        std::string checked;
+        EXPECT_EQ(rt::qa::checkScript(again, checked), ok);
+        EXPECT_EQ(checked, wholeError);
+    }
+}
