@@ -27,6 +27,7 @@ public:
     using GameLayer::addNode;
     using GameLayer::addNodes;
     using GameLayer::addSprite;
+    using GameLayer::buildNode;
     using GameLayer::leave;
     using GameLayer::playEffect;
     using GameLayer::playLoop;

@@ -190,4 +190,16 @@ TEST_F(KitTest, ARowWhoseParentIsNotBuiltYetIsALoggedError) {
     EXPECT_EQ(count({"log", "error", "parent of common/next.png has not been built"}), 1u);
 }
 
+TEST_F(KitTest, AMemberThatCannotHoldTheRowsKindIsALoggedErrorAndStaysUnset) {
+    rt::Sprite* notALabel = nullptr;
+    rt::Node* built = probe->buildNode({.member = &notALabel,
+                                        .kind = NodeKind::Label,
+                                        .font = "ambulanceminigame/font.fnt",
+                                        .text = "7"});
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->parent(), probe);
+    EXPECT_EQ(notALabel, nullptr);
+    EXPECT_EQ(count({"log", "error", "does not hold its kind of node"}), 1u);
+}
+
 }  // namespace
