@@ -109,4 +109,8 @@ void ExerciseScene::onBackPressed() {
     leave([this] { return backScene(); }, Transition::Direct);
 }
 
+Hint ExerciseScene::nextHint() const {
+    return popupReady ? Hint::tap(nextButton) : controlHint();
+}
+
 }  // namespace orv

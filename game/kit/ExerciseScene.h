@@ -30,6 +30,8 @@ public:
     void wellFun() { popupReady = true; }
 
     void onBackPressed() override;
+    // The popup's next button once it works, else the exercise's own control.
+    Hint nextHint() const override;
 
     // Where the two-button exercises put their left and right controls.
     static constexpr rt::Vec2 kLeftControlAt{137, 70};
@@ -87,6 +89,8 @@ protected:
     virtual Transition nextTransition() const { return Transition::Direct; }
     virtual bool nextClicks() const { return true; }
     virtual std::unique_ptr<rt::Scene> backScene() const = 0;
+    // The control the child presses next, while the exercise runs.
+    virtual Hint controlHint() const { return Hint::none(); }
 
 private:
     Countdown m_countdown;

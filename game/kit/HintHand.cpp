@@ -70,14 +70,25 @@ HintHand* HintHand::attach(rt::Node& scene, const GameLayer& screen) {
 void HintHand::update(float dt) {
     const std::uint64_t touches = rt::director().touchEventCount();
     const Hint next = m_screen.isLeaving() ? Hint::none() : m_screen.nextHint();
-    if (touches != m_touchesSeen || !(next == m_hint) || !next.shows() || !onScreen(next.node)) {
+    // A touch, or a screen with nothing to show, starts the idle time again.
+    if (touches != m_touchesSeen || !next.shows()) {
         m_touchesSeen = touches;
         m_hint = next;
         m_idle = 0;
         if (m_showing) goAway();
         return;
     }
+    // The screen moving on by itself (the range's next board, a tool that has slid into reach)
+    // is not the child acting: the idle time goes on, and the hand shows the new step at once.
     m_idle += dt;
+    if (!(next == m_hint)) {
+        m_hint = next;
+        if (m_showing) goAway();
+    }
+    if (!onScreen(m_hint.node)) {
+        if (m_showing) goAway();
+        return;
+    }
     if (!m_showing) {
         if (m_idle >= kIdleSeconds) startGesture();
         return;

@@ -12,9 +12,10 @@ namespace orv {
 class GameLayer;
 
 // The hand that shows a stuck child what to do. It asks its screen for the next hint every
-// frame; after kIdleSeconds without a touch and without the hint changing it shows the gesture
-// (a tap, or a pick-up and a drag with a faint trail) and repeats it every kRepeatSeconds, until
-// the next touch of the screen sends it away.
+// frame; after kIdleSeconds without a touch, while the screen has a step to show, it shows the
+// gesture (a tap, or a pick-up and a drag with a faint trail) and repeats it every
+// kRepeatSeconds, until the next touch of the screen sends it away. It waits while the step is
+// hidden or off the screen.
 //
 // It hangs on the scene beside the screen's layer, above everything the screen draws, and is a
 // plain node: it takes no touch, plays no sound and changes nothing the screen does.

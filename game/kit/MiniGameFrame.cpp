@@ -147,4 +147,10 @@ void MiniGameFrame::stopStar() {
     starSprite->setRotation(0);
 }
 
+Hint MiniGameFrame::nextHint() const {
+    if (!m_started && m_startCard.isShown()) return Hint::tap(startButton);
+    if (m_failureCard.isShown()) return Hint::tap(retryButton);
+    return Hint::none();
+}
+
 }  // namespace orv

@@ -41,6 +41,10 @@ public:
     rt::Sprite* wayOnButton = nullptr;
     rt::Sprite* starSprite = nullptr;
 
+    // The start button until the game starts, retry on the failure card; nothing while the game
+    // is played (a race shows no hand).
+    Hint nextHint() const override;
+
 protected:
     // The start card with its button, growing in at once; the button nudges now and then.
     void addStartCard(const char* image);

@@ -40,6 +40,11 @@ public:
 
 protected:
     std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    // The pedal that is on: the two take turns.
+    Hint controlHint() const override {
+        if (leftPedalOn) return Hint::tap(leftPedal);
+        return rightPedalOn ? Hint::tap(rightPedal) : Hint::none();
+    }
     std::unique_ptr<rt::Scene> nextScene() const override;
     std::unique_ptr<rt::Scene> backScene() const override;
 

@@ -36,6 +36,9 @@ public:
 
 protected:
     std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    Hint controlHint() const override {
+        return pressReady && !pressing ? Hint::tap(pressButton) : Hint::none();
+    }
     std::unique_ptr<rt::Scene> nextScene() const override;
     bool nextClicks() const override { return false; }
     std::unique_ptr<rt::Scene> backScene() const override { return sceneNamed("SelectionScene"); }

@@ -47,6 +47,12 @@ public:
 
 protected:
     std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    // The button that is on: the two sides take turns.
+    Hint controlHint() const override {
+        if (!exerciseActive) return Hint::none();
+        if (leftButtonOn) return Hint::tap(leftButton);
+        return rightButtonOn ? Hint::tap(rightButton) : Hint::none();
+    }
     std::unique_ptr<rt::Scene> nextScene() const override { return sceneNamed(kNext); }
     Transition nextTransition() const override { return Transition::Fade; }
     std::unique_ptr<rt::Scene> backScene() const override { return sceneNamed("SelectionScene"); }

@@ -1,5 +1,7 @@
 #include "game/level2/GunShootingMiniGame.h"
 
+#include <cmath>
+
 #include "game/kit/GameRandom.h"
 #include "game/kit/Motions.h"
 #include "game/kit/Progress.h"
@@ -344,6 +346,14 @@ void GunShootingMiniGame::changescene() {
 
 void GunShootingMiniGame::onBackPressed() {
     leave("SelectionScene", Transition::Direct);
+}
+
+// While the range runs, the dot of the board that is in (the hand waits while both are out).
+Hint GunShootingMiniGame::nextHint() const {
+    if (!gameRunning) return MiniGameFrame::nextHint();
+    const float leftAway = std::abs(leftBoard->position().x - rel(kLeftOn.fx, kLeftOn.fy).x);
+    const float rightAway = std::abs(rightBoard->position().x - rel(kRightOn.fx, kRightOn.fy).x);
+    return Hint::tap(leftAway < rightAway ? leftDot : rightDot);
 }
 
 }  // namespace orv

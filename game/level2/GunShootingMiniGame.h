@@ -26,6 +26,7 @@ public:
     static int gungameretrycount;
 
     bool init();
+    Hint nextHint() const override;
     void createProgressBar();
     void moveProgressBarIn();
     void setPercentageZero() { gauge.setPercentageZero(); }

@@ -12,6 +12,9 @@ bool MainScene::flagfirst = true;
 
 namespace {
 
+// Where the play button comes to rest at the end of the opening.
+constexpr rt::Vec2 kPlayAt{99, 197};
+
 // Equal z-orders draw in table order. Everything that moves in starts off-screen: the girl
 // above, the car and the dog to the right, the buttons above and below. The title is written
 // out from the left.
@@ -69,8 +72,11 @@ constexpr NodeRow kNodes[] = {
 }  // namespace
 
 // The quit popup is a grown-up's question; the hand waits until it is answered.
+// The child waits for the opening first: the hand counts its idle seconds from the moment the
+// play button has bounced to rest.
 Hint MainScene::nextHint() const {
-    return quitPopupOpen ? Hint::none() : Hint::tap(playButton);
+    if (quitPopupOpen || !(playButton->position() == kPlayAt)) return Hint::none();
+    return Hint::tap(playButton);
 }
 
 bool MainScene::init() {
@@ -120,7 +126,7 @@ void MainScene::moveGirl() {
 
 void MainScene::showButton() {
     moreGamesButton->runAction(rt::easeBounceOut(rt::moveTo(1.0f, {54, 67})));
-    playButton->runAction(rt::easeBounceOut(rt::moveTo(1.0f, {99, 197})));
+    playButton->runAction(rt::easeBounceOut(rt::moveTo(1.0f, kPlayAt)));
     rateUsButton->runAction(rt::easeBounceOut(rt::moveTo(1.0f, {158, 67})));
 }
 

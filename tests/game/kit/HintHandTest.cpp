@@ -11,12 +11,17 @@
 #include "game/kit/HintHand.h"
 #include "game/level1/AlarmScene.h"
 #include "game/level1/CleaningScene.h"
+#include "game/level1/CyclingScene.h"
+#include "game/level1/PushingScene.h"
+#include "game/level1/SideBend.h"
 #include "game/level2/CardScene.h"
+#include "game/level2/GunShootingMiniGame.h"
 #include "game/level2/OrvantideDressupScene.h"
 #include "game/level3/CarResuceScene.h"
 #include "game/level3/PoliceBikeMinigame.h"
 #include "game/level3/PoliceCarMinigame.h"
 #include "game/level4/CatRescueScene.h"
+#include "game/level4/JumpingMiniGame.h"
 #include "game/level5/LastScene.h"
 #include "game/level5/OldManRescueScene.h"
 #include "game/shell/MainScene.h"
@@ -74,34 +79,50 @@ bool handVisible(GameTestHost& t) {
 struct TapCase {
     const char* scene;
     shelltest::Presets presets;
-    // When the target has come on screen, which is when the idle seconds start.
-    double ready;
     // The node the screen's first step is a tap on.
     std::function<const rt::Node*(GameTestHost&)> target;
 };
 
+template <class L>
+std::function<const rt::Node*(GameTestHost&)> startOf() {
+    return [](GameTestHost& t) { return t.layer<L>()->startButton; };
+}
+
 const std::vector<TapCase>& tapCases() {
     static const std::vector<TapCase> cases = {
-        // The buttons bounce in at the end of the menu's opening.
         {"MainScene",
          {{"UserConsent", "true"}},
-         8.5,
          [](GameTestHost& t) { return t.layer<MainScene>()->playButton; }},
         {"SelectionScene",
          {{"UserConsent", "true"}, {"level", "3"}},
-         0,
          [](GameTestHost& t) { return t.layer<SelectionScene>()->levelButtons[2]; }},
         {"AlarmScene",
          {{"UserConsent", "true"}},
-         0,
          [](GameTestHost& t) { return t.layer<AlarmScene>()->stopButton; }},
+        {"PushingScene",
+         {{"UserConsent", "true"}},
+         [](GameTestHost& t) { return t.layer<PushingScene>()->pressButton; }},
+        {"CyclingScene",
+         {{"UserConsent", "true"}},
+         [](GameTestHost& t) { return t.layer<CyclingScene>()->leftPedal; }},
+        {"SideBend",
+         {{"UserConsent", "true"}},
+         [](GameTestHost& t) { return t.layer<SideBend>()->leftButton; }},
         {"CardScene",
          {{"UserConsent", "true"}, {"level", "2"}},
-         0,
          [](GameTestHost& t) { return t.layer<CardScene>()->printButton; }},
+        {"GunShootingMiniGame",
+         {{"UserConsent", "true"}, {"level", "2"}},
+         startOf<GunShootingMiniGame>()},
+        {"PoliceCarMinigame",
+         {{"UserConsent", "true"}, {"level", "3"}},
+         startOf<PoliceCarMinigame>()},
+        {"JumpingMiniGame", {{"UserConsent", "true"}, {"level", "4"}}, startOf<JumpingMiniGame>()},
+        {"PoliceBikeMinigame",
+         {{"UserConsent", "true"}, {"level", "5"}},
+         startOf<PoliceBikeMinigame>()},
         {"LastScene",
          {{"UserConsent", "true"}, {"level", "5"}},
-         0,
          [](GameTestHost& t) { return t.layer<LastScene>()->replayButton; }},
     };
     return cases;
@@ -114,11 +135,15 @@ TEST(HintHandTest, SixIdleSecondsBringTheHandToTheNextTapAndItPressesThere) {
         GameTestHost t{c.presets, c.scene};
         ASSERT_TRUE(t.launched()) << t.error();
         ASSERT_NE(handOf(t), nullptr);
-        t.advance(c.ready + HintHand::kIdleSeconds - 0.5);
+        // The idle seconds count from when the screen first has the step to show (after its
+        // opening, its countdown, a button bouncing in).
+        for (int frame = 0; frame < 60 * 20 && handOf(t)->hint().node != c.target(t); ++frame)
+            t.frame();
+        ASSERT_EQ(handOf(t)->hint().node, c.target(t)) << "never the step to show";
+        t.advance(HintHand::kIdleSeconds - 0.3);
         EXPECT_FALSE(handVisible(t)) << "too early";
-        t.advance(0.5 + 0.2);
+        t.advance(0.5);
         ASSERT_TRUE(handVisible(t));
-        EXPECT_EQ(handOf(t)->hint().node, c.target(t));
         // Once it has come in, its fingertip (the picture's middle) is on the target.
         t.advance(0.7);
         const rt::Vec2 tip = handOf(t)->hand()->position();
@@ -126,6 +151,37 @@ TEST(HintHandTest, SixIdleSecondsBringTheHandToTheNextTapAndItPressesThere) {
         EXPECT_NEAR(tip.x, goal.x, 1.0f);
         EXPECT_NEAR(tip.y, goal.y, 1.0f);
         EXPECT_LT(handOf(t)->hand()->scale(), 1.4f) << "pressing";
+    }
+}
+
+TEST(HintHandTest, WhileTheRangeRunsTheHandShowsTheBoardThatIsInAndARaceShowsNone) {
+    orv::resetProcessState();
+    {
+        GameTestHost t{{{"UserConsent", "true"}, {"level", "2"}}, "GunShootingMiniGame"};
+        ASSERT_TRUE(t.launched()) << t.error();
+        t.advance(1.5);
+        t.tap(worldMiddle(t.layer<GunShootingMiniGame>()->startButton));
+        // The countdown, then boards come and go every 3 s: the idle time runs on through them.
+        t.advance(3.5 + HintHand::kIdleSeconds);
+        auto* range = t.layer<GunShootingMiniGame>();
+        ASSERT_TRUE(range->gameRunning);
+        const rt::Node* dot = handOf(t)->hint().node;
+        EXPECT_TRUE(dot == range->leftDot || dot == range->rightDot);
+        bool shown = false;
+        for (int frame = 0; frame < 60 * 4 && !shown; ++frame) {
+            t.frame();
+            shown = handVisible(t) && handOf(t)->hint().node != nullptr;
+        }
+        EXPECT_TRUE(shown) << "no hand over a board";
+    }
+    orv::resetProcessState();
+    GameTestHost t{{{"UserConsent", "true"}, {"level", "3"}}, "PoliceCarMinigame"};
+    ASSERT_TRUE(t.launched()) << t.error();
+    t.advance(1.5);
+    t.tap(worldMiddle(t.layer<PoliceCarMinigame>()->startButton));
+    for (int frame = 0; frame < 60 * 15; ++frame) {
+        t.frame();
+        ASSERT_FALSE(handVisible(t)) << "a hand during the chase, frame " << frame;
     }
 }
 
