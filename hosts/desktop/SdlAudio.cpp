@@ -146,7 +146,7 @@ rt::EffectHandle SdlAudio::playEffect(const std::string& file, bool loop) {
     Channel& slot = m_channels[static_cast<std::size_t>(channel)];
     slot.handle = handle;
     ++slot.starts;
-    if (m_effectsPaused) Mix_Pause(channel);
+    if (m_effectsPaused) pauseChannel(channel);
     return handle;
 }
 
@@ -171,7 +171,14 @@ void SdlAudio::stopAllEffects() {
 
 void SdlAudio::pauseAllEffects() {
     m_effectsPaused = true;
-    Mix_Pause(-1);
+    pauseChannel(-1);
+}
+
+void SdlAudio::pauseChannel(int channel) {
+    // SDL_mixer marks a paused channel with the tick count of the pause, and a count of 0 reads
+    // as not paused: a pause in the first millisecond after SDL started would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    Mix_Pause(channel);
 }
 
 void SdlAudio::resumeAllEffects() {

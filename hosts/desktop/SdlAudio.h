@@ -52,6 +52,7 @@ public:
     bool musicPaused() const;
 
 private:
+    void pauseChannel(int channel);
     SdlAudio(std::shared_ptr<const rt::AssetSource> files, rt::Log& log);
     Mix_Chunk* chunk(const std::string& file);
     // The channel now playing the sound of `handle`, or -1.
