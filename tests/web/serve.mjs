@@ -8,7 +8,8 @@ import path from 'node:path';
 
 const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.data': 'application/octet-stream', '.png': 'image/png',
-               '.webmanifest': 'application/manifest+json', '.json': 'application/json'};
+               '.webmanifest': 'application/manifest+json', '.json': 'application/json',
+               '.mjs': 'text/javascript'};
 
 // The precompressed copy the browser accepts, best first.
 function encoded(file, accept) {

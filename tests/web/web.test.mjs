@@ -512,6 +512,103 @@ for (const fit of ['keep', 'stretch']) {
   });
 }
 
+// ---- installable and offline
+
+// A copy of the build on a server of its own, which a test may stop or change under the page.
+async function ownServer() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvantide-web-app-'));
+  fs.cpSync(webDir, dir, { recursive: true });
+  const own = await serve(dir, 0, '127.0.0.1');
+  return { dir, server: own, url: `http://127.0.0.1:${own.address().port}/` };
+}
+
+async function controlledBy(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  return page.evaluate(async () => {
+    const keys = await caches.keys();
+    return keys.filter((k) => k.startsWith('orvantide-'));
+  });
+}
+
+test('Chromium finds the app installable: a valid manifest and no installability errors', async () => {
+  // A profile of its own: Chromium installs nothing from an incognito window.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orvantide-web-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || 'chromium', viewport: { width: 390, height: 844 },
+  });
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(base + '?events=1');
+  await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+  await controlledBy(page);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  const parsed = JSON.parse(manifest.data);
+  assert.equal(parsed.display, 'standalone');
+  assert.equal(parsed.orientation, 'portrait');
+  assert.ok(parsed.icons.some((i) => i.purpose === 'maskable'));
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  // Standalone pages hide it; a page in a tab offers full screen.
+  assert.equal(await page.isVisible('#fullscreen'), true);
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test('after one visit the game starts and plays from the consent screen into level 1 with no network', { timeout: 90000 }, async () => {
+  const own = await ownServer();
+  const viewport = { width: 390, height: 844 };
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  await page.goto(own.url + '?events=1');
+  assert.equal((await controlledBy(page)).length, 1);
+  own.server.closeAllConnections();
+  await new Promise((r) => own.server.close(r));
+  await context.setOffline(true);
+  await page.reload();
+  await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
+  await page.waitForTimeout(1500);
+  await tap(page, viewport, ...kAgree);
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  await page.waitForTimeout(12000);  // the menu's opening brings Play down to its place
+  await tap(page, viewport, 99, 197);
+  await waitForEvent(page, { event: 'scene', name: 'AlarmScene' });
+  await context.close();
+  fs.rmSync(own.dir, { recursive: true, force: true });
+});
+
+test('a changed build is taken whole on a later load, and saved progress stays', { timeout: 90000 }, async () => {
+  const own = await ownServer();
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  await page.goto(own.url);
+  const first = await controlledBy(page);
+  await page.evaluate(() => window.localStorage.setItem('orvantide.store', '{\n  "UserConsent": true,\n  "level": 3\n}\n'));
+  // A new build: another page and so another version of the worker.
+  const index = path.join(own.dir, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<meta name="orvantide-build" content="2">\n<title>'));
+  for (const f of ['index.html.br', 'index.html.gz']) fs.rmSync(path.join(own.dir, f));
+  execFileSync('node', [path.join(root, 'tools/offline-web.mjs'), path.join(root, 'hosts/web/sw.js'), own.dir]);
+  for (const f of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(own.dir, f), { force: true });
+  const build = () => page.evaluate(() => document.querySelector('meta[name="orvantide-build"]')?.content || '1');
+  assert.equal(await build(), '1');
+  // The browser looks for a new worker when it likes; the test asks at once. The game is
+  // running, so the new build waits for the next load, which takes it whole.
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update())).catch(() => {});
+  for (let i = 0; i < 6 && (await build().catch(() => '?')) !== '2'; i++) {
+    await page.waitForTimeout(2000);
+    await page.reload().catch(() => {});
+  }
+  assert.equal(await build(), '2');
+  const now = await controlledBy(page);
+  assert.equal(now.length, 1, 'the old cache is removed');
+  assert.notDeepEqual(now, first);
+  assert.match(await page.evaluate(() => window.localStorage.getItem('orvantide.store')), /"level": 3/);
+  await context.close();
+  own.server.close();
+  fs.rmSync(own.dir, { recursive: true, force: true });
+});
+
 test('nothing went to the console as an error', () => {
   assert.deepEqual(consoleErrors, []);
 });

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import sys
 
-from . import atlas, font, particles, sounds, svg
+from . import atlas, font, particles, png, sounds, svg
 from . import trim as trimming
 
 TOOL_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -106,6 +106,7 @@ def _particle_textures(src, out):
 def _build_picture(source, target, trim):
     if not trim:
         svg.render(source, target)
+        png.recompress(target)
         return
     whole = target + ".whole.tmp"
     svg.render(source, whole)

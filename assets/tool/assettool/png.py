@@ -1,6 +1,7 @@
 """Just enough PNG to crop and pack the pictures rsvg-convert writes (8-bit RGBA/RGB/grey)."""
 
 import itertools
+import os
 import struct
 import zlib
 
@@ -194,6 +195,20 @@ def read(path):
         return decode(f.read())
 
 
+def deflate_best(raw):
+    """The smallest zlib stream of `raw` among the strategies worth trying at the top level.
+    Rows stay unfiltered: the pictures are flat cartoon colours with clear surroundings, whose
+    long repeats deflate finds as they are; Sub, Up and Average rows, chosen row by row by the
+    usual smallest-sum rule, came out 30 % larger over the game's pictures."""
+    best = None
+    for strategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED):
+        c = zlib.compressobj(9, zlib.DEFLATED, 15, 9, strategy)
+        data = c.compress(raw) + c.flush()
+        if best is None or len(data) < len(best):
+            best = data
+    return best
+
+
 def encode(image, chunks=()):
     """A PNG of `image`, with the (type, body) pairs of `chunks` between its header and its data."""
     stride = image.width * 4
@@ -207,8 +222,35 @@ def encode(image, chunks=()):
 
     header = struct.pack(">IIBBBBB", image.width, image.height, 8, 6, 0, 0, 0)
     extra = b"".join(chunk(kind, body) for kind, body in chunks)
-    return (SIGNATURE + chunk(b"IHDR", header) + extra + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    return (SIGNATURE + chunk(b"IHDR", header) + extra + chunk(b"IDAT", deflate_best(bytes(raw)))
             + chunk(b"IEND", b""))
+
+
+def recompress(path):
+    """Deflates a PNG's image data again at the top level (keeping its row filters, which the
+    writer chose), when that makes the file smaller: renderers write at a middling level."""
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = list(_chunks(data))
+    idat = b"".join(body for kind, body in parts if kind == b"IDAT")
+    better = deflate_best(zlib.decompress(idat))
+    if len(better) >= len(idat):
+        return
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    out = bytearray(SIGNATURE)
+    for kind, body in parts:
+        if kind == b"IDAT":
+            if better is not None:
+                out += chunk(b"IDAT", better)
+                better = None
+        else:
+            out += chunk(kind, body)
+    with open(path + ".tmp", "wb") as f:
+        f.write(out)
+    os.replace(path + ".tmp", path)
 
 
 def chunks(data):

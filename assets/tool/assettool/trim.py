@@ -66,6 +66,7 @@ def trim_file(whole_path, target):
     box = crop_box(image) if image is not None else None
     if box is None:
         os.replace(whole_path, target)
+        png.recompress(target)
         return None
     x0, y0, x1, y1 = box
     tmp = target + ".tmp"

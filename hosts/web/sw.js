@@ -1,0 +1,35 @@
+// Keeps the game in the browser after the first visit, so it starts and plays with no network.
+// Each build has its own cache, filled whole before this worker may take over; the worker that
+// holds the running build goes on serving it until the page hands over to a newer one between
+// loads (index.html), so a page never gets files of two builds. tools/offline-web.mjs writes the
+// build's version and file list in.
+const VERSION = '@VERSION@';
+const FILES = @FILES@;
+const CACHE = 'orvantide-' + VERSION;
+
+// Revalidated, not fetched again: the files the page has just loaded come back as "not modified",
+// and a file that changed meanwhile comes new.
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('orvantide-') && k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+// The page asks a waiting worker to take over only before its game has started.
+self.addEventListener('message', (event) => {
+  if (event.data === 'activate') self.skipWaiting();
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The page's address may carry a query (?fit=stretch); it is the same page.
+  const key = request.mode === 'navigate' ? new URL('index.html', self.registration.scope).href : request;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(key, { ignoreSearch: request.mode === 'navigate' }))
+    .then((hit) => hit || fetch(request)));
+});

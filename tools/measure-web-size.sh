@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the web page and prints what a first and a repeat visit transfer (see hosts/web/README.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/build-web.sh >/dev/null
+[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm install --no-audit --no-fund --loglevel=error)
+CHROMIUM="$(command -v chromium)" node tests/web/measure-size.mjs "$PWD/build-web/web"

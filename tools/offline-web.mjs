@@ -1,0 +1,24 @@
+// Writes the web build's service worker (hosts/web/sw.js with this build's version and files):
+// the version is a hash of every file the page needs, so any change makes a new cache.
+//   node tools/offline-web.mjs hosts/web/sw.js build-web/web
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const [template, dir] = process.argv.slice(2);
+const skip = new Set(['sw.js']);
+const files = [];
+(function walk(sub) {
+  for (const name of fs.readdirSync(path.join(dir, sub)).sort()) {
+    const rel = sub ? `${sub}/${name}` : name;
+    if (fs.statSync(path.join(dir, rel)).isDirectory()) walk(rel);
+    else if (!skip.has(rel) && !/\.(br|gz)$/.test(rel)) files.push(rel);
+  }
+})('');
+const hash = crypto.createHash('sha256');
+for (const f of files) hash.update(f).update('\0').update(fs.readFileSync(path.join(dir, f)));
+const version = hash.digest('hex').slice(0, 16);
+const out = fs.readFileSync(template, 'utf8').replace('@VERSION@', version)
+  .replace('@FILES@', JSON.stringify(['./', ...files]));
+fs.writeFileSync(path.join(dir, 'sw.js'), out);
+console.log(`service worker for build ${version} (${files.length} files)`);
