@@ -38,16 +38,19 @@ rt::Vec2 worldMiddle(const rt::Node* node) {
     return node->parent() != nullptr ? node->parent()->convertToWorldSpace(middle) : middle;
 }
 
-// Shown only when the node and everything above it is visible and its middle is within the
-// window: a hidden tool is not there yet, a button still flying in is not there either.
-bool onScreen(const rt::Node* node) {
-    const rt::Vec2 middle = worldMiddle(node);
-    const rt::Size window = rt::director().winSize();
-    if (middle.x < 0 || middle.y < 0 || middle.x > window.width || middle.y > window.height)
-        return false;
+// A hidden node (a tool not handed out yet) is not there: the step waits for it to show.
+bool shown(const rt::Node* node) {
     for (; node != nullptr; node = node->parent())
         if (!node->isVisible()) return false;
     return true;
+}
+
+// Its middle within the window: a board sliding in, a button still flying in is not there yet,
+// though it is on its way.
+bool inWindow(const rt::Node* node) {
+    const rt::Vec2 middle = worldMiddle(node);
+    const rt::Size window = rt::director().winSize();
+    return middle.x >= 0 && middle.y >= 0 && middle.x <= window.width && middle.y <= window.height;
 }
 
 }  // namespace
@@ -70,8 +73,8 @@ HintHand* HintHand::attach(rt::Node& scene, const GameLayer& screen) {
 void HintHand::update(float dt) {
     const std::uint64_t touches = rt::director().touchEventCount();
     const Hint next = m_screen.isLeaving() ? Hint::none() : m_screen.nextHint();
-    // A touch, or a screen with nothing to show, starts the idle time again.
-    if (touches != m_touchesSeen || !next.shows()) {
+    // A touch, or a screen with nothing to show yet, starts the idle time again.
+    if (touches != m_touchesSeen || !next.shows() || !shown(next.node)) {
         m_touchesSeen = touches;
         m_hint = next;
         m_idle = 0;
@@ -85,7 +88,7 @@ void HintHand::update(float dt) {
         m_hint = next;
         if (m_showing) goAway();
     }
-    if (!onScreen(m_hint.node)) {
+    if (!inWindow(m_hint.node)) {
         if (m_showing) goAway();
         return;
     }

@@ -1,6 +1,8 @@
 #include "game/level3/CarResuceScene.h"
 
 #include "game/kit/Motions.h"
+#include "runtime/app/Director.h"
+#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 
@@ -17,6 +19,8 @@ constexpr rt::Vec2 kNozzleOffset{70, 130};
 constexpr rt::Vec2 kCrowbarTipOffset{50, 30};
 
 constexpr float kPoliceWheelTurn = 0.7f;
+constexpr const char* kFlamePicture = "particles/flame.png";
+constexpr const char* kSmokePicture = "particles/smoke.png";
 
 // Both effects stand on their base, turned a quarter so the presets' sideways plume rises, at a
 // node scale that is the fire's strength.
@@ -28,6 +32,8 @@ void fireSettings(rt::Node& node) {
     s.gravityY = -200;
     s.startParticleSize = 50;
     s.finishParticleSize = 10;
+    // Flame tongues with a rim, drawn like the rest of the game, instead of the preset's soft dot.
+    s.texture = rt::director().resources().texture(kFlamePicture);
 }
 
 void smokeSettings(rt::Node& node) {
@@ -39,6 +45,7 @@ void smokeSettings(rt::Node& node) {
     s.gravityX = 0;
     s.gravityY = 0;
     s.startParticleSize = 50;
+    s.texture = rt::director().resources().texture(kSmokePicture);
 }
 
 constexpr NodeRow flame(rt::ParticleSystem* CarResuceScene::*member, ParticlePreset preset,
