@@ -115,14 +115,19 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
 void WebHost::resize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    m_ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const hosts::ScreenFit::Mode mode =
+        orvFitStretch() != 0 ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep;
+    // One canvas pixel per device pixel, but no more than the design area's own pixels across
+    // the game: the art is drawn for 640 x 960, so a phone's third pixel per CSS pixel shows
+    // nothing more and only costs its GPU the fill of nine times the pixels.
+    const hosts::ScreenFit css = hosts::fitScreen(static_cast<int>(std::lround(cssW)),
+                                                  static_cast<int>(std::lround(cssH)), mode);
+    const double enough = std::max(640.0 / css.gameW, 960.0 / css.gameH);
+    m_ratio = std::max(1.0, std::min(emscripten_get_device_pixel_ratio(), enough));
     const int w = std::max(1, static_cast<int>(std::lround(cssW * m_ratio)));
     const int h = std::max(2, static_cast<int>(std::lround(cssH * m_ratio)));
-    const hosts::ScreenFit fit = hosts::fitScreen(
-        w, h,
-        orvFitStretch() != 0 ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep);
+    const hosts::ScreenFit fit = hosts::fitScreen(w, h, mode);
     if (fit == m_fit) return;
-    // Sharp on high-density screens: the canvas has one pixel per device pixel.
     if (w != m_fit.viewW || h != m_fit.viewH) emscripten_set_canvas_element_size(kCanvas, w, h);
     m_fit = fit;
     if (m_overlay) {

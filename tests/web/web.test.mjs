@@ -163,8 +163,9 @@ test('a touch on Play at a narrow window size on a high-density screen opens the
   const viewport = { width: 360, height: 900 };
   const { context, page } = await open(viewport, { store: kConsentGiven, touch: true, scale: 2 });
   await waitForEvent(page, { event: 'scene', name: 'MainScene' });
-  // One canvas pixel per device pixel, so the pictures stay sharp.
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [720, 1800]);
+  // As many canvas pixels as the design area has across the game, not the screen's every
+  // device pixel: the art shows nothing more, and the fill would cost the phone's GPU.
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [640, 1600]);
   await page.waitForTimeout(12000);  // the menu's opening brings Play down to its place
   const p = toPage(viewport, 99, 197);
   await page.touchscreen.tap(p.x, p.y);
