@@ -27,10 +27,24 @@ public class RuntimeActivity {
         finisher = newFinisher;
     }
 
-    /** Called by the game library. */
+    /**
+     * Called by the game library. A page the game ships (its privacy page) is named by its file
+     * name alone, and lives at the top of the package's assets; anything else is a web or store
+     * address and goes out as it is.
+     */
     public static void openURL(String url) {
+        String resolved = resolveLink(url);
         UrlOpener current = opener;
-        if (current != null) current.open(url);
+        if (current != null && resolved != null) current.open(resolved);
+    }
+
+    /** The address to open for the game's link: null for a name that is no page of ours. */
+    static String resolveLink(String url) {
+        if (url == null || url.isEmpty()) return null;
+        if (url.indexOf(':') >= 0) return url;
+        // Only a plain file name: never a path into or out of the package.
+        if (!url.matches("[A-Za-z0-9_-]+\\.html")) return null;
+        return "file:///android_asset/" + url;
     }
 
     /** Called by the game library, once, when the game has ended ("Yes" on the quit popup). */

@@ -27,6 +27,23 @@ public class HostBridgeInJvmTest {
     }
 
     @Test
+    public void theGamesOwnPageOpensFromThePackageAndOtherAddressesGoOutAsTheyAre() {
+        List<String> opened = new ArrayList<>();
+        RuntimeActivity.setUrlOpener(opened::add);
+        try {
+            for (String url : new String[] {"privacy.html", "https://quellmoor.example/apps",
+                                            "market://details?id=com.quellmoor.orvantide",
+                                            "../secret.html", "/etc/passwd", "privacy.html/..", ""})
+                RuntimeActivity.openURL(url);
+        } finally {
+            RuntimeActivity.setUrlOpener(null);
+        }
+        assertEquals(List.of("file:///android_asset/privacy.html", "https://quellmoor.example/apps",
+                             "market://details?id=com.quellmoor.orvantide"),
+                     opened);
+    }
+
+    @Test
     public void tenThousandCallsInOneNativeFrameLeaveTheLocalReferencesFlat() {
         assertEquals(0, BridgeProbe.localRefGrowth(10000, ACTIVITY, "setAdmobBannerVisibility", "true"));
         assertEquals(10000, banners.size());
