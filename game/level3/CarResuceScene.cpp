@@ -22,8 +22,6 @@ constexpr float kPoliceWheelTurn = 0.7f;
 constexpr const char* kFlamePicture = "particles/flame.png";
 constexpr const char* kSmokePicture = "particles/smoke.png";
 
-// Both effects stand on their base, turned a quarter so the presets' sideways plume rises, at a
-// node scale that is the fire's strength.
 void fireSettings(rt::Node& node) {
     rt::ParticleDescription& s = static_cast<rt::ParticleSystem&>(node).settings();
     s.particleLifespan = 0.5f;
@@ -48,6 +46,8 @@ void smokeSettings(rt::Node& node) {
     s.texture = rt::director().resources().texture(kSmokePicture);
 }
 
+// Both effects stand on their base, turned a quarter so the presets' sideways plume rises, at a
+// node scale that is the fire's strength.
 constexpr NodeRow flame(rt::ParticleSystem* CarResuceScene::*member, ParticlePreset preset,
                         Frac at) {
     return {.member = member,

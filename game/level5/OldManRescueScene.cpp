@@ -1,8 +1,6 @@
 #include "game/level5/OldManRescueScene.h"
 
 #include "game/kit/Motions.h"
-#include "runtime/app/Director.h"
-#include "runtime/resources/ResourceCache.h"
 
 namespace orv {
 
