@@ -94,11 +94,11 @@ void ExerciseScene::completeExercise() {
 bool ExerciseScene::touchPopup(rt::Vec2 point) {
     if (!popupReady) return false;
     if (m_popup.hitsReplay(point)) {
-        leave([this] { return replayScene(); }, Transition::Direct, kWithClick);
+        leave(screenName(), Transition::Direct, kWithClick);
         return true;
     }
     if (m_popup.hitsNext(point)) {
-        leave([this] { return nextScene(); }, nextTransition(), nextClicks());
+        leave(nextName(), nextTransition(), nextClicks());
         return true;
     }
     return false;
@@ -106,7 +106,7 @@ bool ExerciseScene::touchPopup(rt::Vec2 point) {
 
 void ExerciseScene::onBackPressed() {
     stopAllEffects();
-    leave([this] { return backScene(); }, Transition::Direct);
+    leave(backName(), Transition::Direct);
 }
 
 Hint ExerciseScene::nextHint() const {

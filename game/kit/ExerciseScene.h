@@ -83,12 +83,14 @@ protected:
     // The popup's buttons, when they are ready; true when the touch started a scene change.
     bool touchPopup(rt::Vec2 point);
 
-    // The scenes this exercise leads to; each is built fresh at the moment it is left for.
-    virtual std::unique_ptr<rt::Scene> replayScene() const = 0;
-    virtual std::unique_ptr<rt::Scene> nextScene() const = 0;
+    // The screens this exercise leads to, by their registered names, as every screen names
+    // them: its own for the replay, the next one, and where the back key goes. Each is built
+    // fresh at the moment it is left for.
+    virtual const char* screenName() const = 0;
+    virtual const char* nextName() const = 0;
     virtual Transition nextTransition() const { return Transition::Direct; }
     virtual bool nextClicks() const { return true; }
-    virtual std::unique_ptr<rt::Scene> backScene() const = 0;
+    virtual const char* backName() const { return "SelectionScene"; }
     // The control the child presses next, while the exercise runs.
     virtual Hint controlHint() const { return Hint::none(); }
 

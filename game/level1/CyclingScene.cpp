@@ -98,12 +98,4 @@ void CyclingScene::onTouchesEnded(const std::vector<rt::Touch*>& /*touches*/) {
     }
 }
 
-std::unique_ptr<rt::Scene> CyclingScene::nextScene() const {
-    return sceneNamed(kNext);
-}
-
-std::unique_ptr<rt::Scene> CyclingScene::backScene() const {
-    return sceneNamed("PushingScene");
-}
-
 }  // namespace orv

@@ -39,14 +39,15 @@ public:
     bool breathing = false;
 
 protected:
-    std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    const char* screenName() const override { return kClassName; }
+    const char* nextName() const override { return kNext; }
+    // The bike is the second exercise: back goes to the first.
+    const char* backName() const override { return "PushingScene"; }
     // The pedal that is on: the two take turns.
     Hint controlHint() const override {
         if (leftPedalOn) return Hint::tap(leftPedal);
         return rightPedalOn ? Hint::tap(rightPedal) : Hint::none();
     }
-    std::unique_ptr<rt::Scene> nextScene() const override;
-    std::unique_ptr<rt::Scene> backScene() const override;
 
 private:
     // The two pedals mirror each other; a side names one pedal, its pose and its lean.

@@ -103,8 +103,4 @@ void PushingScene::ropeChange() {
     }
 }
 
-std::unique_ptr<rt::Scene> PushingScene::nextScene() const {
-    return sceneNamed(kNext);
-}
-
 }  // namespace orv

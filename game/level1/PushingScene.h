@@ -35,13 +35,12 @@ public:
     bool pressing = false;
 
 protected:
-    std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    const char* screenName() const override { return kClassName; }
+    const char* nextName() const override { return kNext; }
     Hint controlHint() const override {
         return pressReady && !pressing ? Hint::tap(pressButton) : Hint::none();
     }
-    std::unique_ptr<rt::Scene> nextScene() const override;
     bool nextClicks() const override { return false; }
-    std::unique_ptr<rt::Scene> backScene() const override { return sceneNamed("SelectionScene"); }
 };
 
 }  // namespace orv

@@ -46,16 +46,15 @@ public:
     bool breathing = false;
 
 protected:
-    std::unique_ptr<rt::Scene> replayScene() const override { return createScene(); }
+    const char* screenName() const override { return kClassName; }
     // The button that is on: the two sides take turns.
     Hint controlHint() const override {
         if (!exerciseActive) return Hint::none();
         if (leftButtonOn) return Hint::tap(leftButton);
         return rightButtonOn ? Hint::tap(rightButton) : Hint::none();
     }
-    std::unique_ptr<rt::Scene> nextScene() const override { return sceneNamed(kNext); }
+    const char* nextName() const override { return kNext; }
     Transition nextTransition() const override { return Transition::Fade; }
-    std::unique_ptr<rt::Scene> backScene() const override { return sceneNamed("SelectionScene"); }
 
 private:
     // The two buttons mirror each other; a side names one button, its pose and the other side's
