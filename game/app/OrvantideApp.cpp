@@ -3,6 +3,7 @@
 #include "game/app/HostBridge.h"
 #include "game/app/ScenePictures.h"
 #include "game/app/Screens.h"
+#include "game/kit/GrownUpSettings.h"
 #include "game/shell/GDPRScene.h"
 #include "game/shell/MainScene.h"
 #include "runtime/app/Director.h"
@@ -19,6 +20,8 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     director.setDesignResolution({640, 960}, rt::ResolutionPolicy::ExactFit);
     // Every effect's file looked at now, not in the frame of a tap that first plays it.
     director.resources().checkSoundsAhead("sounds");
+    // Before the music starts, so music turned off is never heard for a moment.
+    GrownUpSettings::read(director.store(), &director.log()).applyTo(director.audio());
     director.audio().playMusic("sounds/bg.mp3", true);
     // Two copies of the game open on one save merge their progress; neither may take it back.
     director.store().keepRising("level");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/kit/GameLayer.h"
+#include "game/kit/GrownUpSettings.h"
 #include "runtime/action/Actions.h"
 #include "runtime/app/Director.h"
 
@@ -58,7 +59,7 @@ bool inWindow(const rt::Node* node) {
 HintHand::HintHand(const GameLayer& screen) : m_screen(screen) {}
 
 bool HintHand::enabled() {
-    return rt::director().store().getBool(kStoreKey, true);
+    return GrownUpSettings::current().hints;
 }
 
 HintHand* HintHand::attach(rt::Node& scene, const GameLayer& screen) {

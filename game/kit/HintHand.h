@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/kit/GrownUpSettings.h"
 #include "game/kit/Hint.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Sprite.h"
@@ -24,7 +25,7 @@ public:
     static constexpr float kIdleSeconds = 6.0f;
     static constexpr float kRepeatSeconds = 4.0f;
     // Set to false by a grown-up; absent means hints are on.
-    static constexpr const char* kStoreKey = "settings.hints";
+    static constexpr const char* kStoreKey = GrownUpSettings::kHintsKey;
     static constexpr const char* kHandPicture = "common/hand.png";
     static constexpr const char* kTrailPicture = "common/hintdot.png";
 

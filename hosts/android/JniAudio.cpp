@@ -4,8 +4,8 @@
 
 namespace android {
 
-// One helper for every shape of call the audio class has: (), (int), (String, boolean) and
-// (int, String, boolean); `text` null means the method takes no string.
+// One helper for every shape of call the audio class has: (), (int), (boolean), (String, boolean)
+// and (int, String, boolean); `text` null means the method takes no string.
 void JniAudio::callVoid(const char* method, const char* signature, const std::string* text,
                         bool flag, int number) {
     JNIEnv* env = currentEnv();
@@ -27,6 +27,8 @@ void JniAudio::callVoid(const char* method, const char* signature, const std::st
         env->CallStaticVoidMethod(cls, id);
     else if (sig == "(I)V")
         env->CallStaticVoidMethod(cls, id, static_cast<jint>(number));
+    else if (sig == "(Z)V")
+        env->CallStaticVoidMethod(cls, id, static_cast<jboolean>(flag));
     else if (sig == "(Ljava/lang/String;Z)V")
         env->CallStaticVoidMethod(cls, id, jtext, static_cast<jboolean>(flag));
     else
@@ -103,6 +105,17 @@ void JniAudio::pauseAllEffects() {
 }
 void JniAudio::resumeAllEffects() {
     callVoid("resumeAllEffects", "()V", nullptr, false, 0);
+}
+
+void JniAudio::setMusicOn(bool on) {
+    if (on == m_musicOn) return;
+    m_musicOn = on;
+    callVoid("setMusicOn", "(Z)V", nullptr, on, 0);
+}
+void JniAudio::setSoundsOn(bool on) {
+    if (on == m_soundsOn) return;
+    m_soundsOn = on;
+    callVoid("setSoundsOn", "(Z)V", nullptr, on, 0);
 }
 
 }  // namespace android

@@ -26,6 +26,10 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+    // Handed to the Java side only when the choice changes: a player that never hears of it
+    // plays everything, which is the default.
+    void setMusicOn(bool on) override;
+    void setSoundsOn(bool on) override;
 
     // Every sound the game may play, handed over at launch: a player that loads effects
     // asynchronously would otherwise stay silent on each one's first play.
@@ -40,6 +44,8 @@ private:
     rt::Log& m_log;
     rt::EffectHandle m_nextHandle = 1;
     bool m_warned = false;
+    bool m_musicOn = true;
+    bool m_soundsOn = true;
 };
 
 }  // namespace android

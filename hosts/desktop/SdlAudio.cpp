@@ -45,6 +45,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::shared_ptr<const rt::AssetSource> 
     for (auto& count : g_finished) count = 0;
     Mix_AllocateChannels(kChannels);
     Mix_ChannelFinished(channelFinished);
+    // The mixer keeps its volumes across openings; a new backend starts with both choices on.
+    Mix_Volume(-1, MIX_MAX_VOLUME);
+    Mix_VolumeMusic(MIX_MAX_VOLUME);
     return std::unique_ptr<SdlAudio>(new SdlAudio(std::move(files), log));
 }
 
@@ -184,6 +187,18 @@ void SdlAudio::pauseChannel(int channel) {
 void SdlAudio::resumeAllEffects() {
     m_effectsPaused = false;
     Mix_Resume(-1);
+}
+
+// Volume, not halting: the music keeps its place and a loop keeps going, so turning a choice
+// back on is heard at once. A channel keeps its volume, so effects started later are silent too.
+void SdlAudio::setMusicOn(bool on) {
+    m_musicOn = on;
+    Mix_VolumeMusic(on ? MIX_MAX_VOLUME : 0);
+}
+
+void SdlAudio::setSoundsOn(bool on) {
+    m_soundsOn = on;
+    Mix_Volume(-1, on ? MIX_MAX_VOLUME : 0);
 }
 
 bool SdlAudio::isPlaying(rt::EffectHandle handle) const {

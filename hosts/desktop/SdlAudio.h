@@ -44,12 +44,16 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+    void setMusicOn(bool on) override;
+    void setSoundsOn(bool on) override;
 
     // For tests and diagnostics: whether the sound of `handle` is still sounding (or paused).
     bool isPlaying(rt::EffectHandle handle) const;
     bool effectsPaused() const;
     bool musicPlaying() const;
     bool musicPaused() const;
+    bool musicOn() const { return m_musicOn; }
+    bool soundsOn() const { return m_soundsOn; }
 
 private:
     void pauseChannel(int channel);
@@ -72,6 +76,8 @@ private:
     std::array<Channel, kChannels> m_channels{};
     rt::EffectHandle m_nextHandle = 1;
     bool m_effectsPaused = false;
+    bool m_musicOn = true;
+    bool m_soundsOn = true;
 };
 
 }  // namespace desktop

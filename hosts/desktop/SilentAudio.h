@@ -19,6 +19,9 @@ public:
     void stopAllEffects() override {}
     void pauseAllEffects() override {}
     void resumeAllEffects() override {}
+    // Nothing is heard either way.
+    void setMusicOn(bool) override {}
+    void setSoundsOn(bool) override {}
 
 private:
     rt::EffectHandle m_nextHandle = 1;

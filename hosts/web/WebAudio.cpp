@@ -10,6 +10,7 @@ void orvAudioPauseEffects();
 void orvAudioResumeEffects();
 void orvAudioPauseMusic();
 void orvAudioResumeMusic();
+void orvAudioSetOn(int music, int on);
 }
 
 namespace web {
@@ -50,6 +51,13 @@ void WebAudio::pauseAllEffects() {
 }
 void WebAudio::resumeAllEffects() {
     orvAudioResumeEffects();
+}
+
+void WebAudio::setMusicOn(bool on) {
+    orvAudioSetOn(1, on ? 1 : 0);
+}
+void WebAudio::setSoundsOn(bool on) {
+    orvAudioSetOn(0, on ? 1 : 0);
 }
 
 }  // namespace web

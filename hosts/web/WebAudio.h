@@ -23,6 +23,8 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+    void setMusicOn(bool on) override;
+    void setSoundsOn(bool on) override;
 
 private:
     rt::EffectHandle m_next = 1;

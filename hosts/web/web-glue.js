@@ -4,6 +4,9 @@ mergeInto(LibraryManager.library, {
   $OrvAudio: {
     ctx: null,
     master: null,
+    // The grown-ups' music and sounds choices, each its own gain before the page's mute.
+    musicGain: null,
+    effectsGain: null,
     buffers: {},  // path -> AudioBuffer, or a Promise while decoding
     sounds: {},   // handle -> {file, loop, source, startedAt, offset, paused, stopped}
     effectsPaused: false,
@@ -64,7 +67,7 @@ mergeInto(LibraryManager.library, {
         src.loopEnd = lp.end;
         offset = Math.max(offset, lp.start);
       }
-      src.connect(OrvAudio.master);
+      src.connect(OrvAudio.isMusic(handle) ? OrvAudio.musicGain : OrvAudio.effectsGain);
       src.onended = function () {
         if (!s.loop && s.source === src && !s.paused) delete OrvAudio.sounds[handle];
       };
@@ -99,6 +102,10 @@ mergeInto(LibraryManager.library, {
     OrvAudio.ctx = new Ctx();
     OrvAudio.master = OrvAudio.ctx.createGain();
     OrvAudio.master.connect(OrvAudio.ctx.destination);
+    OrvAudio.musicGain = OrvAudio.ctx.createGain();
+    OrvAudio.musicGain.connect(OrvAudio.master);
+    OrvAudio.effectsGain = OrvAudio.ctx.createGain();
+    OrvAudio.effectsGain.connect(OrvAudio.master);
     var page = Module.orvantide;
     if (page) {
       page.audio = OrvAudio;
@@ -114,6 +121,12 @@ mergeInto(LibraryManager.library, {
     ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function (t) {
       window.addEventListener(t, unlock, true);
     });
+  },
+
+  orvAudioSetOn__deps: ['$OrvAudio'],
+  orvAudioSetOn: function (music, on) {
+    if (!OrvAudio.ctx) return;
+    (music ? OrvAudio.musicGain : OrvAudio.effectsGain).gain.value = on ? 1 : 0;
   },
 
   orvAudioPlay__deps: ['$OrvAudio', '$FS'],

@@ -45,6 +45,20 @@ void EventAudio::resumeAllEffects() {
     m_events.effect("resume_all", {}, false, 0);
 }
 
+void EventAudio::setMusicOn(bool on) {
+    m_inner.setMusicOn(on);
+    if (on == m_musicOn) return;
+    m_musicOn = on;
+    m_events.music(on ? "on" : "off", {}, false);
+}
+
+void EventAudio::setSoundsOn(bool on) {
+    m_inner.setSoundsOn(on);
+    if (on == m_soundsOn) return;
+    m_soundsOn = on;
+    m_events.effect(on ? "on" : "off", {}, false, 0);
+}
+
 bool EventStore::getBool(const std::string& key, bool fallback) {
     return m_inner.getBool(key, fallback);
 }

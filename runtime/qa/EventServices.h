@@ -32,9 +32,14 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+    // Logged only when the choice changes, so a game left at its defaults logs nothing more.
+    void setMusicOn(bool on) override;
+    void setSoundsOn(bool on) override;
 
 private:
     rt::Audio& m_inner;
+    bool m_musicOn = true;
+    bool m_soundsOn = true;
     EventLog& m_events;
     std::function<void(const std::string&)> m_check;
 };

@@ -22,6 +22,11 @@ public:
     virtual void stopAllEffects() = 0;
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;
+
+    // A grown-up's choice, apart from pausing: the game goes on asking for the same sounds and
+    // only what is heard changes, at once for what is already playing. Both start on.
+    virtual void setMusicOn(bool on) = 0;
+    virtual void setSoundsOn(bool on) = 0;
 };
 
 }  // namespace rt

@@ -40,6 +40,13 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
+    // Held as state, not recorded as calls: the game sets both at every launch.
+    void setMusicOn(bool on) override { m_musicOn = on; }
+    void setSoundsOn(bool on) override { m_soundsOn = on; }
+    bool musicOn() const { return m_musicOn; }
+    bool soundsOn() const { return m_soundsOn; }
+    // Music that a listener would hear now.
+    bool musicAudible() const { return musicPlaying() && !m_musicPaused && m_musicOn; }
 
     const std::vector<AudioCall>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -70,6 +77,8 @@ private:
     bool m_musicPaused = false;
     std::vector<EffectHandle> m_loops;
     bool m_effectsPaused = false;
+    bool m_musicOn = true;
+    bool m_soundsOn = true;
     EffectHandle m_nextHandle = 1;
     Listener m_listener;
 };

@@ -172,6 +172,32 @@ TEST_F(SdlAudioTest, MusicPausesAndResumes) {
     EXPECT_TRUE(log.contains("sounds/missing.mp3"));
 }
 
+TEST_F(SdlAudioTest, MusicAndSoundsOffSilenceWhatPlaysAndWhatStartsLaterUntilOnAgain) {
+    audio->playMusic("sounds/siren.wav", true);
+    const rt::EffectHandle loop = audio->playEffect("sounds/engine.wav", true);
+    audio->setMusicOn(false);
+    audio->setSoundsOn(false);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_EQ(Mix_Volume(-1, -1), 0);
+    // Silent, not stopped: the loop and the music go on where they are.
+    EXPECT_TRUE(audio->isPlaying(loop));
+    EXPECT_TRUE(audio->musicPlaying());
+    EXPECT_FALSE(audio->musicPaused());
+    const rt::EffectHandle late = audio->playEffect("sounds/siren.wav", true);
+    ASSERT_TRUE(audio->isPlaying(late));
+    for (int channel = 0; channel < desktop::SdlAudio::kChannels; ++channel)
+        EXPECT_EQ(Mix_Volume(channel, -1), 0) << channel;
+    audio->playMusic("sounds/engine.wav", true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0) << "new music stays off";
+
+    audio->setMusicOn(true);
+    audio->setSoundsOn(true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+    EXPECT_TRUE(audio->isPlaying(loop));
+    EXPECT_TRUE(audio->isPlaying(late));
+}
+
 TEST(SdlAudioFallbackTest, NoDeviceMeansSilentAudioAndOneWarning) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     rt::RecordingLog log;

@@ -28,6 +28,12 @@ public final class RuntimeAudio {
         void pauseAllEffects();
 
         void resumeAllEffects();
+
+        /** A grown-up's choice: off silences the music at once, and it keeps its place. */
+        void setMusicOn(boolean on);
+
+        /** A grown-up's choice: off silences every effect, playing or started later. */
+        void setSoundsOn(boolean on);
     }
 
     private static volatile Player player;
@@ -86,5 +92,15 @@ public final class RuntimeAudio {
     public static void resumeAllEffects() {
         Player p = player;
         if (p != null) p.resumeAllEffects();
+    }
+
+    public static void setMusicOn(boolean on) {
+        Player p = player;
+        if (p != null) p.setMusicOn(on);
+    }
+
+    public static void setSoundsOn(boolean on) {
+        Player p = player;
+        if (p != null) p.setSoundsOn(on);
     }
 }

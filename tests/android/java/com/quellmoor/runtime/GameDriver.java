@@ -47,6 +47,8 @@ final class GameDriver {
             public void stopAllEffects() { sounds.add("stopAllEffects"); }
             public void pauseAllEffects() { sounds.add("pauseAllEffects"); }
             public void resumeAllEffects() { sounds.add("resumeAllEffects"); }
+            public void setMusicOn(boolean on) { sounds.add("setMusicOn " + on); }
+            public void setSoundsOn(boolean on) { sounds.add("setSoundsOn " + on); }
         });
         RuntimeActivity.setUrlOpener(urls::add);
         RuntimeActivity.setFinisher(() -> finishes.add("finish"));
