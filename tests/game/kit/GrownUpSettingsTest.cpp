@@ -8,12 +8,9 @@
 
 #include "GameTestHost.h"
 #include "e2e/ScriptRecorder.h"
-#include "game/kit/GameRandom.h"
+#include "game/app/ProcessState.h"
 #include "game/kit/GrownUpSettings.h"
 #include "game/kit/HintHand.h"
-#include "game/level3/PoliceBikeMinigame.h"
-#include "game/level3/PoliceCarMinigame.h"
-#include "shell/ShellTestSupport.h"
 
 namespace {
 
@@ -24,10 +21,7 @@ const std::string kWholeGame =
     std::string(ORVANTIDE_GAME_TESTS_DIR) + "/../e2e/scripts/whole_game.txt";
 
 void freshProcess() {
-    shelltest::resetShellStatics();
-    PoliceCarMinigame::retrycount = 0;
-    PoliceBikeMinigame::retrycount = 0;
-    orv::resetDrawBelow();
+    orv::resetProcessState();
 }
 
 class TempStore {
