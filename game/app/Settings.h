@@ -5,6 +5,8 @@
 namespace orv::settings {
 
 inline constexpr const char* kPackageId = "com.quellmoor.orvantide";
+// Shown to grown-ups in the corner of the main menu.
+inline constexpr const char* kGameVersion = "1.0";
 
 // The host activity's own class, which shows advertisements.
 inline constexpr const char* kGameActivityClass = "com/quellmoor/orvantide/Orvantide";

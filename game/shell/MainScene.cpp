@@ -71,11 +71,12 @@ constexpr NodeRow kNodes[] = {
 
 }  // namespace
 
-// The quit popup is a grown-up's question; the hand waits until it is answered.
+// The quit popup and the grown-ups' corner are for grown-ups; the hand waits until they close.
 // The child waits for the opening first: the hand counts its idle seconds from the moment the
 // play button has bounced to rest.
 Hint MainScene::nextHint() const {
-    if (quitPopupOpen || !(playButton->position() == kPlayAt)) return Hint::none();
+    if (quitPopupOpen || grownUps->open() || !(playButton->position() == kPlayAt))
+        return Hint::none();
     return Hint::tap(playButton);
 }
 
@@ -95,6 +96,10 @@ bool MainScene::init() {
 
     enableTouchAndBack();
     CreatePrivacyPolicyButton();
+    auto corner = std::make_unique<GrownUpCorner>();
+    if (!corner->init()) return false;
+    // Above the maker's button and every popup of the menu.
+    grownUps = addChild(std::move(corner), 200);
     return true;
 }
 
@@ -136,6 +141,7 @@ void MainScene::quitFun() {
 
 void MainScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
     const rt::Vec2 point = touchPoint(touches);
+    if (grownUps->touch(point)) return;
     if (quitPopupOpen) {
         if (hitTest(yesButton, point)) {
             rt::director().end();
@@ -167,6 +173,7 @@ void MainScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {
 }
 
 void MainScene::onBackPressed() {
+    if (grownUps->back()) return;
     host::showInterstitial("quit");
     quitPopup->runAction(popThen([this] { quitFun(); }));
 }

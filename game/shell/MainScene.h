@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/kit/GameLayer.h"
+#include "game/kit/GrownUpCorner.h"
 #include "runtime/scene/MenuItemImage.h"
 #include "runtime/scene/ProgressTimer.h"
 
@@ -54,6 +55,7 @@ public:
     rt::Sprite* noButton = nullptr;
     rt::Sprite* yesButton = nullptr;
     rt::MenuItemImage* makerButton = nullptr;
+    GrownUpCorner* grownUps = nullptr;
 
     bool theifFlipped = false;
     bool quitPopupOpen = false;

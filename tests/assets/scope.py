@@ -28,9 +28,17 @@ EXTRA_FILES = ()
 # Sounds we name ourselves (the drifting and the jump sound); they are not in the asset list.
 OUR_SOUNDS = ("sounds/drift.wav", "sounds/jump.mp3")
 
-# Pictures we name ourselves (the hint hand's trail, the accident's flame and smoke); they are not
-# in the asset list.
-OUR_PICTURES = ("common/hintdot.png", "particles/flame.png", "particles/smoke.png")
+# Pictures we name ourselves (the hint hand's trail, the accident's flame and smoke, the
+# grown-ups' corner); they are not in the asset list.
+OUR_PICTURES = (
+    "common/hintdot.png",
+    "particles/flame.png",
+    "particles/smoke.png",
+    "common/grownups.png",
+    "common/grownups-card.png",
+    "common/grownups-key.png",
+    "common/grownups-pill.png",
+)
 
 # What the hosts load from the tree beside the game's own files: the parental gate's fonts and
 # the privacy page they open.

@@ -1,0 +1,322 @@
+#include "game/kit/GrownUpCorner.h"
+
+#include "game/app/HostBridge.h"
+#include "game/app/Settings.h"
+#include "game/kit/GameLayer.h"
+#include "runtime/app/Director.h"
+#include "runtime/services/Audio.h"
+
+namespace orv {
+
+namespace {
+
+constexpr rt::Vec2 kCardAt{320, 480};
+constexpr rt::Color3B kInk{0x1F, 0x3A, 0x68};
+constexpr rt::Color3B kWhite{0xFF, 0xFF, 0xFF};
+constexpr rt::Color3B kKeyFill{0xDD, 0xEB, 0xFF};
+constexpr rt::Color3B kOnFill{0x7C, 0xC6, 0x6B};
+constexpr rt::Color3B kOffFill{0xC8, 0xC8, 0xC8};
+constexpr rt::Color3B kLinkFill{0xFF, 0xD8, 0x4D};
+constexpr std::uint8_t kShadeOpacity = 150;
+
+// The pad in the card's space: three columns, four rows, the erase key left of 0 and OK right.
+rt::Vec2 keyAt(int key) {
+    int column = 0, line = 0;
+    if (key >= 1 && key <= 9) {
+        column = (key - 1) % 3;
+        line = (key - 1) / 3;
+    } else {
+        line = 3;
+        column = key == GrownUpCorner::kEraseKey ? 0 : key == 0 ? 1 : 2;
+    }
+    return {150.0f + 150.0f * static_cast<float>(column),
+            470.0f - 108.0f * static_cast<float>(line)};
+}
+
+const char* keyText(int key) {
+    static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (key == GrownUpCorner::kEraseKey) return "\xE2\x86\x90";  // the left arrow
+    if (key == GrownUpCorner::kOkKey) return "OK";
+    return kDigits[key];
+}
+
+constexpr const char* kRowNames[GrownUpCorner::kRows] = {"Music",  "Sounds", "Hints", "Gentle play",
+                                                         "Screen", "",       ""};
+
+void click() {
+    rt::director().audio().playEffect("sounds/click.mp3");
+}
+
+}  // namespace
+
+const char* GrownUpCorner::numberWord(int n) {
+    static const char* const kWords[] = {"zero", "one", "two",   "three", "four",
+                                         "five", "six", "seven", "eight", "nine"};
+    return n >= 0 && n <= 9 ? kWords[n] : "";
+}
+
+bool GrownUpCorner::init() {
+    m_button = addButton(*this, kButtonPicture, kButtonAt);
+
+    const rt::Size window = rt::director().winSize();
+    auto shade = rt::Sprite::createUntextured({0, 0, window.width, window.height});
+    shade->setAnchorPoint({0, 0});
+    shade->setColor({0, 0, 0});
+    shade->setOpacity(kShadeOpacity);
+    shade->setVisible(false);
+    m_shade = addChild(std::move(shade), 1);
+
+    auto card = rt::Sprite::create(kCardPicture);
+    card->setPosition(kCardAt);
+    card->setVisible(false);
+    m_card = addChild(std::move(card), 2);
+    m_title = addText(*m_card, "", {270, 792}, 0.5f, kWhite, GrownUpCorner::kTitleFont);
+    m_close = addButton(*m_card, kKeyPicture, {548, 792}, 0.6f);
+    m_close->setColor(kKeyFill);
+    addText(*m_close, "\xC3\x97", {60, 45}, 0.9f, kInk);  // the times sign, as a close cross
+
+    auto gate = std::make_unique<rt::Node>();
+    m_gate = m_card->addChild(std::move(gate), 1);
+    m_progress = addText(*m_gate, "", {300, 710}, 0.45f, kInk);
+    m_questionLabel = addText(*m_gate, "", {300, 648}, 0.65f, kInk);
+    rt::Sprite* answerBox = addButton(*m_gate, kPillPicture, {300, 572});
+    answerBox->setColor(kKeyFill);
+    m_answer = addText(*answerBox, "", {120, 40}, 0.8f, kInk);
+    for (int k = 0; k < kKeys; ++k) {
+        rt::Sprite* key = addButton(*m_gate, kKeyPicture, keyAt(k));
+        key->setColor(k == kOkKey ? kOnFill : kKeyFill);
+        addText(*key, keyText(k), {60, 45}, 0.75f, kInk);
+        m_keys.push_back(key);
+    }
+
+    auto settings = std::make_unique<rt::Node>();
+    m_settings = m_card->addChild(std::move(settings), 1);
+    for (int r = 0; r < kRows; ++r) {
+        const Row row = static_cast<Row>(r);
+        rt::Vec2 at{430, 680.0f - 92.0f * static_cast<float>(r)};
+        if (row == Row::Privacy) at = {160, 160};
+        if (row == Row::Done) at = {440, 160};
+        if (r < static_cast<int>(Row::Privacy)) {
+            rt::Label* name = addText(*m_settings, kRowNames[r], {40, at.y}, 0.5f, kInk);
+            name->setAnchorPoint({0, 0.5f});
+        }
+        rt::Sprite* pill = addButton(*m_settings, kPillPicture, at);
+        m_rowLabels.push_back(addText(*pill, "", {120, 40}, 0.5f, kInk));
+        m_rows.push_back(pill);
+    }
+    m_version = addText(*m_settings, std::string("Version ") + settings::kGameVersion, {300, 70},
+                        0.4f, kInk);
+    return true;
+}
+
+rt::Sprite* GrownUpCorner::addButton(rt::Node& parent, const char* picture, rt::Vec2 at,
+                                     float scale) {
+    auto sprite = rt::Sprite::create(picture);
+    sprite->setPosition(at);
+    sprite->setScale(scale);
+    return parent.addChild(std::move(sprite), 1);
+}
+
+rt::Label* GrownUpCorner::addText(rt::Node& parent, const std::string& text, rt::Vec2 at,
+                                  float scale, rt::Color3B colour, const char* font) {
+    auto label = rt::Label::createWithBMFont(font, text);
+    label->setPosition(at);
+    label->setScale(scale);
+    label->setColor(colour);
+    return parent.addChild(std::move(label), 2);
+}
+
+bool GrownUpCorner::touch(rt::Vec2 world) {
+    switch (m_state) {
+        case State::Closed:
+            if (!GameLayer::hitTest(m_button, world)) return false;
+            click();
+            openGate();
+            return true;
+        case State::Gate:
+            if (GameLayer::hitTest(m_close, world)) {
+                click();
+                close();
+                return true;
+            }
+            for (int k = 0; k < kKeys; ++k)
+                if (GameLayer::hitTest(m_keys[static_cast<std::size_t>(k)], world)) {
+                    click();
+                    pressKey(k);
+                    return true;
+                }
+            return true;
+        case State::Card:
+            if (GameLayer::hitTest(m_close, world)) {
+                click();
+                close();
+                return true;
+            }
+            for (int r = 0; r < kRows; ++r)
+                if (GameLayer::hitTest(m_rows[static_cast<std::size_t>(r)], world)) {
+                    click();
+                    pressRow(static_cast<Row>(r));
+                    return true;
+                }
+            return true;
+    }
+    return false;
+}
+
+bool GrownUpCorner::back() {
+    if (!open()) return false;
+    close();
+    return true;
+}
+
+void GrownUpCorner::openGate() {
+    // The frame the gate opens in varies with every person and is the same in every replay.
+    m_seed = static_cast<std::uint32_t>((m_seed + rt::director().frameCount()) % 2147483646u) + 1u;
+    m_question = 0;
+    newQuestion();
+    m_state = State::Gate;
+    m_title->setString("GROWN-UPS ONLY");
+    m_shade->setVisible(true);
+    m_card->setVisible(true);
+    m_gate->setVisible(true);
+    m_settings->setVisible(false);
+    refreshGate();
+}
+
+// The minimal standard generator, written out so every host's library draws the same numbers;
+// a factor is taken from the draw's high end, where it is evenly spread.
+int GrownUpCorner::drawFactor() {
+    m_seed =
+        static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_seed) * 48271u) % 2147483647u);
+    const std::uint64_t span = kHighestFactor - kLowestFactor + 1;
+    return kLowestFactor + static_cast<int>(span * (m_seed - 1) / 2147483646u);
+}
+
+// The second question never has the first one's product, so the one single-digit answer
+// (three times three), the easiest to hit at random, is asked at most once.
+void GrownUpCorner::newQuestion() {
+    const int before = m_question > 0 ? m_a * m_b : 0;
+    do {
+        m_a = drawFactor();
+        m_b = drawFactor();
+    } while (m_a * m_b == before);
+    m_typed.clear();
+}
+
+std::string GrownUpCorner::questionText() const {
+    return std::string(numberWord(m_a)) + " times " + numberWord(m_b) + "?";
+}
+
+void GrownUpCorner::pressKey(int k) {
+    if (k >= 0 && k <= 9) {
+        if (static_cast<int>(m_typed.size()) < kMaxDigits)
+            m_typed.push_back(static_cast<char>('0' + k));
+    } else if (k == kEraseKey) {
+        if (!m_typed.empty()) m_typed.pop_back();
+    } else if (k == kOkKey && !m_typed.empty()) {
+        // OK with nothing typed is a slip, not an answer.
+        if (m_typed != std::to_string(m_a * m_b)) {
+            close();
+            return;
+        }
+        if (++m_question == kQuestions) {
+            openCard();
+            return;
+        }
+        newQuestion();
+    }
+    refreshGate();
+}
+
+void GrownUpCorner::refreshGate() {
+    m_progress->setString("Question " + std::to_string(m_question + 1) + " of " +
+                          std::to_string(kQuestions));
+    m_questionLabel->setString(questionText());
+    m_answer->setString(m_typed);
+}
+
+void GrownUpCorner::openCard() {
+    m_state = State::Card;
+    m_title->setString("FOR GROWN-UPS");
+    m_gate->setVisible(false);
+    m_settings->setVisible(true);
+    refreshCard();
+}
+
+void GrownUpCorner::close() {
+    m_state = State::Closed;
+    m_typed.clear();
+    m_shade->setVisible(false);
+    m_card->setVisible(false);
+}
+
+std::string GrownUpCorner::rowValue(Row r) const {
+    const GrownUpSettings s = GrownUpSettings::current();
+    const auto onOff = [](bool on) { return std::string(on ? "ON" : "OFF"); };
+    switch (r) {
+        case Row::Music:
+            return onOff(s.music);
+        case Row::Sounds:
+            return onOff(s.sounds);
+        case Row::Hints:
+            return onOff(s.hints);
+        case Row::Gentle:
+            return onOff(s.gentle);
+        case Row::Fit:
+            return s.fit == ScreenFit::Stretch ? "STRETCH" : "KEEP SHAPE";
+        case Row::Privacy:
+            return "PRIVACY";
+        case Row::Done:
+            return "DONE";
+    }
+    return {};
+}
+
+void GrownUpCorner::refreshCard() {
+    const GrownUpSettings s = GrownUpSettings::current();
+    const bool on[] = {s.music, s.sounds, s.hints, s.gentle};
+    for (int r = 0; r < kRows; ++r) {
+        const Row row = static_cast<Row>(r);
+        m_rowLabels[static_cast<std::size_t>(r)]->setString(rowValue(row));
+        rt::Color3B fill = kKeyFill;
+        if (r < 4) fill = on[r] ? kOnFill : kOffFill;
+        if (row == Row::Privacy) fill = kLinkFill;
+        if (row == Row::Done) fill = kOnFill;
+        m_rows[static_cast<std::size_t>(r)]->setColor(fill);
+    }
+}
+
+const std::string& GrownUpCorner::versionText() const {
+    return m_version->string();
+}
+
+void GrownUpCorner::pressRow(Row r) {
+    const GrownUpSettings s = GrownUpSettings::current();
+    switch (r) {
+        case Row::Music:
+            GrownUpSettings::setMusic(!s.music);
+            break;
+        case Row::Sounds:
+            GrownUpSettings::setSounds(!s.sounds);
+            break;
+        case Row::Hints:
+            GrownUpSettings::setHints(!s.hints);
+            break;
+        case Row::Gentle:
+            GrownUpSettings::setGentle(!s.gentle);
+            break;
+        case Row::Fit:
+            GrownUpSettings::setFit(s.fit == ScreenFit::Stretch ? ScreenFit::KeepProportions
+                                                                : ScreenFit::Stretch);
+            break;
+        case Row::Privacy:
+            host::openPrivacyPage(1);
+            break;
+        case Row::Done:
+            close();
+            return;
+    }
+    refreshCard();
+}
+
+}  // namespace orv

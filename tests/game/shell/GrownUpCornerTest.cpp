@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameTestHost.h"
+#include "game/app/ProcessState.h"
+#include "game/kit/GrownUpCorner.h"
+#include "game/kit/GrownUpSettings.h"
+#include "game/shell/MainScene.h"
+
+namespace {
+
+using namespace orv;
+using Row = GrownUpCorner::Row;
+
+// After the opening, when every button of the menu is in place.
+constexpr double kOpeningSeconds = 10.0;
+
+rt::Vec2 worldMiddle(const rt::Node* node) {
+    const rt::Rect box = node->boundingBox();
+    return node->parent()->convertToWorldSpace({box.midX(), box.midY()});
+}
+
+class GrownUpCornerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(t.launched()) << t.error();
+        t.advance(kOpeningSeconds);
+        menu = t.layer<MainScene>();
+        ASSERT_NE(menu, nullptr);
+        corner = menu->grownUps;
+        ASSERT_NE(corner, nullptr);
+    }
+
+    void tapKey(int k) { t.tap(worldMiddle(corner->key(k))); }
+    void answer(int number) {
+        for (char digit : std::to_string(number)) tapKey(digit - '0');
+        tapKey(GrownUpCorner::kOkKey);
+    }
+    void passGate() {
+        t.tap(worldMiddle(corner->button()));
+        ASSERT_EQ(corner->state(), GrownUpCorner::State::Gate);
+        for (int q = 0; q < GrownUpCorner::kQuestions; ++q)
+            answer(corner->questionA() * corner->questionB());
+        ASSERT_EQ(corner->state(), GrownUpCorner::State::Card);
+    }
+
+    GameTestHost t{(orv::resetProcessState(), shelltest_presets()), "MainScene"};
+    MainScene* menu = nullptr;
+    GrownUpCorner* corner = nullptr;
+
+private:
+    static std::vector<std::pair<std::string, std::string>> shelltest_presets() {
+        return {{"UserConsent", "true"}, {"level", "3"}, {"level5", "2"}};
+    }
+};
+
+TEST_F(GrownUpCornerTest, TheGateAsksTwoProductsInWordsAndOnlyTheRightAnswersOpenTheCard) {
+    t.tap(worldMiddle(corner->button()));
+    ASSERT_EQ(corner->state(), GrownUpCorner::State::Gate);
+    for (int q = 0; q < GrownUpCorner::kQuestions; ++q) {
+        EXPECT_EQ(corner->question(), q);
+        EXPECT_GE(corner->questionA(), GrownUpCorner::kLowestFactor);
+        EXPECT_LE(corner->questionB(), GrownUpCorner::kHighestFactor);
+        EXPECT_EQ(corner->questionText(),
+                  std::string(GrownUpCorner::numberWord(corner->questionA())) + " times " +
+                      GrownUpCorner::numberWord(corner->questionB()) + "?");
+        // Three digits do not fit, the erase key takes the last one back, OK on nothing is a slip.
+        tapKey(1);
+        tapKey(2);
+        tapKey(3);
+        EXPECT_EQ(corner->typed(), "12");
+        tapKey(GrownUpCorner::kEraseKey);
+        tapKey(GrownUpCorner::kEraseKey);
+        tapKey(GrownUpCorner::kEraseKey);
+        tapKey(GrownUpCorner::kOkKey);
+        EXPECT_EQ(corner->state(), GrownUpCorner::State::Gate);
+        answer(corner->questionA() * corner->questionB());
+    }
+    EXPECT_EQ(corner->state(), GrownUpCorner::State::Card);
+    EXPECT_EQ(corner->versionText(), "Version 1.0");
+}
+
+TEST_F(GrownUpCornerTest, AWrongAnswerTheCloseKeyOrBackShutTheGateAndNothingReachesTheMenu) {
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"wrong answer", [&] { answer(corner->questionA() * corner->questionB() + 1); }},
+        {"second answer wrong",
+         [&] {
+             answer(corner->questionA() * corner->questionB());
+             answer(corner->questionA() * corner->questionB() - 1);
+         }},
+        {"close key", [&] { t.tap(worldMiddle(corner->closeKey())); }},
+        {"back key", [&] { t.back(); }},
+    };
+    for (const Case& c : cases) {
+        t.tap(worldMiddle(corner->button()));
+        ASSERT_EQ(corner->state(), GrownUpCorner::State::Gate) << c.how;
+        // The play button lies under the pad: the gate takes the tap and the menu stays.
+        t.tap(worldMiddle(menu->playButton));
+        EXPECT_EQ(t.layer<MainScene>(), menu) << c.how;
+        c.act();
+        EXPECT_EQ(corner->state(), GrownUpCorner::State::Closed) << c.how;
+        t.advance(0.5);
+        EXPECT_EQ(t.layer<MainScene>(), menu) << c.how << ": the quit popup or a screen opened";
+        EXPECT_FALSE(menu->quitPopupOpen) << c.how;
+    }
+    EXPECT_TRUE(t.eventsWith({"\"host\""}).empty());
+}
+
+TEST_F(GrownUpCornerTest, RandomTappingOnThePadAlmostNeverGetsThrough) {
+    // A child tapping the twelve keys at random, as the link gate's own test has it: the first
+    // question is passed about 1 in 118 times, the gate at most 1 in 7200 and some 1 in 13,800.
+    std::uint32_t child = 1234;
+    const auto draw = [&child] {
+        child =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(child) * 48271u) % 2147483647u);
+        return static_cast<int>(child % GrownUpCorner::kKeys);
+    };
+    rt::Vec2 keys[GrownUpCorner::kKeys];
+    for (int k = 0; k < GrownUpCorner::kKeys; ++k) keys[k] = worldMiddle(corner->key(k));
+    const int tries = 100000;
+    int pastFirst = 0, passed = 0;
+    for (int i = 0; i < tries; ++i) {
+        ASSERT_TRUE(corner->touch(worldMiddle(corner->button())));
+        bool reachedSecond = false;
+        while (corner->state() == GrownUpCorner::State::Gate) {
+            corner->touch(keys[draw()]);
+            reachedSecond = reachedSecond || corner->question() == 1;
+        }
+        if (reachedSecond) ++pastFirst;
+        if (corner->state() == GrownUpCorner::State::Card) {
+            ++passed;
+            corner->back();
+        }
+    }
+    EXPECT_NEAR(pastFirst, tries * 5.0 / 588, tries * 5.0 / 588 * 0.15);
+    EXPECT_LT(passed, tries / 7200);
+    EXPECT_GT(passed, 0);
+}
+
+TEST_F(GrownUpCornerTest, TheCardChangesEachSettingAtOnceAndKeepsItsWordsInStep) {
+    passGate();
+    struct Case {
+        Row row;
+        const char* before;
+        const char* after;
+        std::function<bool()> changed;
+    };
+    const Case cases[] = {
+        {Row::Music, "ON", "OFF", [&] { return !t.host().audio().musicOn(); }},
+        {Row::Sounds, "ON", "OFF", [&] { return !t.host().audio().soundsOn(); }},
+        {Row::Hints, "ON", "OFF", [] { return !GrownUpSettings::current().hints; }},
+        {Row::Gentle, "OFF", "ON", [] { return GrownUpSettings::current().gentle; }},
+        {Row::Fit, "KEEP SHAPE", "STRETCH",
+         [] { return GrownUpSettings::current().fit == ScreenFit::Stretch; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(corner->rowValue(c.row), c.before);
+        t.tap(worldMiddle(corner->row(c.row)));
+        EXPECT_EQ(corner->rowValue(c.row), c.after);
+        EXPECT_TRUE(c.changed()) << c.before;
+    }
+    // Settings only: progress and consent are never written from here.
+    EXPECT_TRUE(t.eventsWith({"\"store\"", "\"key\":\"level"}).empty());
+    EXPECT_TRUE(t.eventsWith({"\"store\"", "UserConsent"}).empty());
+
+    t.tap(worldMiddle(corner->row(Row::Privacy)));
+    EXPECT_EQ(t.eventsWith({"\"host\"", "privacy.html"}).size(), 1u);
+    t.tap(worldMiddle(corner->row(Row::Done)));
+    EXPECT_EQ(corner->state(), GrownUpCorner::State::Closed);
+    EXPECT_EQ(t.layer<MainScene>(), menu);
+}
+
+TEST(GrownUpCornerClosed, TheMenuPlaysAsBeforeWithTheCornerClosed) {
+    // The gear is only a picture until it is tapped: the play button still leads on, the back
+    // key still asks to quit, and nothing of the corner shows or sounds.
+    orv::resetProcessState();
+    GameTestHost t({{"UserConsent", "true"}}, "MainScene");
+    ASSERT_TRUE(t.launched()) << t.error();
+    t.advance(kOpeningSeconds);
+    MainScene* menu = t.layer<MainScene>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->grownUps->open());
+    EXPECT_TRUE(t.eventsWith({"\"missing_asset\""}).empty());
+    t.back();
+    t.advance(0.5);
+    EXPECT_TRUE(menu->quitPopupOpen);
+}
+
+}  // namespace
