@@ -170,8 +170,14 @@ bool GrownUpCorner::back() {
 }
 
 void GrownUpCorner::openGate() {
-    // The frame the gate opens in varies with every person and is the same in every replay.
-    m_seed = static_cast<std::uint32_t>((m_seed + rt::director().frameCount()) % 2147483646u) + 1u;
+    // Seeded once, by the frame the gate first opens in: that varies with every person and is
+    // the same in every replay. Spread over the generator's whole range, since a seed as small
+    // as a frame count would make the first factor a three.
+    if (!m_seeded) {
+        const std::uint64_t mixed = (rt::director().frameCount() + 1u) * 2654435761u;
+        m_seed = static_cast<std::uint32_t>(mixed % 2147483646u) + 1u;
+        m_seeded = true;
+    }
     m_question = 0;
     newQuestion();
     m_state = State::Gate;

@@ -18,8 +18,8 @@ namespace orv {
 // The gate asks two multiplications in a row, each of two numbers from 3 to 9 written in words
 // ("seven times eight?"), answered on a number pad (up to two digits, a key that takes the last
 // one back, OK). A wrong answer closes it, as do the close key and the back key. Its questions
-// come from a generator of its own, seeded by the frame the gate opens in, so a script replays
-// the same questions and the game's own random draws are left alone.
+// come from a generator of its own, seeded by the frame the gate first opens in, so a script
+// replays the same questions and the game's own random draws are left alone.
 //
 // The screen hands it every touch first; while anything of the corner shows it takes them all.
 class GrownUpCorner : public rt::Node {
@@ -100,6 +100,7 @@ private:
     std::vector<rt::Label*> m_rowLabels;
     rt::Label* m_version = nullptr;
     std::uint32_t m_seed = 1;
+    bool m_seeded = false;
     int m_question = 0;
     int m_a = 0, m_b = 0;
     std::string m_typed;
