@@ -3,6 +3,7 @@
 #include "game/app/HostBridge.h"
 #include "game/app/Settings.h"
 #include "game/kit/GameLayer.h"
+#include "game/kit/Progress.h"
 #include "runtime/app/Director.h"
 #include "runtime/services/Audio.h"
 
@@ -17,6 +18,7 @@ constexpr rt::Color3B kKeyFill{0xDD, 0xEB, 0xFF};
 constexpr rt::Color3B kOnFill{0x7C, 0xC6, 0x6B};
 constexpr rt::Color3B kOffFill{0xC8, 0xC8, 0xC8};
 constexpr rt::Color3B kLinkFill{0xFF, 0xD8, 0x4D};
+constexpr rt::Color3B kEraseFill{0xF0, 0x8A, 0x7E};
 constexpr std::uint8_t kShadeOpacity = 150;
 
 // The pad in the card's space: three columns, four rows, the erase key left of 0 and OK right.
@@ -41,7 +43,7 @@ const char* keyText(int key) {
 }
 
 constexpr const char* kRowNames[GrownUpCorner::kRows] = {"Music",  "Sounds", "Hints", "Gentle play",
-                                                         "Screen", "",       ""};
+                                                         "Screen", "",       "",      ""};
 
 void click() {
     rt::director().audio().playEffect("sounds/click.mp3");
@@ -94,18 +96,33 @@ bool GrownUpCorner::init() {
     for (int r = 0; r < kRows; ++r) {
         const Row row = static_cast<Row>(r);
         rt::Vec2 at{430, 680.0f - 92.0f * static_cast<float>(r)};
-        if (row == Row::Privacy) at = {160, 160};
-        if (row == Row::Done) at = {440, 160};
-        if (r < static_cast<int>(Row::Privacy)) {
+        if (row == Row::StartOver) at = {300, 225};
+        if (row == Row::Privacy) at = {160, 135};
+        if (row == Row::Done) at = {440, 135};
+        if (r < static_cast<int>(Row::StartOver)) {
             rt::Label* name = addText(*m_settings, kRowNames[r], {40, at.y}, 0.5f, kInk);
             name->setAnchorPoint({0, 0.5f});
         }
         rt::Sprite* pill = addButton(*m_settings, kPillPicture, at);
-        m_rowLabels.push_back(addText(*pill, "", {120, 40}, 0.5f, kInk));
+        m_rowLabels.push_back(addText(*pill, "", {120, 40}, 0.42f, kInk));
         m_rows.push_back(pill);
     }
-    m_version = addText(*m_settings, std::string("Version ") + settings::kGameVersion, {300, 70},
+    m_version = addText(*m_settings, std::string("Version ") + settings::kGameVersion, {300, 55},
                         0.4f, kInk);
+
+    auto confirm = std::make_unique<rt::Node>();
+    m_confirm = m_card->addChild(std::move(confirm), 1);
+    const char* const lines[] = {"Start over from level 1?", "The progress on the map",
+                                 "is erased for good.", "Consent and settings stay."};
+    for (int i = 0; i < 4; ++i)
+        addText(*m_confirm, lines[i], {300, 660.0f - 60.0f * static_cast<float>(i)},
+                i == 0 ? 0.6f : 0.45f, kInk);
+    m_erase = addButton(*m_confirm, kPillPicture, {300, 340});
+    m_erase->setColor(kEraseFill);
+    addText(*m_erase, "YES, ERASE", {120, 40}, 0.45f, kInk);
+    m_keep = addButton(*m_confirm, kPillPicture, {300, 230});
+    m_keep->setColor(kOnFill);
+    addText(*m_keep, "NO, KEEP IT", {120, 40}, 0.45f, kInk);
     return true;
 }
 
@@ -159,13 +176,27 @@ bool GrownUpCorner::touch(rt::Vec2 world) {
                     return true;
                 }
             return true;
+        case State::Confirm:
+            if (GameLayer::hitTest(m_erase, world)) {
+                click();
+                Progress::startOver();
+                openCard();
+            } else if (GameLayer::hitTest(m_keep, world) || GameLayer::hitTest(m_close, world)) {
+                click();
+                openCard();
+            }
+            return true;
     }
     return false;
 }
 
 bool GrownUpCorner::back() {
     if (!open()) return false;
-    close();
+    // Back from the question keeps the progress and returns to the card.
+    if (m_state == State::Confirm)
+        openCard();
+    else
+        close();
     return true;
 }
 
@@ -186,6 +217,7 @@ void GrownUpCorner::openGate() {
     m_card->setVisible(true);
     m_gate->setVisible(true);
     m_settings->setVisible(false);
+    m_confirm->setVisible(false);
     refreshGate();
 }
 
@@ -246,6 +278,7 @@ void GrownUpCorner::openCard() {
     m_title->setString("FOR GROWN-UPS");
     m_gate->setVisible(false);
     m_settings->setVisible(true);
+    m_confirm->setVisible(false);
     refreshCard();
 }
 
@@ -270,6 +303,8 @@ std::string GrownUpCorner::rowValue(Row r) const {
             return onOff(s.gentle);
         case Row::Fit:
             return s.fit == ScreenFit::Stretch ? "STRETCH" : "KEEP SHAPE";
+        case Row::StartOver:
+            return "START OVER";
         case Row::Privacy:
             return "PRIVACY";
         case Row::Done:
@@ -286,6 +321,7 @@ void GrownUpCorner::refreshCard() {
         m_rowLabels[static_cast<std::size_t>(r)]->setString(rowValue(row));
         rt::Color3B fill = kKeyFill;
         if (r < 4) fill = on[r] ? kOnFill : kOffFill;
+        if (row == Row::StartOver) fill = kEraseFill;
         if (row == Row::Privacy) fill = kLinkFill;
         if (row == Row::Done) fill = kOnFill;
         m_rows[static_cast<std::size_t>(r)]->setColor(fill);
@@ -315,6 +351,11 @@ void GrownUpCorner::pressRow(Row r) {
             GrownUpSettings::setFit(s.fit == ScreenFit::Stretch ? ScreenFit::KeepProportions
                                                                 : ScreenFit::Stretch);
             break;
+        case Row::StartOver:
+            m_state = State::Confirm;
+            m_settings->setVisible(false);
+            m_confirm->setVisible(true);
+            return;
         case Row::Privacy:
             host::openPrivacyPage(1);
             break;

@@ -13,7 +13,8 @@ namespace orv {
 
 // The grown-ups' corner of the main menu: a small gear in the top-left corner, away from every
 // button a child is drawn to, opens a gate that only a reader who can multiply passes; behind
-// it, a card with the grown-ups' settings, the privacy page and the game's version.
+// it, a card with the grown-ups' settings, a start-over behind a second question, the privacy
+// page and the game's version.
 //
 // The gate asks two multiplications in a row, each of two numbers from 3 to 9 written in words
 // ("seven times eight?"), answered on a number pad (up to two digits, a key that takes the last
@@ -42,10 +43,11 @@ public:
     static constexpr int kKeys = 12;
 
     // The card's buttons.
-    enum class Row { Music, Sounds, Hints, Gentle, Fit, Privacy, Done };
-    static constexpr int kRows = 7;
+    enum class Row { Music, Sounds, Hints, Gentle, Fit, StartOver, Privacy, Done };
+    static constexpr int kRows = 8;
 
-    enum class State { Closed, Gate, Card };
+    // Confirm: the second, plainly worded question before progress is erased.
+    enum class State { Closed, Gate, Card, Confirm };
 
     bool init();
     // True when the corner took the touch: the screen must not act on it.
@@ -59,6 +61,8 @@ public:
     const rt::Sprite* button() const { return m_button; }
     const rt::Sprite* key(int k) const { return m_keys[static_cast<std::size_t>(k)]; }
     const rt::Sprite* closeKey() const { return m_close; }
+    const rt::Sprite* eraseButton() const { return m_erase; }
+    const rt::Sprite* keepButton() const { return m_keep; }
     const rt::Sprite* row(Row r) const { return m_rows[static_cast<std::size_t>(r)]; }
     std::string rowValue(Row r) const;
     int question() const { return m_question; }
@@ -91,6 +95,9 @@ private:
     rt::Label* m_title = nullptr;
     rt::Node* m_gate = nullptr;
     rt::Node* m_settings = nullptr;
+    rt::Node* m_confirm = nullptr;
+    rt::Sprite* m_erase = nullptr;
+    rt::Sprite* m_keep = nullptr;
     rt::Label* m_progress = nullptr;
     rt::Label* m_questionLabel = nullptr;
     rt::Label* m_answer = nullptr;

@@ -22,4 +22,12 @@ void Progress::markLevel5Done() {
     store.flush();
 }
 
+void Progress::startOver() {
+    rt::KeyValueStore& store = rt::director().store();
+    store.erase("level");
+    store.erase("level5");
+    store.flush();
+    CurrentLevel = 1;
+}
+
 }  // namespace orv

@@ -20,6 +20,9 @@ public:
     static void raiseLevel(int n);
     // Records that the last level is done ("level5" = 1).
     static void markLevel5Done();
+    // A grown-up starts the game over: both progress keys erased (the one way "level" falls), so
+    // the map shows level 1 alone; nothing else in the store changes.
+    static void startOver();
 };
 
 }  // namespace orv

@@ -55,6 +55,11 @@ void LocalStorageStore::setInt(const std::string& key, int value) {
     flush();
 }
 
+void LocalStorageStore::erase(const std::string& key) {
+    MemoryStore::erase(key);
+    flush();
+}
+
 void LocalStorageStore::flush() {
     if (m_loading) return;
     if (!orvStorageSet(kKey, serialize().c_str()))

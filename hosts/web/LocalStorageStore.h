@@ -20,6 +20,7 @@ public:
     void setBool(const std::string& key, bool value) override;
     void setInt(const std::string& key, int value) override;
     void flush() override;
+    void erase(const std::string& key) override;
 
     std::string serialize() const;
 

@@ -155,6 +155,10 @@ void EventLog::storeSet(const std::string& key, int value) {
              .finish());
 }
 
+void EventLog::storeErase(const std::string& key) {
+    emit(Line(m_clock, "store").text("action", "erase").text("key", key).finish());
+}
+
 void EventLog::storeFlush() {
     emit(Line(m_clock, "store").text("action", "flush").finish());
 }

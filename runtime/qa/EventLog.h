@@ -53,6 +53,7 @@ public:
               const std::string& arg);
     void storeSet(const std::string& key, bool value);
     void storeSet(const std::string& key, int value);
+    void storeErase(const std::string& key);
     void storeFlush();
     void missingAsset(const std::string& file);
     void log(rt::LogLevel level, const std::string& text);

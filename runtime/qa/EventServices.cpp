@@ -59,6 +59,11 @@ void EventAudio::setSoundsOn(bool on) {
     m_events.effect(on ? "on" : "off", {}, false, 0);
 }
 
+void EventStore::erase(const std::string& key) {
+    m_inner.erase(key);
+    m_events.storeErase(key);
+}
+
 bool EventStore::getBool(const std::string& key, bool fallback) {
     return m_inner.getBool(key, fallback);
 }

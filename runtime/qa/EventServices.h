@@ -55,6 +55,7 @@ public:
     void setInt(const std::string& key, int value) override;
     void flush() override;
     void keepRising(const std::string& key) override { m_inner.keepRising(key); }
+    void erase(const std::string& key) override;
 
 private:
     rt::KeyValueStore& m_inner;

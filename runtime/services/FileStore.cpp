@@ -608,6 +608,7 @@ void FileStore::changed(const std::string& key, Value value) {
                       " bytes a store may hold; kept in memory for this run";
         } else {
             m_refused.erase(key);
+            m_erasing.erase(key);
             m_unwritten[key] = value;
             ++m_changes;
         }
@@ -619,12 +620,24 @@ void FileStore::changed(const std::string& key, Value value) {
     requestWrite();
 }
 
+void FileStore::erase(const std::string& key) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        MemoryStore::erase(key);
+        m_unwritten.erase(key);
+        m_refused.erase(key);
+        m_erasing.insert(key);
+        ++m_changes;
+    }
+    requestWrite();
+}
+
 void FileStore::flush() {
     // Every set has already written or handed its write on; only one that failed is tried again.
     bool pending = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        pending = !m_unwritten.empty();
+        pending = !m_unwritten.empty() || !m_erasing.empty();
     }
     if (pending) requestWrite();
     tellReports();
@@ -737,16 +750,17 @@ FileStore::Outcome FileStore::write(bool waitForLock) {
     removeDeadTemporaries(target);
 
     std::map<std::string, Value> changes, known;
-    std::set<std::string> rising;
+    std::set<std::string> rising, erasing;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         changes = m_unwritten;
+        erasing = m_erasing;
         rising = m_rising;
         m_changesWritten = m_changes;
         for (const auto& [key, value] : values())
             if (m_refused.count(key) == 0) known[key] = value;
     }
-    if (changes.empty()) return Outcome::Written;
+    if (changes.empty() && erasing.empty()) return Outcome::Written;
 
     // What the file holds now: another copy may have written since this one last did.
     std::map<std::string, Value> merged;
@@ -774,6 +788,7 @@ FileStore::Outcome FileStore::write(bool waitForLock) {
             continue;
         merged[key] = value;
     }
+    for (const std::string& key : erasing) merged.erase(key);
     MemoryStore out;
     for (const auto& [key, value] : merged) put(out, key, value);
     const std::string data = serialize(out);
@@ -825,6 +840,7 @@ FileStore::Outcome FileStore::write(bool waitForLock) {
         const auto still = m_unwritten.find(key);
         if (still != m_unwritten.end() && still->second == value) m_unwritten.erase(still);
     }
+    for (const std::string& key : erasing) m_erasing.erase(key);
     // What other copies saved is this one's view from now on, except what it set meanwhile.
     for (const auto& [key, value] : merged)
         if (m_unwritten.count(key) == 0 && m_refused.count(key) == 0) put(*this, key, value);

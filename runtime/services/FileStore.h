@@ -63,6 +63,8 @@ public:
     void setInt(const std::string& key, int value) override;
     void flush() override;
     void keepRising(const std::string& key) override;
+    // Leaves the file without the key whatever another copy saved, rising or not.
+    void erase(const std::string& key) override;
 
     // Waits until a write that was waiting for the lock is done (at most about
     // kLockWaitSeconds).
@@ -113,6 +115,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::map<std::string, Value> m_unwritten;  // set here, not yet in the file
+    std::set<std::string> m_erasing;           // erased here, maybe still in the file
     std::set<std::string> m_rising;
     std::set<std::string> m_refused;  // too big to save; kept in memory only
     std::vector<std::pair<LogLevel, std::string>> m_reports;

@@ -14,6 +14,9 @@ public:
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void flush() = 0;
+    // The key reads as absent again, written like a set. It is the one way down for a key kept
+    // rising: a grown-up starting the game over.
+    virtual void erase(const std::string& key) = 0;
     // An int setting that only ever grows (progress): where copies of the program that share the
     // settings merge their writes, the larger value wins. A store of one program ignores it.
     virtual void keepRising(const std::string& /*key*/) {}

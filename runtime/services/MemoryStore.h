@@ -23,6 +23,7 @@ public:
     void setBool(const std::string& key, bool value) override;
     void setInt(const std::string& key, int value) override;
     void flush() override {}
+    void erase(const std::string& key) override { m_values.erase(key); }
 
     bool has(const std::string& key) const { return m_values.count(key) != 0; }
     // Sorted by key, which is the order a file store writes them in.

@@ -477,6 +477,32 @@ TEST_F(FileStoreTest, TwoCopiesMergeTheirWritesAndProgressNeverFalls) {
     EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
 }
 
+TEST_F(FileStoreTest, AnErasedKeyIsGoneFromTheFileEvenWhereItIsKeptRisingAndAnotherCopyHasMore) {
+    rt::FileStore a(m_path, m_log), b(m_path, m_log);
+    for (rt::FileStore* s : {&a, &b}) s->keepRising("level");
+    a.setInt("level", 2);
+    b.setInt("level", 5);
+    b.setBool("UserConsent", true);
+    // A starts over: a lower set would be refused by the merge, an erase is not.
+    a.setInt("level", 1);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 5);
+    a.erase("level");
+    EXPECT_FALSE(a.has("level"));
+    {
+        rt::FileStore after(m_path, m_log);
+        EXPECT_FALSE(after.has("level"));
+        EXPECT_TRUE(after.getBool("UserConsent")) << "only the erased key goes";
+    }
+    // Rising again from nothing, and a set after an erase is written as a set.
+    a.erase("level");
+    a.setInt("level", 2);
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 2);
+    // Erasing what is not there writes a file that still holds the rest.
+    a.erase("never-set");
+    EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 2);
+    EXPECT_EQ(m_log.count(rt::LogLevel::Error), 0);
+}
+
 // Writers killed at random moments, two or three at once on one file, each saving its own key
 // and a shared progress value: after every kill the file reads whole, no key that was in it is
 // gone, and the progress never falls.

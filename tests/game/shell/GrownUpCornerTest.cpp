@@ -11,6 +11,7 @@
 #include "game/kit/GrownUpCorner.h"
 #include "game/kit/GrownUpSettings.h"
 #include "game/shell/MainScene.h"
+#include "game/shell/SelectionScene.h"
 
 namespace {
 
@@ -177,6 +178,48 @@ TEST_F(GrownUpCornerTest, TheCardChangesEachSettingAtOnceAndKeepsItsWordsInStep)
     t.tap(worldMiddle(corner->row(Row::Done)));
     EXPECT_EQ(corner->state(), GrownUpCorner::State::Closed);
     EXPECT_EQ(t.layer<MainScene>(), menu);
+}
+
+TEST_F(GrownUpCornerTest, StartOverAsksAgainThenErasesProgressOnlyAndTheMapShowsLevelOne) {
+    passGate();
+    t.tap(worldMiddle(corner->row(Row::Music)));
+    rt::KeyValueStore& store = t.host().rawStore();
+    // Neither back nor "no" erases anything.
+    t.tap(worldMiddle(corner->row(Row::StartOver)));
+    ASSERT_EQ(corner->state(), GrownUpCorner::State::Confirm);
+    t.back();
+    EXPECT_EQ(corner->state(), GrownUpCorner::State::Card);
+    t.tap(worldMiddle(corner->row(Row::StartOver)));
+    t.tap(worldMiddle(corner->keepButton()));
+    EXPECT_EQ(corner->state(), GrownUpCorner::State::Card);
+    EXPECT_EQ(store.getInt("level"), 3);
+    EXPECT_EQ(store.getInt("level5"), 2);
+
+    const std::size_t before = t.mark();
+    t.tap(worldMiddle(corner->row(Row::StartOver)));
+    t.tap(worldMiddle(corner->eraseButton()));
+    EXPECT_EQ(corner->state(), GrownUpCorner::State::Card);
+    EXPECT_EQ(store.getInt("level", -1), -1);
+    EXPECT_EQ(store.getInt("level5", -1), -1);
+    EXPECT_TRUE(store.getBool("UserConsent"));
+    EXPECT_FALSE(GrownUpSettings::current().music);
+    // Only the two progress keys were touched.
+    std::vector<std::string> writes;
+    for (const std::string& line : t.eventsSince(before))
+        if (line.find("\"store\"") != std::string::npos &&
+            line.find("\"flush\"") == std::string::npos)
+            writes.push_back(line);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_NE(writes[0].find("\"action\":\"erase\",\"key\":\"level\""), std::string::npos);
+    EXPECT_NE(writes[1].find("\"action\":\"erase\",\"key\":\"level5\""), std::string::npos);
+
+    t.tap(worldMiddle(corner->row(Row::Done)));
+    MainScene::flagfirst = false;
+    t.tap(worldMiddle(menu->playButton));
+    t.advance(2);
+    auto* map = t.layer<SelectionScene>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->pulsingLevel, map->levelButtons[0]);
 }
 
 TEST(GrownUpCornerClosed, TheMenuPlaysAsBeforeWithTheCornerClosed) {
