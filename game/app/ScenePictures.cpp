@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/GrownUpCorner.h"
 #include "game/kit/Progress.h"
 #include "game/level1/AlarmScene.h"
 #include "game/level1/CleaningScene.h"
@@ -55,7 +56,10 @@ void registerScenePictures(rt::SceneRegistry& registry) {
                             "ambulanceminigame/splash", "common/star.png"};
     const Row rows[] = {
         {"GDPRScene", {"GDPRView"}, "MainScene"},
-        {"MainScene", {"main", "carscene/back car"}, Progress::kFirstScenes[0]},
+        {"MainScene",
+         {"main", "carscene/back car", GrownUpCorner::kButtonPicture, GrownUpCorner::kCardPicture,
+          GrownUpCorner::kKeyPicture, GrownUpCorner::kPillPicture},
+         Progress::kFirstScenes[0]},
         {AlarmScene::kClassName, {"mobilealarmscene"}, AlarmScene::kNext},
         {CleaningScene::kClassName, {"cleaningscene", "common", "particles"}, CleaningScene::kNext},
         {PushingScene::kClassName,
