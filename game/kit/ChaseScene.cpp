@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/kit/GameRandom.h"
+#include "game/kit/GrownUpSettings.h"
 #include "game/kit/Motions.h"
 #include "runtime/services/Log.h"
 
@@ -96,7 +97,8 @@ bool ChaseScene::initChase() {
     policeLane = 0;
     thiefLane = 0;
     thiefMayTurn = true;
-    scrollStep = 15;
+    // Gentle play, for the youngest: the road at two thirds of its speed.
+    scrollStep = GrownUpSettings::current().gentle ? kGentleScrollStep : kScrollStep;
 
     enableTouchAndBack();
     scheduleUpdate();

@@ -31,6 +31,9 @@ public:
     static constexpr float kChaseSeconds = 30;
     static constexpr float kSpawnInterval = 2;
     static constexpr float kThiefCooldown = 0.3f;
+    // Units a frame; gentle play two thirds of it.
+    static constexpr int kScrollStep = 15;
+    static constexpr int kGentleScrollStep = 10;
 
     void update(float dt) override;
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;

@@ -1,5 +1,6 @@
 #include "game/level4/JumpingMiniGame.h"
 
+#include "game/kit/GrownUpSettings.h"
 #include "game/kit/Motions.h"
 #include "game/kit/Progress.h"
 #include "runtime/app/Director.h"
@@ -9,6 +10,7 @@ namespace orv {
 namespace {
 
 constexpr float kScroll = 7;
+constexpr float kGentleScroll = kScroll * 2 / 3;
 constexpr float kPlatformY = 0.406458f;
 constexpr float kGroundY = 0.128125f;
 // Platform 1 comes 30 units after the end of platform 0; platform 0 comes back 60 units before
@@ -116,6 +118,7 @@ bool JumpingMiniGame::init() {
     thiefGapCheck = false;
     girlGapCheck = false;
     jumpEnabled = false;
+    scroll = GrownUpSettings::current().gentle ? kGentleScroll : kScroll;
     enableTouchAndBack();
     return true;
 }
@@ -163,14 +166,14 @@ void JumpingMiniGame::update(float /*dt*/) {
             fall();
     }
 
-    for (rt::Sprite* platform : platforms) setX(platform, platform->position().x - kScroll);
+    for (rt::Sprite* platform : platforms) setX(platform, platform->position().x - scroll);
     rt::Sprite* p0 = platforms[0];
     rt::Sprite* p1 = platforms[1];
     if (rightEnd(p0) <= 0) p0->setPosition(rightEnd(p1) - kOverlap, kPlatformY * winSize().height);
     if (rightEnd(p1) <= 0) p1->setPosition(rightEnd(p0) + kSeam, kPlatformY * winSize().height);
 
-    setX(groundA, groundA->position().x - kScroll);
-    setX(groundB, groundB->position().x - kScroll);
+    setX(groundA, groundA->position().x - scroll);
+    setX(groundB, groundB->position().x - scroll);
     if (rightEnd(groundA) <= 0)
         groundA->setPosition(rightEnd(groundB), kGroundY * winSize().height);
     if (rightEnd(groundB) <= 0)

@@ -63,6 +63,8 @@ public:
     bool thiefGapCheck = false;
     bool girlGapCheck = false;
     bool jumpEnabled = false;
+    // Units a frame the world scrolls; gentle play two thirds of the usual 7.
+    float scroll = 7;
 
 private:
     void startPressed() override;
