@@ -12,10 +12,14 @@
 // time went, scene by scene, with each scene's steady frames (median and worst). With --digest a
 // drawn run also prints one hash of every frame's pixels, to show that a change to the rasterizer
 // or to what the game draws leaves every frame as it was (hashing costs time: leave it out to
-// measure).
-//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest]] [--raster-threads N]
-//                              [--loading NAME] [--keep-decoded MB] [--decode-threads N]
-//                              [--by-scene] [script]
+// measure). --fill counts what a GPU renderer fills for every frame (rt::filledScreens, in
+// screens' worth of pixels at the design size, the web page's largest canvas area) and prints,
+// scene by scene, the median and the heaviest frame, with particles drawn small as the renderers
+// draw them and, for comparison, at full resolution; it is a figure of the renderers' policy, the
+// same on every machine.
+//   ./build/bin/whole_game_run [--logic | --draw | --draw-whole [--digest] | --fill]
+//                              [--raster-threads N] [--loading NAME] [--keep-decoded MB]
+//                              [--decode-threads N] [--by-scene] [script]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "HeadlessHost.h"
+#include "runtime/render/FillPolicy.h"
 #include "runtime/render/Image.h"
 #include "runtime/render/Rasterizer.h"
 
@@ -46,8 +51,9 @@ struct Result {
 
 class Run {
 public:
-    Run(bool draw, bool whole, bool digest, rt::LoadingProfile loading, int rasterThreads)
-        : m_draw(draw), m_whole(whole), m_digest(digest), m_host(options(loading)) {
+    Run(bool draw, bool whole, bool digest, bool fill, rt::LoadingProfile loading,
+        int rasterThreads)
+        : m_draw(draw), m_whole(whole), m_digest(digest), m_fill(fill), m_host(options(loading)) {
         m_rasterizer.setThreads(rasterThreads);
         m_image.width = 640;
         m_image.height = 960;
@@ -153,6 +159,7 @@ private:
     }
     void step() {
         m_host.stepFrames(1);
+        if (m_fill) countFill();
         if (!m_draw) return;
         m_host.core().render();
         if (m_whole)
@@ -184,7 +191,60 @@ public:
         }
     }
 
+    // Scene by scene in the order they first ran: the median and the heaviest frame's fill, and
+    // the heaviest frame of the whole run.
+    void printFill() const {
+        std::printf(
+            "screens' worth of pixels filled a frame at %d x %d (particles drawn small; at "
+            "full resolution)\n",
+            kFillWidth, kFillHeight);
+        std::printf("  %-24s %7s %15s %15s %s\n", "scene", "frames", "median", "heaviest",
+                    "heaviest at");
+        const Fill* heaviest = nullptr;
+        for (const Fill& f : m_fills) {
+            std::vector<double> sorted = f.screens;
+            std::sort(sorted.begin(), sorted.end());
+            std::vector<double> full = f.fullScreens;
+            std::sort(full.begin(), full.end());
+            const std::size_t n = sorted.size();
+            std::printf("  %-24s %7zu %6.2f (%6.2f) %6.2f (%6.2f) frame %ld, %zu quads\n",
+                        f.scene.c_str(), n, sorted[n / 2], full[n / 2], f.heaviest, full.back(),
+                        f.heaviestFrame, f.heaviestQuads);
+            if (heaviest == nullptr || f.heaviest > heaviest->heaviest) heaviest = &f;
+        }
+        if (heaviest != nullptr)
+            std::printf("heaviest frame of the run: %.2f screens, frame %ld in %s\n",
+                        heaviest->heaviest, heaviest->heaviestFrame, heaviest->scene.c_str());
+    }
+
 private:
+    static constexpr int kFillWidth = 640, kFillHeight = 960;
+    struct Fill {
+        std::string scene;
+        std::vector<double> screens, fullScreens;
+        double heaviest = -1;
+        long heaviestFrame = 0;
+        std::size_t heaviestQuads = 0;
+    };
+    void countFill() {
+        m_host.core().render();
+        const rt::RenderList& list = m_host.director().renderList();
+        const rt::Size design = m_host.director().winSize();
+        const std::string& name = m_host.runningSceneName();
+        auto found = std::find_if(m_fills.begin(), m_fills.end(),
+                                  [&](const Fill& f) { return f.scene == name; });
+        if (found == m_fills.end()) found = m_fills.insert(m_fills.end(), Fill{name, {}, {}});
+        const double screens = rt::filledScreens(list, design, kFillWidth, kFillHeight);
+        found->screens.push_back(screens);
+        found->fullScreens.push_back(
+            rt::filledScreens(list, design, kFillWidth, kFillHeight, false));
+        if (screens > found->heaviest) {
+            found->heaviest = screens;
+            found->heaviestFrame = m_host.frame();
+            found->heaviestQuads = list.size();
+        }
+    }
+    std::vector<Fill> m_fills;
     struct Share {
         long frames = 0;
         double seconds = 0;
@@ -206,6 +266,7 @@ private:
     bool m_draw;
     bool m_whole;
     bool m_digest;
+    bool m_fill;
     std::uint64_t m_hash = 0xcbf29ce484222325ull;
     headless::HeadlessHost m_host;
     rt::Rasterizer m_rasterizer;
@@ -244,7 +305,7 @@ int main(int argc, char** argv) {
                 rasterThreads = value;
             continue;
         }
-        if (arg == "--logic" || arg == "--draw" || arg == "--draw-whole")
+        if (arg == "--logic" || arg == "--draw" || arg == "--draw-whole" || arg == "--fill")
             mode = arg;
         else if (arg == "--digest")
             digest = true;
@@ -280,19 +341,22 @@ int main(int argc, char** argv) {
     const bool draw = mode == "--draw" || whole;
     if (keepMb >= 0) loading.keepDecodedBytes = static_cast<std::size_t>(keepMb) << 20;
     if (decodeThreads >= 0) loading.decodeThreads = static_cast<int>(decodeThreads);
-    Run run(draw, whole, draw && digest, loading, rasterThreads);
+    const bool fill = mode == "--fill";
+    Run run(draw, whole, draw && digest, fill, loading, rasterThreads);
     const Result r = run.play(script);
     std::printf(
         "%-28s %6ld frames  %7.1f s of game  %6.2f s wall  %6.1f x real time  %5.1f MB "
         "decoded at most%s\n",
         whole  ? "every frame drawn whole:"
         : draw ? "every frame rasterised:"
+        : fill ? "every frame's fill counted:"
                : "logic only:",
         r.frames, r.gameSeconds, r.wallSeconds,
         r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
         static_cast<double>(r.peakDecodedBytes) / (1 << 20),
         r.ok ? "" : "  (did not end on the map)");
     if (byScene) run.printByScene();
+    if (fill) run.printFill();
     if (draw && digest)
         std::printf("digest of every frame: %016llx\n", static_cast<unsigned long long>(r.digest));
     return r.ok ? 0 : 1;

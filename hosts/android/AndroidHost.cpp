@@ -33,7 +33,7 @@ void AndroidHost::surfaceCreated() {
     if (m_renderer)
         m_renderer->contextRestored();
     else
-        m_renderer = std::make_unique<gles::GlesRenderer>();
+        m_renderer = std::make_unique<gles::GlesRenderer>(&m_log);
     if (!m_renderer->ok()) m_log.error(std::string("cannot draw: ") + m_renderer->error());
     m_drawWarned = false;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/render/FillPolicy.h"
 #include "runtime/render/KeptPart.h"
 
 namespace desktop {
@@ -171,15 +172,16 @@ void SdlRenderer::drawArea(const rt::RenderList& list, rt::Size design, int outW
     const rt::RenderQuad* const first = list.quads().data();
     const rt::RenderQuad* const last = first + list.quads().size();
     const rt::RenderQuad* at = first;
+    m_largestSoftDivisor = 1;
     while (at != last) {
-        const bool soft = at->soft;
-        const rt::RenderQuad* runEnd = at;
-        while (runEnd != last && runEnd->soft == soft) ++runEnd;
-        if (soft)
-            drawSoftRun(at, runEnd, m, outW, outH);
+        const rt::RenderRun run = rt::nextRun(at, last, {m.sx, m.sy, m.designHeight}, outW, outH);
+        if (run.divisor > 1 && !m_softUnavailable)
+            drawSoftRun(at, run, m);
         else
-            drawQuads(at, runEnd, m);
-        at = runEnd;
+            drawQuads(at, run.end, m);
+        if (run.soft && !m_softUnavailable)
+            m_largestSoftDivisor = std::max(m_largestSoftDivisor, run.divisor);
+        at = run.end;
     }
 }
 
@@ -189,7 +191,7 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
     bool batchNearest = false;
     rt::RenderQuad kept;
     for (const rt::RenderQuad* listed = begin; listed != end; ++listed) {
-        if (!rt::keptPart(*listed, kept)) continue;
+        if (listed->color.a == 0 || !rt::keptPart(*listed, kept)) continue;
         const rt::RenderQuad* q = &kept;
         const Uploaded u = textureFor(q->texture);
         const int blend = q->blend == rt::BlendMode::Additive ? kBlendAdditive
@@ -215,13 +217,6 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
         for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     }
     flush(batchTexture, batchBlend, batchNearest);
-}
-
-int SdlRenderer::softDivisor(float meanSide) {
-    // Texels across the mean puff below which its blur would start to show as blocks.
-    constexpr float kTexelsAcross = 12;
-    if (!(meanSide > 0)) return 1;
-    return std::clamp(static_cast<int>(meanSide / kTexelsAcross), 1, kMaxSoftDivisor);
 }
 
 SDL_Texture* SdlRenderer::softTarget(int width, int height) {
@@ -255,48 +250,25 @@ SDL_Texture* SdlRenderer::softTarget(int width, int height) {
     return t;
 }
 
-void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m,
-                              int outW, int outH) {
-    float sideSum = 0;
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const rt::RenderQuad* q = begin; q != end; ++q) {
-        const float dx = (q->pos[1].x - q->pos[0].x) * m.sx;
-        const float dy = (q->pos[1].y - q->pos[0].y) * m.sy;
-        sideSum += std::sqrt(dx * dx + dy * dy);
-        for (const rt::Vec2& p : q->pos) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    }
-    const int k = m_softUnavailable ? 1 : softDivisor(sideSum / static_cast<float>(end - begin));
-    SDL_Texture* target = k > 1 ? softTarget((outW + k - 1) / k, (outH + k - 1) / k) : nullptr;
+void SdlRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderRun& run, Mapping m) {
+    const int k = run.divisor;
+    SDL_Texture* target = softTarget(run.targetW, run.targetH);
     if (target == nullptr || SDL_SetRenderTarget(m_renderer, target) != 0) {
-        m_lastSoftDivisor = 1;
-        drawQuads(begin, end, m);
+        m_softUnavailable = true;
+        drawQuads(begin, run.end, m);
         return;
     }
-    m_lastSoftDivisor = k;
     // Normal blending into transparent black leaves colour times alpha with the alpha of "over";
     // additive blending adds colour times alpha and keeps the alpha. Either way the picture is
     // premultiplied, and the one copy over the frame equals drawing each quad there in turn.
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
     const float inv = 1.0f / static_cast<float>(k);
-    drawQuads(begin, end, {m.sx * inv, m.sy * inv, m.designHeight});
+    drawQuads(begin, run.end, {m.sx * inv, m.sy * inv, m.designHeight});
     SDL_SetRenderTarget(m_renderer, nullptr);
-
-    // Only the texels the run touched (and one round them for the filter) go over the frame.
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX * m.sx * inv)) - 1);
-    const int x1 = std::min(m_softW, static_cast<int>(std::ceil(maxX * m.sx * inv)) + 1);
-    const int y0 =
-        std::max(0, static_cast<int>(std::floor((m.designHeight - maxY) * m.sy * inv)) - 1);
-    const int y1 =
-        std::min(m_softH, static_cast<int>(std::ceil((m.designHeight - minY) * m.sy * inv)) + 1);
-    if (x1 <= x0 || y1 <= y0) return;
-    const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-    const SDL_Rect dst{x0 * k, y0 * k, (x1 - x0) * k, (y1 - y0) * k};
+    if (run.empty()) return;
+    const SDL_Rect src{run.x0, run.y0, run.x1 - run.x0, run.y1 - run.y0};
+    const SDL_Rect dst{run.x0 * k, run.y0 * k, (run.x1 - run.x0) * k, (run.y1 - run.y0) * k};
     SDL_RenderCopy(m_renderer, target, &src, &dst);
 }
 

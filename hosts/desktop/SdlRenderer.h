@@ -7,6 +7,7 @@
 
 #include "OverlayStyle.h"
 #include "runtime/base/Geometry.h"
+#include "runtime/render/FillPolicy.h"
 #include "runtime/render/Image.h"
 #include "runtime/render/RenderList.h"
 #include "runtime/services/Log.h"
@@ -27,9 +28,10 @@ namespace desktop {
 // Soft quads (particles) are where the fill rate goes: a burning car is some three thousand
 // large blended puffs a frame, far more than a software GL can fill at 60 Hz. A run of them is
 // drawn into a smaller offscreen picture, premultiplied, and stretched over the frame in one
-// copy; how much smaller follows the run's own puff size, so that each puff still covers a
-// dozen or more texels and looks the same. Big puffs cost a thirty-sixth of their pixels, small
-// sparks are drawn at full resolution.
+// copy; how much smaller follows the run's own puffs, their size and their pictures' detail,
+// so that each looks the same (rt::nextRun, the rule the GLES renderer and the fill count follow
+// too). Big blurred puffs cost a thirty-sixth of their pixels, small sparks are drawn at full
+// resolution.
 //
 // The other pictures cost their blending and filtering: an opaque picture at full opacity is drawn
 // without blending, and one whose texels land one to one on whole pixels with nearest sampling,
@@ -58,17 +60,14 @@ public:
 
     std::size_t uploadedTextures() const { return m_textures.size(); }
 
-    // How many times fewer pixels across a run of soft quads is drawn with, given the run's mean
-    // quad side in output pixels: 1 (full resolution) for small ones, at most kMaxSoftDivisor.
-    static int softDivisor(float meanSide);
     struct Mapping {
         float sx, sy, designHeight;
     };
     // Whether the quad maps its texels one to one onto whole output pixels under `m`.
     static bool texelForPixel(const rt::RenderQuad& q, Mapping m);
-    static constexpr int kMaxSoftDivisor = 6;
-    // The divisor of the last soft run drawn (1: drawn directly); for tests and benchmarks.
-    int lastSoftDivisor() const { return m_lastSoftDivisor; }
+    // The largest divisor a soft run of the last frame was drawn with (1: every one drawn
+    // directly); for tests and benchmarks.
+    int largestSoftDivisor() const { return m_largestSoftDivisor; }
 
 private:
     void drawArea(const rt::RenderList& list, rt::Size design, int outW, int outH);
@@ -82,8 +81,7 @@ private:
     Uploaded textureFor(const rt::Texture* texture);
     void flush(SDL_Texture* texture, int blendMode, bool nearest);
     void drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m);
-    void drawSoftRun(const rt::RenderQuad* begin, const rt::RenderQuad* end, Mapping m, int outW,
-                     int outH);
+    void drawSoftRun(const rt::RenderQuad* begin, const rt::RenderRun& run, Mapping m);
     SDL_Texture* softTarget(int width, int height);
 
     SDL_Renderer* m_renderer;
@@ -95,7 +93,7 @@ private:
     SDL_Texture* m_soft = nullptr;  // the offscreen picture of soft runs, kept between frames
     int m_softW = 0, m_softH = 0;
     bool m_softUnavailable = false;  // the renderer cannot draw offscreen: soft runs go direct
-    int m_lastSoftDivisor = 1;
+    int m_largestSoftDivisor = 1;
 };
 
 }  // namespace desktop

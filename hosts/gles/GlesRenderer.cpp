@@ -3,7 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
+#include "runtime/render/FillPolicy.h"
 #include "runtime/render/KeptPart.h"
 #include "runtime/render/Texture.h"
 
@@ -53,11 +56,12 @@ std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
 
 }  // namespace
 
-GlesRenderer::GlesRenderer() {
+GlesRenderer::GlesRenderer(rt::Log* log) : m_log(log) {
     build();
 }
 
 GlesRenderer::~GlesRenderer() {
+    dropSoftTarget();
     for (auto& [id, t] : m_textures) glDeleteTextures(1, &t);
     if (m_white != 0) glDeleteTextures(1, &m_white);
     if (m_buffer != 0) glDeleteBuffers(1, &m_buffer);
@@ -118,6 +122,8 @@ void GlesRenderer::build() {
 void GlesRenderer::contextRestored() {
     m_textures.clear();
     m_program = m_buffer = m_indexBuffer = m_white = 0;
+    m_softTexture = m_softFramebuffer = 0;
+    m_softW = m_softH = 0;
     m_error = "";
     build();
 }
@@ -161,7 +167,12 @@ unsigned GlesRenderer::textureFor(const rt::Texture* texture) {
 void GlesRenderer::flush(unsigned texture, rt::BlendMode blend) {
     if (m_vertices.empty()) return;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBlendFunc(GL_ONE, blend == rt::BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (blend == rt::BlendMode::Normal)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else if (m_offscreen)
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFunc(GL_ONE, GL_ONE);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
                  m_vertices.data(), GL_STREAM_DRAW);
@@ -201,7 +212,8 @@ void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWid
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(m_program);
-    glUniform4f(m_scaleLoc, 2.0f / design.width, 2.0f / design.height, -1.0f, -1.0f);
+    m_designScale = {2.0f / design.width, 2.0f / design.height};
+    glUniform4f(m_scaleLoc, m_designScale.x, m_designScale.y, -1.0f, -1.0f);
     glUniform1i(m_texLoc, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnableVertexAttribArray(static_cast<GLuint>(m_posLoc));
@@ -209,11 +221,30 @@ void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWid
     glEnableVertexAttribArray(static_cast<GLuint>(m_colorLoc));
     glEnable(GL_BLEND);
 
+    const rt::OutputMapping mapping{static_cast<float>(area.w) / design.width,
+                                    static_cast<float>(area.h) / design.height, design.height};
+    const rt::RenderQuad* const first = list.quads().data();
+    const rt::RenderQuad* const last = first + list.quads().size();
+    m_largestSoftDivisor = 1;
+    for (const rt::RenderQuad* at = first; at != last;) {
+        const rt::RenderRun run = rt::nextRun(at, last, mapping, area.w, area.h);
+        if (run.divisor > 1 && !m_softUnavailable && softTarget(run.targetW, run.targetH))
+            drawSoftRun(at, run, mapping, area, glY);
+        else
+            drawQuads(at, run.end);
+        if (run.soft && !m_softUnavailable)
+            m_largestSoftDivisor = std::max(m_largestSoftDivisor, run.divisor);
+        at = run.end;
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlesRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end) {
     unsigned batchTexture = 0;
     rt::BlendMode batchBlend = rt::BlendMode::Normal;
     rt::RenderQuad q;
-    for (const rt::RenderQuad& listed : list.quads()) {
-        if (listed.color.a == 0 || !rt::keptPart(listed, q)) continue;
+    for (const rt::RenderQuad* listed = begin; listed != end; ++listed) {
+        if (listed->color.a == 0 || !rt::keptPart(*listed, q)) continue;
         const unsigned t = textureFor(q.texture);
         if ((t != batchTexture || q.blend != batchBlend || m_vertices.size() >= kMaxQuads * 4) &&
             !m_vertices.empty())
@@ -228,7 +259,91 @@ void GlesRenderer::draw(const rt::RenderList& list, rt::Size design, int viewWid
         }
     }
     flush(batchTexture, batchBlend);
+}
+
+void GlesRenderer::dropSoftTarget() {
+    if (m_softFramebuffer != 0) glDeleteFramebuffers(1, &m_softFramebuffer);
+    if (m_softTexture != 0) glDeleteTextures(1, &m_softTexture);
+    m_softFramebuffer = m_softTexture = 0;
+    m_softW = m_softH = 0;
+}
+
+bool GlesRenderer::softTarget(int width, int height) {
+    if (m_softFramebuffer != 0 && m_softW == width && m_softH == height) return true;
+    dropSoftTarget();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &m_softTexture);
+    glBindTexture(GL_TEXTURE_2D, m_softTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &m_softFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_softFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_softTexture, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        m_softW = width;
+        m_softH = height;
+        return true;
+    }
+    dropSoftTarget();
+    m_softUnavailable = true;
+    if (m_log != nullptr) {
+        char code[16];
+        std::snprintf(code, sizeof(code), "0x%04x", static_cast<unsigned>(status));
+        m_log->info("particles are drawn at full resolution (no offscreen picture of " +
+                    std::to_string(width) + " x " + std::to_string(height) +
+                    ": framebuffer status " + code + ")");
+    }
+    return false;
+}
+
+void GlesRenderer::drawSoftRun(const rt::RenderQuad* begin, const rt::RenderRun& run,
+                               rt::OutputMapping m, ViewArea area, int glY) {
+    const int k = run.divisor;
+    GLint frame = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_softFramebuffer);
+    glViewport(0, 0, run.targetW, run.targetH);
     glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Rows from the area's top, as the run's box counts them: the picture's first row (GL's
+    // bottom) is the area's top, so design y runs downwards in clip space.
+    const float tw = static_cast<float>(run.targetW), th = static_cast<float>(run.targetH);
+    const float kf = static_cast<float>(k);
+    glUniform4f(m_scaleLoc, 2 * m.sx / (kf * tw), -2 * m.sy / (kf * th), -1.0f,
+                2 * m.designHeight * m.sy / (kf * th) - 1);
+    // Normal blending into transparent black leaves colour times alpha with the alpha of "over";
+    // additive blending adds colour times alpha and keeps the alpha. Either way the picture is
+    // premultiplied, and the one copy over the frame equals drawing each quad there in turn.
+    m_offscreen = true;
+    drawQuads(begin, run.end);
+    m_offscreen = false;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    glViewport(area.x, glY, area.w, area.h);
+    glEnable(GL_SCISSOR_TEST);
+    if (!run.empty()) {
+        // The area's pixels, y down from its top, to clip space.
+        glUniform4f(m_scaleLoc, 2.0f / static_cast<float>(area.w),
+                    -2.0f / static_cast<float>(area.h), -1.0f, 1.0f);
+        const float x0 = static_cast<float>(run.x0 * k), x1 = static_cast<float>(run.x1 * k);
+        const float y0 = static_cast<float>(run.y0 * k), y1 = static_cast<float>(run.y1 * k);
+        const float u0 = static_cast<float>(run.x0) / tw, u1 = static_cast<float>(run.x1) / tw;
+        const float v0 = static_cast<float>(run.y0) / th, v1 = static_cast<float>(run.y1) / th;
+        // Corners in the order the game's quads use, so the same indices draw them.
+        m_vertices.push_back({x0, y1, u0, v1, 255, 255, 255, 255});
+        m_vertices.push_back({x1, y1, u1, v1, 255, 255, 255, 255});
+        m_vertices.push_back({x1, y0, u1, v0, 255, 255, 255, 255});
+        m_vertices.push_back({x0, y0, u0, v0, 255, 255, 255, 255});
+        flush(m_softTexture, rt::BlendMode::Normal);
+    }
+    glUniform4f(m_scaleLoc, m_designScale.x, m_designScale.y, -1.0f, -1.0f);
 }
 
 void GlesRenderer::drawOverlay(const std::vector<ViewQuad>& quads, int viewWidth, int viewHeight) {

@@ -6,7 +6,9 @@
 
 #include "runtime/base/Color.h"
 #include "runtime/base/Geometry.h"
+#include "runtime/render/FillPolicy.h"
 #include "runtime/render/RenderList.h"
+#include "runtime/services/Log.h"
 
 namespace gles {
 
@@ -29,9 +31,17 @@ struct ViewQuad {
 // uploaded once with premultiplied alpha and kept by id until forget(), normal blending as
 // ONE / ONE_MINUS_SRC_ALPHA and additive as ONE / ONE. Needs a current context; every call must
 // come from the thread that owns it.
+//
+// Fill is what a phone's GPU runs short of, and soft quads (particles) are where it goes: a run
+// of them is drawn into a framebuffer object a divisor smaller across (rt::nextRun, the rule
+// the desktop renderer follows too), premultiplied, and copied over the frame in one stretched
+// quad. The offscreen picture is an RGBA8 texture of any size with linear filtering, clamping
+// and no mipmaps, which WebGL 1 allows; the copy is a quad, not a blit, which it lacks. Where no
+// framebuffer can be made, soft runs are drawn at full resolution, said once in the log.
 class GlesRenderer {
 public:
-    GlesRenderer();
+    // `log` (may be null) hears the one line about falling back to full resolution.
+    explicit GlesRenderer(rt::Log* log = nullptr);
     ~GlesRenderer();
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
@@ -58,6 +68,9 @@ public:
     void contextRestored();
 
     std::size_t uploadedTextures() const { return m_textures.size(); }
+    // The largest divisor a soft run of the last frame was drawn with (1: every one drawn
+    // directly); for tests and benchmarks.
+    int largestSoftDivisor() const { return m_largestSoftDivisor; }
 
 private:
     struct Vertex {
@@ -67,6 +80,13 @@ private:
     unsigned textureFor(const rt::Texture* texture);
     void flush(unsigned texture, rt::BlendMode blend);
     void build();
+    void drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* end);
+    void drawSoftRun(const rt::RenderQuad* begin, const rt::RenderRun& run, rt::OutputMapping m,
+                     ViewArea area, int glY);
+    // The offscreen picture of soft runs, made or resized to width x height; false when the
+    // context cannot make one (then soft runs are drawn directly from here on).
+    bool softTarget(int width, int height);
+    void dropSoftTarget();
 
     unsigned m_program = 0;
     unsigned m_buffer = 0;
@@ -78,6 +98,14 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<std::uint16_t> m_indices;
     std::vector<std::uint8_t> m_scratch;
+    rt::Log* m_log = nullptr;
+    unsigned m_softTexture = 0, m_softFramebuffer = 0;
+    int m_softW = 0, m_softH = 0;
+    bool m_softUnavailable = false;
+    // Drawing into the offscreen picture: additive quads keep its alpha there (see drawSoftRun).
+    bool m_offscreen = false;
+    rt::Vec2 m_designScale;  // design units to clip space, for the frame's own quads
+    int m_largestSoftDivisor = 1;
 };
 
 }  // namespace gles

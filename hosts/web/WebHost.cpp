@@ -65,7 +65,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
         return false;
     }
     emscripten_webgl_make_context_current(gl);
-    m_renderer = std::make_unique<gles::GlesRenderer>();
+    m_renderer = std::make_unique<gles::GlesRenderer>(&m_log);
     if (!m_renderer->ok()) {
         m_log.error(std::string("cannot draw: ") + m_renderer->error());
         orvShowProblem("webgl");

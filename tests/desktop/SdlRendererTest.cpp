@@ -116,7 +116,7 @@ TEST_F(SdlRendererTest, PuffsDrawnSmallerLookLikePuffsDrawnInFull) {
     ASSERT_TRUE(renderer.readPixels(full));
     renderer.draw(burning(&puff, true), {kW, kH}, kH);
     ASSERT_TRUE(renderer.readPixels(reduced));
-    EXPECT_GT(renderer.lastSoftDivisor(), 1);
+    EXPECT_GT(renderer.largestSoftDivisor(), 1);
 
     ASSERT_EQ(full.rgba.size(), reduced.rgba.size());
     // Over the column of puffs only, so the untouched backdrop cannot water the figures down.
@@ -292,17 +292,6 @@ TEST_F(SdlRendererTest, OpaqueAndTexelForPixelPicturesDrawWhatBlendingWould) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SdlRenderer::texelForPixel(c.quad, c.mapping), c.expected) << c.name;
-}
-
-TEST(SdlRendererDivisorTest, SmallPuffsStayFullSizeBigOnesShrinkUpToTheLimit) {
-    const struct {
-        float side;
-        int divisor;
-    } cases[] = {{0, 1},  {-5, 1}, {NAN, 1},
-                 {8, 1},  {23, 1}, {24, 2},
-                 {50, 4}, {64, 5}, {500, SdlRenderer::kMaxSoftDivisor}};
-    for (const auto& c : cases)
-        EXPECT_EQ(SdlRenderer::softDivisor(c.side), c.divisor) << "side " << c.side;
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "EglTarget.h"
 #include "FixtureApp.h"
 #include "GlesRenderer.h"
 #include "HeadlessHost.h"
-#include "runtime/render/Rasterizer.h"
 
 std::unique_ptr<rt::Application> rt::createApplication() {
     return std::make_unique<fixture::FixtureApp>();
@@ -19,107 +18,13 @@ std::unique_ptr<rt::Application> rt::createApplication() {
 
 namespace {
 
-constexpr int kW = 640, kH = 960;
+using namespace glestest;
 
-// A GLES 2 context with no window (Mesa's surfaceless platform) drawing into a 640 x 960
-// framebuffer object.
-class EglTarget {
+class CollectingLog : public rt::Log {
 public:
-    bool open(std::string& why) {
-        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getDisplay != nullptr)
-            m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr)) {
-            why = "no surfaceless EGL display";
-            return false;
-        }
-        eglBindAPI(EGL_OPENGL_ES_API);
-        // The default surface type is a window, which a surfaceless display has none of.
-        const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE,
-                                EGL_PBUFFER_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(m_display, attrs, &config, 1, &count) || count == 0) {
-            why = "no GLES 2 configuration";
-            return false;
-        }
-        const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttrs);
-        if (m_context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
-            why = "cannot make a GLES 2 context current without a surface";
-            return false;
-        }
-        glGenTextures(1, &m_colour);
-        glBindTexture(GL_TEXTURE_2D, m_colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            why = "the framebuffer is incomplete";
-            return false;
-        }
-        return true;
-    }
-    ~EglTarget() {
-        if (m_display == EGL_NO_DISPLAY) return;
-        if (m_context != EGL_NO_CONTEXT) {
-            glDeleteFramebuffers(1, &m_fbo);
-            glDeleteTextures(1, &m_colour);
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_display, m_context);
-        }
-        eglTerminate(m_display);
-    }
-    // Rows from the top, as the rasterizer's image has them.
-    rt::Image read() const {
-        rt::Image image;
-        image.width = kW;
-        image.height = kH;
-        std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        image.rgba.resize(bottomUp.size());
-        const std::size_t row = static_cast<std::size_t>(kW) * 4;
-        for (int y = 0; y < kH; ++y)
-            std::copy_n(bottomUp.data() + (kH - 1 - y) * row, row, image.rgba.data() + y * row);
-        return image;
-    }
-
-private:
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-    GLuint m_fbo = 0, m_colour = 0;
+    void write(rt::LogLevel, const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
 };
-
-struct Difference {
-    double within = 0;  // share of pixels whose channels all differ by at most the tolerance
-    int worst = 0;
-};
-
-Difference compare(const rt::Image& a, const rt::Image& b, int tolerance) {
-    Difference d;
-    std::size_t close = 0;
-    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
-        int m = 0;
-        for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(a.rgba[i + c] - b.rgba[i + c]));
-        d.worst = std::max(d.worst, m);
-        if (m <= tolerance) ++close;
-    }
-    d.within = static_cast<double>(close) / (a.rgba.size() / 4);
-    return d;
-}
-
-rt::Image rasterize(const rt::RenderList& list) {
-    rt::Image image;
-    image.width = kW;
-    image.height = kH;
-    image.rgba.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
-    rt::Rasterizer rasterizer;
-    rasterizer.draw(list, image, {640, 960});
-    return image;
-}
 
 class GlesRendererTest : public ::testing::Test {
 protected:
@@ -193,6 +98,64 @@ TEST_F(GlesRendererTest, BlendsOpacityTintAndAdditiveLightAsTheRasterizerDoes) {
     quad(320, 600, 200, 200, nullptr, {0, 255, 0, 90}, rt::BlendMode::Additive);
     const Difference d = compare(draw(list), rasterize(list), 6);
     EXPECT_GT(d.within, 0.999) << "worst difference " << d.worst;
+}
+
+// A view so wide that its particles' offscreen picture would pass the largest texture the GL
+// makes: the particles are drawn at full resolution instead, exactly as if they were not soft,
+// and the log says so once, not once a frame.
+TEST_F(GlesRendererTest, ParticlesFallBackToFullResolutionWhenNoOffscreenPictureCanBeMade) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    rt::Texture puff;
+    puff.id = 5150;
+    puff.image.width = puff.image.height = 16;
+    for (int i = 0; i < 256; ++i) {
+        const float dx = static_cast<float>(i % 16) - 7.5f, dy = static_cast<float>(i / 16) - 7.5f;
+        const auto a = static_cast<std::uint8_t>(std::max(0.0f, 255 - 32 * std::hypot(dx, dy)));
+        puff.image.rgba.insert(puff.image.rgba.end(), {255, 255, 255, a});
+    }
+    auto puffs = [&](bool soft) {
+        rt::RenderList list;
+        list.clearColor = {20, 40, 60, 255};
+        for (int i = 0; i < 40; ++i) {
+            rt::RenderQuad q;
+            q.texture = &puff;
+            const float x = 20 + 3.0f * static_cast<float>(i),
+                        y = 100 + 10.0f * static_cast<float>(i);
+            q.pos[0] = {x, y};
+            q.pos[1] = {x + 200, y};
+            q.pos[2] = {x + 200, y + 200};
+            q.pos[3] = {x, y + 200};
+            q.uv[0] = {0, 1};
+            q.uv[1] = {1, 1};
+            q.uv[2] = {1, 0};
+            q.uv[3] = {0, 0};
+            q.color = {static_cast<std::uint8_t>(100 + 3 * i), 120, 200, 160};
+            q.blend = i % 3 == 0 ? rt::BlendMode::Additive : rt::BlendMode::Normal;
+            q.soft = soft;
+            list.add(q);
+        }
+        return list;
+    };
+    const gles::ViewArea tooWide{0, 0, (largest + 1) * 6, kH};
+    CollectingLog log;
+    gles::GlesRenderer gl(&log);
+    gl.draw(puffs(false), {640, 960}, kW, kH, tooWide, {0, 0, 0, 255});
+    glFinish();
+    const rt::Image direct = m_target.read();
+    for (int frame = 0; frame < 2; ++frame) {
+        gl.draw(puffs(true), {640, 960}, kW, kH, tooWide, {0, 0, 0, 255});
+        glFinish();
+        EXPECT_EQ(gl.largestSoftDivisor(), 1);
+        EXPECT_TRUE(m_target.read().rgba == direct.rgba) << "frame " << frame;
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("full resolution"), std::string::npos) << log.lines[0];
+    // The same puffs in an ordinary view do go through the pass: the case above is the fallback.
+    gles::GlesRenderer fresh(&log);
+    fresh.draw(puffs(true), {640, 960}, kW, kH, kH);
+    EXPECT_GT(fresh.largestSoftDivisor(), 1);
 }
 
 // The host's overlay in view pixels (y down) over the game: the picture's top at the quad's
