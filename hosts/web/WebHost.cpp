@@ -17,6 +17,7 @@ void orvShowProblem(const char* kind);
 void orvPushEvent(const char* line);
 void orvShot(const char* name);
 void orvScriptDone(int status, const char* message);
+void orvStartScene(char* buffer, int size);
 }
 
 namespace web {
@@ -101,6 +102,9 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     if (m_scripted)
         setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
     setup.application = std::move(application);
+    char start[96] = {};
+    orvStartScene(start, sizeof(start));
+    setup.startScene = start;
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
         m_log.error(error);

@@ -254,6 +254,15 @@ mergeInto(LibraryManager.library, {
     return new URLSearchParams(window.location.search).get('events') === '1' ? 1 : 0;
   },
 
+  // QA: ?start=NAME opens that registered scene instead of the consent screen, as the headless
+  // host's --start does (the frame-rate measurement goes straight to each scene). Copies the
+  // name into the buffer; an empty one is the usual start.
+  orvStartScene: function (buffer, size) {
+    var name = new URLSearchParams(window.location.search).get('start') || '';
+    if (lengthBytesUTF8(name) >= size) name = '';
+    stringToUTF8(name, buffer, size);
+  },
+
   // A QA script's `shot NAME`: the canvas as a PNG data URL, drawn just now.
   orvShot: function (name) {
     var canvas = Module.canvas || document.getElementById('canvas');
