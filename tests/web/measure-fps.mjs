@@ -28,7 +28,16 @@ for (let i = 0; i < args.length; ++i) {
 const server = await serve(options.dir, 0, '127.0.0.1');
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium' });
-console.log(`${(await browser.version())}, ${options.runs} runs of ${options.seconds} s after ${options.settle} s`);
+{
+  const probe = await browser.newPage();
+  const gpu = await probe.evaluate(() => {
+    const gl = document.createElement('canvas').getContext('webgl');
+    const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    return gl ? (info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER)) : 'no WebGL';
+  });
+  await probe.close();
+  console.log(`Chromium ${browser.version()}, WebGL on ${gpu}; ${options.runs} runs of ${options.seconds} s after ${options.settle} s`);
+}
 
 // The page's animation frames over `seconds`, as frames a second.
 async function frameRate(page, seconds) {
