@@ -5,7 +5,7 @@ ORVANTIDE_PACKAGES=(
     libpng-dev zlib1g-dev
     libegl1-mesa-dev libgles2-mesa-dev
     libsdl2-dev libsdl2-mixer-dev
-    librsvg2-bin sox libsox-fmt-mp3 lame imagemagick fonts-dejavu-core
+    librsvg2-bin sox libsox-fmt-mp3 lame zopfli imagemagick fonts-dejavu-core
     xvfb xauth xdotool
     openjdk-17-jdk-headless junit4 zipalign
 )

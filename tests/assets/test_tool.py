@@ -243,6 +243,116 @@ class PngReading(unittest.TestCase):
         self.assertEqual(trim.crop_box(image, margin=0), (1, 1, 5, 4))
 
 
+def header_of(data):
+    """(depth, colour type) from a PNG's header."""
+    return tuple(png.read_header(data)[2:4])
+
+
+class PngWriting(unittest.TestCase):
+    def pictures(self):
+        """(name, image, the (depth, colour type) it must be stored as, or None where more than
+        one lossless form could be the smallest)."""
+        rng = random.Random(11)
+        w, h = 37, 23
+
+        def image(pixel):
+            return png.Image(w, h, b"".join(bytes(pixel(x, y)) for y in range(h) for x in range(w)))
+
+        two = [(0, 0, 0, 0), (200, 40, 10, 255)]
+        twelve = [(rng.randrange(256), rng.randrange(256), rng.randrange(256), a)
+                  for a in (0, 40, 128, 255, 255, 255, 255, 255, 255, 255, 255, 255)]
+        return [
+            ("two colours", image(lambda x, y: rng.choice(two)), (1, 3)),
+            ("twelve colours, some see-through", image(lambda x, y: rng.choice(twelve)), (4, 3)),
+            ("colour noise with alpha", image(lambda x, y: [rng.randrange(256) for _ in range(4)]), (8, 6)),
+            ("opaque colour noise", image(lambda x, y: [rng.randrange(256) for _ in range(3)] + [255]), (8, 2)),
+            ("grey noise with alpha", image(lambda x, y: [rng.randrange(256)] * 3 + [rng.randrange(256)]), (8, 4)),
+            ("opaque grey noise", image(lambda x, y: [rng.randrange(256)] * 3 + [255]), None),
+            # Smooth shading, the case filters exist for, over a clear surround.
+            ("shaded disc", image(lambda x, y: (x * 7 % 256, y * 11 % 256, (x + y) * 3 % 256,
+                                                255 if (x - 18) ** 2 + (y - 11) ** 2 < 100 else 0)), None),
+        ]
+
+    def test_every_picture_comes_back_exactly_from_its_smallest_form(self):
+        for name, image, form in self.pictures():
+            with self.subTest(name):
+                data = png.encode(image, trim.placement_chunks(3, 4, 50, 40))
+                self.assertEqual(bytes(png.decode(data).pixels), bytes(image.pixels))
+                self.assertEqual(trim.read_placement(data), ((3, 4), (50, 40)))
+                checks.check_png(data)
+                if form is not None:
+                    self.assertEqual(header_of(data), form)
+                kinds = dict(png.chunks(data))
+                if header_of(data)[1] == 3:
+                    # The transparency list covers the see-through entries only.
+                    alphas = kinds.get(b"tRNS", b"")
+                    self.assertEqual(alphas.rstrip(b"\xff"), alphas)
+
+    def test_every_row_filter_choice_gives_the_rows_back(self):
+        # Noise, repeated rows and flat runs: each filter is met on bytes that differ and agree.
+        rng = random.Random(3)
+        w, h = 19, 12
+        rows = []
+        for y in range(h):
+            if y % 4 == 3:
+                rows.append(rows[-1])
+            elif y % 4 == 2:
+                rows.append(bytes([y * 9] * (w * 4)))
+            else:
+                rows.append(bytes(rng.randrange(256) for _ in range(w * 4)))
+        pixels = b"".join(rows)
+        seen = set()
+        for raw in png._filter_choices(rows, 4):
+            seen.update(raw[y * (w * 4 + 1)] for y in range(h))
+            header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+            data = png.SIGNATURE + png._chunk(b"IHDR", header) + png._chunk(b"IDAT", zlib.compress(raw)) + png._chunk(b"IEND", b"")
+            self.assertEqual(bytes(png.decode(data).pixels), pixels)
+        self.assertEqual(seen, {0, 1, 2, 3, 4})
+
+    def test_shading_is_stored_smaller_than_unfiltered_rows_would_be(self):
+        name, image, _form = self.pictures()[-1]
+        stride = image.width * 4
+        unfiltered = b"".join(b"\0" + bytes(image.pixels[y * stride:(y + 1) * stride]) for y in range(image.height))
+        data = png.encode(image)
+        idat = b"".join(body for kind, body in png.chunks(data) if kind == b"IDAT")
+        self.assertLess(len(idat), len(png._zlib_best(unfiltered)), name)
+
+    def test_a_build_without_zopfli_stores_the_same_pixels(self):
+        name, image, _form = self.pictures()[-1]
+        with_it = png.encode(image)
+        found = png._zopfli
+        png._zopfli = lambda: None
+        try:
+            without = png.encode(image)
+        finally:
+            png._zopfli = found
+        self.assertEqual(bytes(png.decode(without).pixels), bytes(image.pixels))
+        self.assertEqual(bytes(png.decode(with_it).pixels), bytes(image.pixels))
+        if found() is None:
+            self.skipTest("zopfli is not installed: nothing to compare with")
+        self.assertLess(len(with_it), len(without), name)
+
+    def test_recompressing_a_rendered_picture_keeps_its_other_chunks(self):
+        workdir = tempfile.mkdtemp(prefix="orvantide-png-test-")
+        self.addCleanup(shutil.rmtree, workdir)
+        w, h = 24, 16
+        # A rendered-looking picture: a few flat colours, written with every filter in turn.
+        pixels = b"".join(bytes((40 * (x // 6), 90, 200, 255 if y > 3 else 0)) for y in range(h) for x in range(w))
+        data = filtered_png(w, h, pixels, [0, 1, 2, 3, 4])
+        note = (b"tEXt", b"Software\0a renderer")
+        parts = png.chunks(data)
+        data = png.SIGNATURE + b"".join(png._chunk(kind, body) for kind, body in parts[:1] + [note] + parts[1:])
+        path = os.path.join(workdir, "rendered.png")
+        with open(path, "wb") as f:
+            f.write(data)
+        png.recompress(path)
+        with open(path, "rb") as f:
+            again = f.read()
+        self.assertLess(len(again), len(data))
+        self.assertIn(note, png.chunks(again))
+        self.assertEqual(bytes(png.decode(again).pixels), pixels)
+
+
 class ToolErrors(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="orvantide-tool-error-")

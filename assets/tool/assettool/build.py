@@ -308,16 +308,22 @@ def contact_sheet(jobs, out, sheet_path):
 def main(argv=None):
     import argparse
     parser = argparse.ArgumentParser(description="Builds the game's asset tree from its sources.")
-    parser.add_argument("--src", required=True, help="the assets/ source folder")
+    parser.add_argument("--src", help="the assets/ source folder")
     parser.add_argument("--out", help="the folder the game loads from (build/assets)")
     parser.add_argument("--jobs", type=int, default=None)
     parser.add_argument("--contact-sheet", metavar="FILE.png", help="write one PNG of every built picture")
     parser.add_argument("--sizes-table", action="store_true", help="print the pictures' sizes table")
     parser.add_argument("--update-readme", action="store_true", help="rewrite the sizes table in README.md")
+    parser.add_argument("--recompress", nargs="+", metavar="FILE.png",
+                        help="write these PNGs again as the tool writes its own (the web page's icons)")
     parser.add_argument("--quiet", action="store_true")
     args = parser.parse_args(argv)
     log = (lambda _msg: None) if args.quiet else print
+    if args.src is None and (args.out or args.sizes_table or args.update_readme):
+        parser.error("--src is needed to build or to list the pictures")
     try:
+        for path in args.recompress or ():
+            png.recompress(path)
         if args.sizes_table:
             sys.stdout.write(sizes_table(args.src))
         if args.update_readme:
@@ -340,7 +346,7 @@ def main(argv=None):
                 log("wrote %s (%d pictures)" % (args.contact_sheet, count))
         elif args.contact_sheet:
             parser.error("--contact-sheet needs --out")
-    except (BuildError, svg.SvgError, sounds.RecipeError) as e:
+    except (BuildError, svg.SvgError, sounds.RecipeError, png.PngError, OSError) as e:
         print("assets: error: %s" % e, file=sys.stderr)
         return 1
     return 0
