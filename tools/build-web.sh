@@ -23,16 +23,20 @@ fi
 emcmake cmake -S hosts/web -B build-web -DCMAKE_BUILD_TYPE=Release -DORVANTIDE_ASSETS_DIR="$PWD/build-web/assets" >/dev/null
 cmake --build build-web -j"${ORVANTIDE_JOBS:-$(nproc)}"
 # The installed app's icons, drawn from the heroine's picture on the game's blue; the maskable
-# one keeps her inside the circle a launcher may cut.
+# one keeps her inside the circle a launcher may cut. Eight bits a channel, as a browser shows
+# them, then stored as the asset tool stores pictures.
 icons=build-web/web/icons
-if [ ! -f "$icons/maskable-512.png" ] || [ assets/art/main/2.svg -nt "$icons/maskable-512.png" ]; then
+if [ ! -f "$icons/maskable-512.png" ] || [ assets/art/main/2.svg -nt "$icons/maskable-512.png" ] ||
+    [ assets/tool/assettool/png.py -nt "$icons/maskable-512.png" ]; then
     mkdir -p "$icons"
     tmp="$(mktemp -d)"
     rsvg-convert -w 520 -h 960 assets/art/main/2.svg -o "$tmp/mia.png"
     /usr/bin/convert "$tmp/mia.png" -crop 470x460+25+10 +repage "$tmp/head.png"
-    /usr/bin/convert -size 512x512 xc:'#264a8c' \( "$tmp/head.png" -resize 470x460 \) -gravity south -composite "$icons/icon-512.png"
-    /usr/bin/convert "$icons/icon-512.png" -resize 192x192 "$icons/icon-192.png"
-    /usr/bin/convert -size 512x512 xc:'#264a8c' \( "$tmp/head.png" -resize 330x330 \) -gravity center -composite "$icons/maskable-512.png"
+    /usr/bin/convert -size 512x512 xc:'#264a8c' \( "$tmp/head.png" -resize 470x460 \) -gravity south -composite -depth 8 "$tmp/icon-512.png"
+    /usr/bin/convert "$tmp/icon-512.png" -resize 192x192 -depth 8 "$tmp/icon-192.png"
+    /usr/bin/convert -size 512x512 xc:'#264a8c' \( "$tmp/head.png" -resize 330x330 \) -gravity center -composite -depth 8 "$tmp/maskable-512.png"
+    /usr/bin/python3 assets/tool/build_assets.py --recompress "$tmp"/icon-512.png "$tmp"/icon-192.png "$tmp"/maskable-512.png
+    mv "$tmp"/icon-512.png "$tmp"/icon-192.png "$tmp"/maskable-512.png "$icons"/
     rm -rf "$tmp"
 fi
 node tools/offline-web.mjs hosts/web/sw.js build-web/web
