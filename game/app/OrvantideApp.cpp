@@ -21,7 +21,12 @@ bool OrvantideApp::applicationDidFinishLaunching() {
     // Every effect's file looked at now, not in the frame of a tap that first plays it.
     director.resources().checkSoundsAhead("sounds");
     // Before the music starts, so music turned off is never heard for a moment.
-    GrownUpSettings::read(director.store(), &director.log()).applyTo(director.audio());
+    GrownUpSettings::adoptHostChoices(director.store(), director.launchOptions());
+    GrownUpSettings::read(director.store(), &director.log())
+        .applyTo(director.audio(), director.hostControls());
+    // A host's mute button is a view of the music and sounds choices: a press is the corner's.
+    director.hostControls().setMuteHandler(
+        [](bool muted) { GrownUpSettings::setAllSound(!muted); });
     director.audio().playMusic("sounds/bg.mp3", true);
     // Two copies of the game open on one save merge their progress; neither may take it back.
     director.store().keepRising("level");

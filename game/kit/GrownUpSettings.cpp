@@ -1,5 +1,7 @@
 #include "game/kit/GrownUpSettings.h"
 
+#include <climits>
+
 #include "runtime/app/Director.h"
 #include "runtime/services/Audio.h"
 #include "runtime/services/KeyValueStore.h"
@@ -36,6 +38,17 @@ void writeSwitch(const char* key, bool on) {
     store.flush();
 }
 
+// The store has no query for a key's presence; no int reads back as both of two fallbacks.
+bool holds(rt::KeyValueStore& store, const char* key) {
+    return store.getInt(key, INT_MIN) != INT_MIN || store.getInt(key, INT_MAX) != INT_MAX;
+}
+
+void showOnHost(const GrownUpSettings& s) {
+    rt::HostControls& controls = rt::director().hostControls();
+    controls.setMuted(!s.music && !s.sounds);
+    controls.setStretch(s.fit == ScreenFit::Stretch);
+}
+
 }  // namespace
 
 GrownUpSettings GrownUpSettings::read(rt::KeyValueStore& store, rt::Log* log) {
@@ -55,11 +68,18 @@ GrownUpSettings GrownUpSettings::current() {
 void GrownUpSettings::setMusic(bool on) {
     writeSwitch(kMusicKey, on);
     rt::director().audio().setMusicOn(on);
+    showOnHost(current());
 }
 
 void GrownUpSettings::setSounds(bool on) {
     writeSwitch(kSoundsKey, on);
     rt::director().audio().setSoundsOn(on);
+    showOnHost(current());
+}
+
+void GrownUpSettings::setAllSound(bool on) {
+    setMusic(on);
+    setSounds(on);
 }
 
 void GrownUpSettings::setHints(bool on) {
@@ -74,11 +94,38 @@ void GrownUpSettings::setFit(ScreenFit fit) {
     rt::KeyValueStore& store = rt::director().store();
     store.setInt(kFitKey, static_cast<int>(fit));
     store.flush();
+    showOnHost(current());
 }
 
-void GrownUpSettings::applyTo(rt::Audio& audio) const {
+void GrownUpSettings::adoptHostChoices(rt::KeyValueStore& store, const rt::LaunchOptions& launch) {
+    bool wrote = false;
+    const auto write = [&](const char* key, bool on) {
+        store.setBool(key, on);
+        wrote = true;
+    };
+    if (launch.formerMuted && !holds(store, kMusicKey) && !holds(store, kSoundsKey)) {
+        write(kMusicKey, !*launch.formerMuted);
+        write(kSoundsKey, !*launch.formerMuted);
+    }
+    if (launch.formerStretch && !holds(store, kFitKey)) {
+        store.setInt(kFitKey, static_cast<int>(*launch.formerStretch ? ScreenFit::Stretch
+                                                                     : ScreenFit::KeepProportions));
+        wrote = true;
+    }
+    if (launch.mute) {
+        // Off already is left as it is, so muting every launch does not write every launch.
+        const GrownUpSettings s = read(store);
+        if (s.music) write(kMusicKey, false);
+        if (s.sounds) write(kSoundsKey, false);
+    }
+    if (wrote) store.flush();
+}
+
+void GrownUpSettings::applyTo(rt::Audio& audio, rt::HostControls& controls) const {
     audio.setMusicOn(music);
     audio.setSoundsOn(sounds);
+    controls.setMuted(!music && !sounds);
+    controls.setStretch(fit == ScreenFit::Stretch);
 }
 
 }  // namespace orv

@@ -4,8 +4,10 @@
 
 namespace rt {
 class Audio;
+class HostControls;
 class KeyValueStore;
 class Log;
+struct LaunchOptions;
 }  // namespace rt
 
 namespace orv {
@@ -45,9 +47,18 @@ struct GrownUpSettings {
     static void setHints(bool on);
     static void setGentle(bool on);
     static void setFit(ScreenFit fit);
+    // Music and sounds together, as a host's mute button turns them.
+    static void setAllSound(bool on);
 
-    // The music and sounds choices handed to the audio service.
-    void applyTo(rt::Audio& audio) const;
+    // What the host was asked at launch, written into the store before it is read: a mute on the
+    // command line turns music and sounds off as the corner would; a choice the host kept itself
+    // before the game did (an older web page's) becomes the game's own only when the game has
+    // none, so no family loses it and none overrides the game's.
+    static void adoptHostChoices(rt::KeyValueStore& store, const rt::LaunchOptions& launch);
+
+    // The music and sounds choices handed to the audio service, and what a host's own controls
+    // show (its mute button, its fit).
+    void applyTo(rt::Audio& audio, rt::HostControls& controls) const;
 };
 
 }  // namespace orv

@@ -11,7 +11,6 @@
 
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
-#include "SilentAudio.h"
 #include "StandInHostMethods.h"
 #include "runtime/host/FrameClock.h"
 #include "runtime/qa/Script.h"
@@ -34,7 +33,7 @@ bool isBackKey(SDL_Keycode key) {
 }  // namespace
 
 DesktopHost::DesktopHost(DesktopOptions options)
-    : m_options(std::move(options)), m_core(&m_stderr) {
+    : m_options(std::move(options)), m_stretchOverride(m_options.stretch), m_core(&m_stderr) {
     m_touches.setObserver(
         [this](rt::TouchPhase phase, int id, rt::Vec2 view) { recordTouch(phase, id, view); });
 }
@@ -157,11 +156,11 @@ int DesktopHost::launch() {
     // event log carries what the game itself did, exactly as the headless host reports it.
     rt::HostSetup setup;
     setup.assets = std::make_shared<rt::AssetFiles>(m_options.assetsDir);
-    if (m_options.mute)
-        m_audio = std::make_unique<SilentAudio>();
-    else
-        m_audio = SdlAudio::openOrSilent(setup.assets, m_stderr);
+    m_audio = SdlAudio::openOrSilent(setup.assets, m_stderr);
     setup.audio = m_audio.get();
+    // The game turns its own music and sounds off, so its corner shows them off and a later run
+    // keeps them so.
+    setup.mute = m_options.mute;
 
     m_overlay = std::make_unique<hosts::Overlay>(
         m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
@@ -210,6 +209,13 @@ int DesktopHost::launch() {
         return kLaunchFailed;
     }
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_renderer->forget(id); });
+    // The game's saved fit is known only now; no frame has been stepped, so the frame size can
+    // follow it at once.
+    m_gameStretch = m_core.director().hostControls().stretch();
+    refit();
+    if (m_script.empty())
+        m_core.director().setFrameSize(
+            {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
     return kOk;
 }
 
@@ -273,6 +279,7 @@ void DesktopHost::loop() {
 void DesktopHost::tick() {
     if (!feedScript()) return;
     m_core.stepFrame();
+    followGameFit();
     // Posted touches have now been converted with the old size, so a new size is safe to apply.
     // A script's points are the headless host's view's, whatever the window's size.
     if (m_frameSizeDirty && m_script.empty()) {
@@ -367,10 +374,20 @@ float DesktopHost::pointScale() const {
     return ww > 0 ? static_cast<float>(m_outW) / static_cast<float>(ww) : 1.0f;
 }
 
+void DesktopHost::followGameFit() {
+    const bool stretch = m_core.director().hostControls().stretch();
+    if (stretch == m_gameStretch) return;
+    // A grown-up who changes the fit in the corner wants to see the change, --stretch or not.
+    m_gameStretch = stretch;
+    m_stretchOverride = false;
+    refit();
+    m_frameSizeDirty = true;
+}
+
 void DesktopHost::refit() {
-    m_fit = hosts::fitScreen(
-        m_outW, m_outH,
-        m_options.stretch ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep);
+    m_fit = hosts::fitScreen(m_outW, m_outH,
+                             m_gameStretch || m_stretchOverride ? hosts::ScreenFit::Mode::Stretch
+                                                                : hosts::ScreenFit::Mode::Keep);
     if (m_overlay) {
         m_overlay->setViewSize(m_fit.viewW, m_fit.viewH);
         m_overlay->setBannerStrip(m_fit.stripH);

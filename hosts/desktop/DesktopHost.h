@@ -72,6 +72,8 @@ private:
     float pointScale() const;
     // The fit for the output's current size; the overlay follows it.
     void refit();
+    // The game's screen fit has changed (at launch, or in its settings): refit to it.
+    void followGameFit();
     // Output pixels to the game's frame (the design area's pixels, origin its top-left).
     rt::Vec2 toFrame(rt::Vec2 view) const;
 
@@ -85,6 +87,9 @@ private:
     int m_outW = 0, m_outH = 0;
     // Where the design area and the banner strip are in the output.
     hosts::ScreenFit m_fit;
+    // The game's own fit, and --stretch over it until the game's fit is changed in the run.
+    bool m_gameStretch = false;
+    bool m_stretchOverride = false;
     bool m_frameSizeDirty = false;
     bool m_focused = true;
     bool m_minimized = false;

@@ -14,8 +14,10 @@ const char* DesktopOptions::usage() {
            "  --assets DIR    the built asset tree (default: beside the program)\n"
            "  --store FILE    keep saved progress in FILE instead of the user's data folder\n"
            "  --start SCENE   open the named screen instead of the consent screen\n"
-           "  --mute          play no sound\n"
-           "  --stretch       stretch the game over the window instead of keeping its shape\n"
+           "  --mute          turn music and sounds off, as the grown-ups' corner does;\n"
+           "                  kept for later runs, and turned on again in the corner\n"
+           "  --stretch       stretch the game over the window for this run, whatever the\n"
+           "                  corner's screen fit says (not kept)\n"
            "  --events FILE   write the QA event log (one JSON object a line; - for stdout)\n"
            "  --record FILE   write the session's input as a script for orvantide-headless\n"
            "keys: Escape or Backspace = back, F11 = full screen\n";

@@ -10,8 +10,10 @@ struct DesktopOptions {
     std::string assetsDir;  // empty: look beside the program, then in the source tree's build
     std::string storeFile;  // empty: the user's data folder
     std::string startScene;
+    // Music and sounds turned off in the game's own settings, so they stay off in later runs.
     bool mute = false;
-    // The design area stretched over the window instead of kept 2:3 with bands beside it.
+    // The design area stretched over the window instead of kept 2:3 with bands beside it, for
+    // this run only: the game's saved screen fit is left as it is.
     bool stretch = false;
     std::string eventsTarget;  // "-" for stdout, a file, or empty for none
     std::string recordFile;

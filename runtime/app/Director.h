@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/app/HostControls.h"
 #include "runtime/app/SceneRegistry.h"
 #include "runtime/base/Geometry.h"
 #include "runtime/input/Touch.h"
@@ -37,6 +39,12 @@ enum class ResolutionPolicy { ExactFit };
 // What the host was asked to do at start-up, for the application to read while launching.
 struct LaunchOptions {
     std::string startScene;  // open this screen instead of the usual first one
+    // Every sound turned off, as the application's own sound choices would be, and kept so.
+    bool mute = false;
+    // What a host kept itself before the application kept it (an older web page's mute and fit):
+    // each is the application's first value when it holds none of its own. Empty: nothing kept.
+    std::optional<bool> formerMuted;
+    std::optional<bool> formerStretch;
 };
 
 // Runs one scene at a time on a fixed frame clock. Each frame: queued input in order; then the
@@ -59,6 +67,7 @@ public:
     ResourceCache& resources() { return m_resources; }
     SceneRegistry& scenes() { return m_scenes; }
     LaunchOptions& launchOptions() { return m_launch; }
+    HostControls& hostControls() { return m_hostControls; }
 
     // ---- view
     void setFrameSize(Size pixels) { m_frameSize = pixels; }
@@ -148,6 +157,7 @@ private:
     ResourceCache& m_resources;
     SceneRegistry m_scenes;
     LaunchOptions m_launch;
+    HostControls m_hostControls;
 
     Size m_frameSize{640, 960};
     Size m_designSize{640, 960};

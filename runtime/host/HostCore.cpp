@@ -96,7 +96,11 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_director = std::make_unique<Director>(
         Services{*m_audio, *m_eventStore, *m_hostMethods, m_log}, *m_resources);
     m_director->setFrameSize(setup.frameSize);
-    m_director->launchOptions().startScene = setup.startScene;
+    LaunchOptions& launch = m_director->launchOptions();
+    launch.startScene = setup.startScene;
+    launch.mute = setup.mute;
+    launch.formerMuted = setup.formerMuted;
+    launch.formerStretch = setup.formerStretch;
     m_director->setSceneListener([this](const Scene& s) { sceneEntered(s); });
 
     m_app = std::move(setup.application);

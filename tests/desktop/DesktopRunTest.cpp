@@ -409,6 +409,73 @@ TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
     expectColour(x, y, {232, 72, 63}, "Cancel");
 }
 
+TEST_F(DesktopRunTest, MuteTurnsMusicAndSoundsOffInTheSaveAndALaterRunKeepsThemOff) {
+    requireDisplay();
+    const fs::path store = dir / "store.json";
+    std::ofstream(store) << "{\"UserConsent\": true}\n";
+    const auto play = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {
+            GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", store.string(),
+            "--events",   "-",        "--screenshot-after", "0.5",     (dir / "shot.png").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProcess(args, displayEnv(), 60, dir);
+    };
+    const auto soundOff = [](const std::string& log) {
+        return log.find("\"event\":\"music\",\"action\":\"off\"") != std::string::npos &&
+               log.find("\"event\":\"effect\",\"action\":\"off\"") != std::string::npos;
+    };
+    const Outcome muted = play({"--mute"});
+    ASSERT_EQ(muted.status, 0) << muted.err;
+    EXPECT_TRUE(soundOff(muted.out)) << muted.out;
+    const std::string saved = readText(store);
+    EXPECT_NE(saved.find("\"settings.music\": false"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"settings.sounds\": false"), std::string::npos) << saved;
+
+    const Outcome later = play({});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_TRUE(soundOff(later.out)) << later.out;
+    EXPECT_EQ(readText(store), saved);
+}
+
+// A screen lower than the game's smallest window, so the window (160 x 240) is not the design
+// area's shape with its strip, and keeping the shape leaves bands beside the game.
+class LowScreenRunTest : public DesktopRunTest {
+protected:
+    static void SetUpTestSuite() { s_display = startXvfb("480x200x24", s_xvfb); }
+};
+
+TEST_F(LowScreenRunTest, TheSavedFitShowsAndStretchOverridesItForOneRunOnly) {
+    requireDisplay();
+    const fs::path store = dir / "store.json";
+    const auto stretched = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {
+            GAME_DESKTOP,         "--assets", ORVANTIDE_ASSETS_DIR,      "--store", store.string(),
+            "--screenshot-after", "1",        (dir / "fit.png").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = runProcess(args, displayEnv(), 60, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        rt::Image image;
+        if (!loadPng(dir / "fit.png", image)) {
+            ADD_FAILURE() << "no screenshot";
+            return false;
+        }
+        EXPECT_EQ(image.width, 160);
+        // The left band, the uniform blue of the bands, down the whole height of the game.
+        for (int y = 0; y < image.height * 3 / 4; ++y) {
+            const std::uint8_t* p = image.pixel(2, y);
+            if (p[0] != 38 || p[1] != 74 || p[2] != 140) return true;
+        }
+        return false;
+    };
+    std::ofstream(store) << "{\"UserConsent\": true}\n";
+    EXPECT_FALSE(stretched({})) << "the shape is kept by default";
+    EXPECT_TRUE(stretched({"--stretch"}));
+    EXPECT_FALSE(stretched({})) << "--stretch is not kept";
+    EXPECT_EQ(readText(store).find("settings.fit"), std::string::npos) << readText(store);
+    std::ofstream(store) << "{\"UserConsent\": true, \"settings.fit\": 1}\n";
+    EXPECT_TRUE(stretched({})) << "the grown-ups' choice";
+}
+
 // A smaller screen than the one above, so the window is of another size and the whole day's
 // drawing costs less.
 class SmallScreenRunTest : public DesktopRunTest {
@@ -435,7 +502,7 @@ TEST_F(SmallScreenRunTest, TheWholeGameScriptGivesTheHeadlessHostsEventLog) {
     ASSERT_EQ(headless.status, 0) << headless.err;
     const Outcome run = runProcess(
         {GAME_DESKTOP, "--assets", ORVANTIDE_ASSETS_DIR, "--store", (dir / "store.json").string(),
-         "--mute", "--script", script, "--events", desktopLog.string()},
+         "--script", script, "--events", desktopLog.string()},
         displayEnv(), 1500, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> want = lines(readText(headlessLog)),

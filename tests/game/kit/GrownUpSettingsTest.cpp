@@ -11,6 +11,11 @@
 #include "game/app/ProcessState.h"
 #include "game/kit/GrownUpSettings.h"
 #include "game/kit/HintHand.h"
+#include "runtime/host/HostCore.h"
+#include "runtime/resources/AssetFiles.h"
+#include "runtime/services/MemoryStore.h"
+#include "runtime/services/RecordingAudio.h"
+#include "runtime/services/RecordingHostMethods.h"
 
 namespace {
 
@@ -195,6 +200,144 @@ TEST(GrownUpSettingsTest, TheWholeGameAsksForTheSameSoundsWithMusicAndSoundsOff)
     ASSERT_FALSE(logs[0].empty());
     ASSERT_EQ(logs[0].size(), quiet.size());
     for (std::size_t i = 0; i < quiet.size(); ++i) ASSERT_EQ(logs[0][i], quiet[i]) << i;
+}
+
+// What a host shows with its own controls (the web page's mute button, the windowed hosts' fit)
+// follows every change, wherever it is made, and the button's press is the corner's own change.
+TEST(GrownUpSettingsTest, TheHostsControlsFollowEveryChoiceAndItsMuteButtonTurnsBoth) {
+    freshProcess();
+    GameTestHost t({{GrownUpSettings::kFitKey, "1"}, {GrownUpSettings::kMusicKey, "false"}}, "");
+    ASSERT_TRUE(t.launched()) << t.error();
+    rt::HostControls& controls = t.host().director().hostControls();
+    EXPECT_TRUE(controls.stretch()) << "from launch";
+    EXPECT_FALSE(controls.muted()) << "sounds are still on";
+    GrownUpSettings::setSounds(false);
+    EXPECT_TRUE(controls.muted());
+    GrownUpSettings::setFit(ScreenFit::KeepProportions);
+    EXPECT_FALSE(controls.stretch());
+
+    ASSERT_TRUE(controls.askMuted(false));
+    EXPECT_TRUE(GrownUpSettings::current().music);
+    EXPECT_TRUE(GrownUpSettings::current().sounds);
+    EXPECT_TRUE(t.host().audio().musicAudible());
+    EXPECT_TRUE(t.host().audio().soundsOn());
+    EXPECT_FALSE(controls.muted());
+    EXPECT_EQ(t.eventsWith({"\"store\"", "\"settings.music\""}).size(), 1u);
+    EXPECT_EQ(t.eventsWith({"\"store\"", "\"settings.sounds\""}).size(), 2u);
+    // With one of the two on, the button shows sound on, and its press turns both off.
+    GrownUpSettings::setMusic(false);
+    EXPECT_FALSE(controls.muted());
+    ASSERT_TRUE(controls.askMuted(true));
+    EXPECT_FALSE(GrownUpSettings::current().music);
+    EXPECT_FALSE(GrownUpSettings::current().sounds);
+    EXPECT_TRUE(controls.muted());
+    EXPECT_FALSE(t.host().audio().soundsOn());
+    EXPECT_TRUE(t.eventsWith({"\"store\"", "\"key\":\"level"}).empty());
+}
+
+TEST(GrownUpSettingsTest, WhatAHostWasAskedAtLaunchIsTakenAsTheGamesOwnChoice) {
+    using Stored = std::vector<std::pair<const char*, int>>;
+    struct Case {
+        const char* what;
+        Stored stored;
+        bool mute;
+        std::optional<bool> formerMuted, formerStretch;
+        bool music, sounds, stretch;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing asked", {}, false, {}, {}, true, true, false, false},
+        {"a former mute, none of our own", {}, false, true, {}, false, false, false, true},
+        {"a former mute under our own music",
+         {{GrownUpSettings::kMusicKey, 1}},
+         false,
+         true,
+         {},
+         true,
+         true,
+         false,
+         false},
+        {"a former unmute, none of our own", {}, false, false, {}, true, true, false, true},
+        {"a former stretch, none of our own", {}, false, {}, true, true, true, true, true},
+        {"a former stretch under our own keep",
+         {{GrownUpSettings::kFitKey, 0}},
+         false,
+         {},
+         true,
+         true,
+         true,
+         false,
+         false},
+        {"a damaged fit is ours all the same",
+         {{GrownUpSettings::kFitKey, 7}},
+         false,
+         {},
+         true,
+         true,
+         true,
+         false,
+         false},
+        {"mute over music on",
+         {{GrownUpSettings::kMusicKey, 1}},
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         true},
+        {"mute over a former unmute", {}, true, false, {}, false, false, false, true},
+        {"mute with both off already",
+         {{GrownUpSettings::kMusicKey, 0}, {GrownUpSettings::kSoundsKey, 0}},
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        rt::MemoryStore store;
+        for (const auto& [key, value] : c.stored) store.setInt(key, value);
+        const auto before = store.values();
+        rt::LaunchOptions launch;
+        launch.mute = c.mute;
+        launch.formerMuted = c.formerMuted;
+        launch.formerStretch = c.formerStretch;
+        GrownUpSettings::adoptHostChoices(store, launch);
+        const GrownUpSettings s = GrownUpSettings::read(store);
+        EXPECT_EQ(s.music, c.music) << c.what;
+        EXPECT_EQ(s.sounds, c.sounds) << c.what;
+        EXPECT_EQ(s.fit == ScreenFit::Stretch, c.stretch) << c.what;
+        EXPECT_EQ(store.values() != before, c.writes) << c.what;
+        for (const auto& [key, value] : store.values())
+            EXPECT_EQ(key.rfind("settings.", 0), 0u) << c.what << ": " << key;
+    }
+}
+
+// The launch path itself: the host's request reaches the game before its music starts, so a
+// muted launch is never heard for a moment, and is saved as the corner would save it.
+TEST(GrownUpSettingsTest, AMutedLaunchIsSilentFromItsFirstSoundAndSaved) {
+    freshProcess();
+    rt::RecordingAudio audio;
+    rt::RecordingHostMethods hostMethods;
+    rt::HostCore core;
+    rt::HostSetup setup;
+    setup.assets = std::make_shared<rt::AssetFiles>(ORVANTIDE_ASSETS_DIR);
+    setup.audio = &audio;
+    setup.hostMethods = &hostMethods;
+    setup.mute = true;
+    setup.application = rt::createApplication();
+    std::string error;
+    ASSERT_TRUE(core.launch(std::move(setup), error)) << error;
+    EXPECT_EQ(audio.musicFile(), "sounds/bg.mp3");
+    EXPECT_FALSE(audio.musicAudible());
+    EXPECT_FALSE(audio.soundsOn());
+    EXPECT_FALSE(core.rawStore().getBool(GrownUpSettings::kMusicKey, true));
+    EXPECT_FALSE(core.rawStore().getBool(GrownUpSettings::kSoundsKey, true));
+    EXPECT_TRUE(core.director().hostControls().muted());
+    core.shutdown();
 }
 
 }  // namespace
