@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "LocalStorageStore.h"
 #include "runtime/resources/AssetFiles.h"
@@ -12,7 +13,10 @@
 extern "C" {
 // In web-glue.js.
 int orvOpenUrl(const char* url);
-int orvFitStretch();
+int orvFitInAddress();
+int orvFormerSetting(const char* name);
+void orvForgetFormerSettings();
+void orvShowMuted(int muted);
 void orvShowProblem(const char* kind);
 void orvPushEvent(const char* line);
 void orvShot(const char* name);
@@ -31,9 +35,15 @@ constexpr const char* kAssetRoot = "/assets";
 // The bands beside or above the design area: the blue of the game's police uniform.
 constexpr rt::Color4B kBands{38, 74, 140, 255};
 
+std::optional<bool> formerSetting(const char* name) {
+    const int value = orvFormerSetting(name);
+    if (value < 0) return std::nullopt;
+    return value != 0;
+}
+
 }  // namespace
 
-WebHost::WebHost() : m_core(&m_log) {}
+WebHost::WebHost() : m_core(&m_log), m_fitInAddress(orvFitInAddress()) {}
 
 WebHost::~WebHost() {
     m_core.shutdown();
@@ -105,22 +115,58 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     char start[96] = {};
     orvStartScene(start, sizeof(start));
     setup.startScene = start;
+    setup.formerMuted = formerSetting("muted");
+    setup.formerStretch = formerSetting("fit");
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
         m_log.error(error);
         orvShowProblem("start");
         return false;
     }
+    // The game has taken the page's former choices as its own (saved, when it had none).
+    orvForgetFormerSettings();
     m_core.resources().setReleaseHandler([this](std::uint64_t id) { m_renderer->forget(id); });
+    // The game's saved fit is known only now; no frame has been stepped, so the frame size can
+    // follow it at once. The address's fit still holds over it.
+    m_gameStretch = m_core.director().hostControls().stretch();
+    resize();
+    followGame();
+    if (m_sizeDirty && !m_scripted)
+        m_core.director().setFrameSize(
+            {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
+    m_sizeDirty = false;
     render();
     return true;
+}
+
+void WebHost::followGame() {
+    const rt::HostControls& controls = m_core.director().hostControls();
+    if (!m_mutedShown || controls.muted() != m_shownMuted) {
+        m_mutedShown = true;
+        m_shownMuted = controls.muted();
+        orvShowMuted(m_shownMuted ? 1 : 0);
+    }
+    if (controls.stretch() != m_gameStretch) {
+        // A grown-up who changes the fit in the corner wants to see it, whatever the address says.
+        m_gameStretch = controls.stretch();
+        m_fitInAddress = -1;
+        resize();
+    }
+}
+
+void WebHost::setMuted(bool muted) {
+    // A script's run is its own: the button must not change what it does.
+    if (!m_core.launched() || m_scripted) return;
+    m_core.director().hostControls().askMuted(muted);
+    followGame();
 }
 
 void WebHost::resize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const bool stretch = m_fitInAddress >= 0 ? m_fitInAddress == 1 : m_gameStretch;
     const hosts::ScreenFit::Mode mode =
-        orvFitStretch() != 0 ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep;
+        stretch ? hosts::ScreenFit::Mode::Stretch : hosts::ScreenFit::Mode::Keep;
     // One canvas pixel per device pixel, but no more than the design area's own pixels across
     // the game: the art is drawn for 640 x 960, so a phone's third pixel per CSS pixel shows
     // nothing more and only costs its GPU the fill of nine times the pixels.
@@ -153,6 +199,7 @@ void WebHost::frame(double nowMs) {
     for (int i = 0; i < frames && !m_core.ended(); ++i) {
         if (!feedScript()) return;
         m_core.stepFrame();
+        followGame();
         // Posted touches have been converted with the old size, so the new one is safe now.
         if (m_sizeDirty && !m_scripted) {
             m_core.director().setFrameSize(

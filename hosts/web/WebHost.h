@@ -44,8 +44,10 @@ public:
     // A key while the parental gate is open; false when the gate does not take it.
     bool gateKey(const std::string& key);
     void setHidden(bool hidden);
-    // The canvas's size or the page's fit setting may have changed.
+    // The canvas's size may have changed.
     void resize();
+    // The page's mute button: music and sounds both off, or both on, through the game.
+    void setMuted(bool muted);
     long frameCount() const { return m_core.frame(); }
 
 private:
@@ -61,6 +63,8 @@ private:
     void scriptDone(int status, const std::string& message);
     void drawGame();
     void render();
+    // The game's fit and sound choices as the page shows them: its fit, its mute button.
+    void followGame();
 
     WebLog m_log;
     WebAudio m_audio;
@@ -71,6 +75,13 @@ private:
     // No size yet, so the first resize always sizes the canvas, whatever the window's size.
     hosts::ScreenFit m_fit{0, 0, 0, 0, 0, 0, 0};
     double m_ratio = 1;
+    // The game's own fit, and the address's (1 stretch, 0 keep, -1 none) over it until the
+    // game's is changed in the visit.
+    bool m_gameStretch = false;
+    int m_fitInAddress = -1;
+    // What the mute button shows; the page shows nothing until the game has said.
+    bool m_shownMuted = false;
+    bool m_mutedShown = false;
     bool m_sizeDirty = false;
     bool m_hidden = false;
     rt::FrameClock m_clock;

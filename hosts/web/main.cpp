@@ -75,9 +75,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_back() {
     if (g_host) g_host->backKey();
 }
 
-// The page's fit setting has changed (index.html).
-extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_refit() {
-    if (g_host) g_host->resize();
+// The page's mute button (index.html): 1 to turn every sound off, 0 to turn it on again.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvantide_mute(int muted) {
+    if (g_host) g_host->setMuted(muted != 0);
 }
 
 // QA: the frames the game has stepped, so the browser tests can check the frame clock.

@@ -4,7 +4,8 @@ mergeInto(LibraryManager.library, {
   $OrvAudio: {
     ctx: null,
     master: null,
-    // The grown-ups' music and sounds choices, each its own gain before the page's mute.
+    // The grown-ups' music and sounds choices, each its own gain; the page's mute button shows
+    // and turns them through the game.
     musicGain: null,
     effectsGain: null,
     buffers: {},  // path -> AudioBuffer, or a Promise while decoding
@@ -106,14 +107,7 @@ mergeInto(LibraryManager.library, {
     OrvAudio.musicGain.connect(OrvAudio.master);
     OrvAudio.effectsGain = OrvAudio.ctx.createGain();
     OrvAudio.effectsGain.connect(OrvAudio.master);
-    var page = Module.orvantide;
-    if (page) {
-      page.audio = OrvAudio;
-      // The page's "muted" setting holds from the first sound on, and follows every change.
-      var applyMute = function () { OrvAudio.master.gain.value = page.settings.get('muted') ? 0 : 1; };
-      applyMute();
-      page.settings.onChange('muted', applyMute);
-    }
+    if (Module.orvantide) Module.orvantide.audio = OrvAudio;
     // Browsers keep sound off until the page is touched; what was started before begins then.
     var unlock = function () {
       if (OrvAudio.ctx.state !== 'running') OrvAudio.ctx.resume();
@@ -237,10 +231,29 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // The page's "fit" setting: 1 for the design area stretched over the window.
-  orvFitStretch: function () {
+  // The fit the page's address asks for this visit: 1 stretch, 0 keep, -1 none.
+  orvFitInAddress: function () {
+    var page = Module.orvantide, fit = page && page.fitInAddress;
+    return fit === 'stretch' ? 1 : fit === 'keep' ? 0 : -1;
+  },
+
+  // A choice an older page kept itself ("muted" or "fit"): 1 muted or stretched, 0 not, -1 none.
+  orvFormerSetting: function (name) {
+    var page = Module.orvantide, v = page && page.former ? page.former[UTF8ToString(name)] : null;
+    if (v === null || v === undefined) return -1;
+    return v === 'true' || v === 'stretch' ? 1 : 0;
+  },
+
+  // The game holds the former choices now.
+  orvForgetFormerSettings: function () {
     var page = Module.orvantide;
-    return page && page.settings.get('fit') === 'stretch' ? 1 : 0;
+    if (page && page.forgetFormer) page.forgetFormer();
+  },
+
+  // The game's music and sounds are both off (1) or not (0): the page's mute button shows it.
+  orvShowMuted: function (muted) {
+    var page = Module.orvantide;
+    if (page && page.showMute) page.showMute(!!muted);
   },
 
   // The game cannot start: the page says why in words, not only in the console.

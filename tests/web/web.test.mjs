@@ -33,10 +33,10 @@ after(async () => {
 });
 
 // A fresh profile (no saved progress) at a window size, collecting console errors.
-async function open(viewport, { store, touch = false, query = '', scale = 1, init } = {}) {
+async function open(viewport, { store, touch = false, query = '', scale = 1, init, initArg } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, deviceScaleFactor: scale });
   if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
-  if (init) await context.addInitScript(init);
+  if (init) await context.addInitScript(init, initArg);
   const page = await context.newPage();
   page.on('console', (m) => {
     consoleLines.push(m.text());
@@ -377,22 +377,87 @@ test('the consent screen\'s privacy link asks the gate to open our own page, ser
 
 // ---- faults found when played
 
-test('a saved mute is applied to the sound, and the button turns it off and on', async () => {
-  const { context, page } = await open({ width: 390, height: 844 }, {
-    store: kConsentGiven, init: () => window.localStorage.setItem('orvantide.muted', 'true'),
-  });
+// The grown-ups' sound and fit as the page shows them. The store is given only to a page that has
+// none, so a reload keeps what the game saved.
+const kConsentOnce = (extra) => ({
+  init: ([store, more]) => {
+    if (window.localStorage.getItem('orvantide.store') !== null) return;
+    window.localStorage.setItem('orvantide.store', store);
+    for (const [k, v] of Object.entries(more)) window.localStorage.setItem(k, v);
+  },
+  initArg: [kConsentGiven, extra || {}],
+});
+
+const soundState = (page) => page.evaluate(() => {
+  const a = window.Module.orvantide.audio, store = window.localStorage.getItem('orvantide.store') || '';
+  const saved = (key) => { const m = new RegExp(`"${key}": (\\w+)`).exec(store); return m ? m[1] : 'absent'; };
+  return {
+    button: document.getElementById('mute').hidden ? 'hidden' : document.getElementById('mute').getAttribute('aria-pressed'),
+    gains: [a.musicGain.gain.value, a.effectsGain.gain.value],
+    saved: [saved('settings.music'), saved('settings.sounds')],
+    former: window.localStorage.getItem('orvantide.muted'),
+  };
+});
+const kMuted = { button: 'true', gains: [0, 0], saved: ['false', 'false'], former: null };
+
+test('the mute button turns the game\'s music and sounds off, and a reload keeps them off', async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, kConsentOnce());
   await waitForEvent(page, { event: 'scene', name: 'MainScene' });
-  const state = () => page.evaluate(() => ({
-    gain: window.Module.orvantide.audio.master.gain.value,
-    pressed: document.getElementById('mute').getAttribute('aria-pressed'),
-    stored: window.localStorage.getItem('orvantide.muted'),
-  }));
-  assert.deepEqual(await state(), { gain: 0, pressed: 'true', stored: 'true' });
+  assert.deepEqual(await soundState(page), { button: 'false', gains: [1, 1], saved: ['absent', 'absent'], former: null });
   await page.click('#mute');
-  assert.deepEqual(await state(), { gain: 1, pressed: 'false', stored: 'false' });
+  assert.deepEqual(await soundState(page), kMuted);
+  await page.reload();
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.deepEqual(await soundState(page), kMuted, 'after a reload');
+  // Off from launch, before the music was asked for, as the corner's rows would say.
+  const launch = (await events(page)).filter((e) => e.action === 'off' || e.event === 'music');
+  assert.deepEqual(launch.slice(0, 3).map((e) => [e.event, e.action]),
+                   [['music', 'off'], ['effect', 'off'], ['music', 'play']]);
   await page.click('#mute');
-  assert.deepEqual(await state(), { gain: 0, pressed: 'true', stored: 'true' });
+  assert.deepEqual(await soundState(page), { button: 'false', gains: [1, 1], saved: ['true', 'true'], former: null });
   await context.close();
+});
+
+test('an older page\'s saved mute is applied from launch, kept by the game and its key removed', async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, kConsentOnce({ 'orvantide.muted': 'true' }));
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.deepEqual(await soundState(page), kMuted);
+  await context.close();
+});
+
+// Whether the design area covers a landscape window's left band (stretched) or leaves it blue.
+async function leftBandIsGame(page, viewport) {
+  const f = fitOf(viewport, 'keep');
+  return !near(await pagePixel(page, Math.round(f.x / 2), Math.round(f.y + f.h / 2)), kBands, 0);
+}
+
+test('the fit is the game\'s setting after a reload, and ?fit= overrides it for a visit only', async () => {
+  const viewport = { width: 844, height: 390 };
+  // An older page's fit becomes the game's.
+  const { context, page } = await open(viewport, kConsentOnce({ 'orvantide.fit': 'stretch' }));
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.equal(await leftBandIsGame(page, viewport), true);
+  const stored = () => page.evaluate(() => [/"settings\.fit": (\d)/.exec(window.localStorage.getItem('orvantide.store'))?.[1],
+                                           window.localStorage.getItem('orvantide.fit')]);
+  assert.deepEqual(await stored(), ['1', null]);
+  await page.reload();
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.equal(await leftBandIsGame(page, viewport), true, 'after a reload');
+  // The address's keep for this visit, the setting untouched; the next visit without it stretches.
+  await page.goto(base + '?events=1&fit=keep');
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.equal(await leftBandIsGame(page, viewport), false, '?fit=keep');
+  assert.deepEqual(await stored(), ['1', null]);
+  await page.goto(base + '?events=1');
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  assert.equal(await leftBandIsGame(page, viewport), true, 'the visit after');
+  await context.close();
+
+  const fresh = await open(viewport, { ...kConsentOnce(), query: '&fit=stretch' });
+  await waitForEvent(fresh.page, { event: 'scene', name: 'MainScene' });
+  assert.equal(await leftBandIsGame(fresh.page, viewport), true, '?fit=stretch');
+  assert.equal(await fresh.page.evaluate(() => /settings\.fit/.test(window.localStorage.getItem('orvantide.store'))), false);
+  await fresh.context.close();
 });
 
 test('the canvas takes the screen\'s size even when it is the size the host starts from', async () => {
