@@ -2,7 +2,7 @@
 # Builds the web page and prints the frames a second it draws, scene by scene, in Chromium at a
 # phone's size with 3 and with 1 device pixels per CSS pixel (see hosts/web/README.md's speed
 # section). Not a test: the figures depend on the machine. Arguments go to
-# tests/web/measure-fps.mjs (--runs N, --seconds S, --scenes A,B, --scales 3,1, a build folder).
+# tests/web/measure-fps.mjs (--runs N, --seconds S, --settle S, --scenes A,B, --scales 3,1, a build folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-web.sh >/dev/null

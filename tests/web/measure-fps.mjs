@@ -3,7 +3,8 @@
 // the page's animation frames counted for a few seconds; the median of several runs, at a phone's
 // 390 x 844 CSS pixels with 3 device pixels per CSS pixel and with 1.
 // Not a test: `bash tools/measure-web-fps.sh` prints the figures the web README quotes.
-//   node measure-fps.mjs [--runs N] [--seconds S] [--scenes A,B,...] [--scales 3,1] [DIR]
+//   node measure-fps.mjs [--runs N] [--seconds S] [--settle S] [--scenes A,B,...] [--scales 3,1]
+//                        [DIR]
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
@@ -20,6 +21,7 @@ for (let i = 0; i < args.length; ++i) {
   const a = args[i];
   if (a === '--runs') options.runs = Math.max(1, Number(args[++i]));
   else if (a === '--seconds') options.seconds = Math.max(1, Number(args[++i]));
+  else if (a === '--settle') options.settle = Math.max(0, Number(args[++i]));
   else if (a === '--scenes') options.scenes = args[++i].split(',');
   else if (a === '--scales') options.scales = args[++i].split(',').map(Number);
   else options.dir = a;
