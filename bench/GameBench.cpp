@@ -1,6 +1,7 @@
 // The game on the headless host with the real assets: the heaviest screen, the burning car of the
-// road accident, frame by frame (its logic alone, then with each renderer drawing it), and the
-// frames that change scene in each level's playthrough.
+// road accident, frame by frame (its logic alone, then with each renderer drawing it: the
+// software rasterizer, the desktop's SDL renderer, the GLES renderer through Mesa's surfaceless
+// EGL), and the frames that change scene in each level's playthrough.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,12 @@
 #include "runtime/resources/PngDecoder.h"
 #include "runtime/scene/ParticleSystem.h"
 #include "runtime/scene/Scene.h"
+
+#ifdef ORVANTIDE_BENCH_GLES
+#include "EglTarget.h"
+#include "GlesRenderer.h"
+#include "runtime/render/FillPolicy.h"
+#endif
 
 #ifdef ORVANTIDE_BENCH_SDL
 #include <SDL.h>
@@ -303,6 +310,55 @@ BENCHMARK(BM_AccidentSceneFrameDesktopRenderer)
     ->ArgName("finished")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef ORVANTIDE_BENCH_GLES
+// The same frame drawn by the web page's and Android's renderer through Mesa's surfaceless EGL
+// (llvmpipe on a machine without a GPU), read back so that the whole drawing is counted. soft:1
+// draws the particles small, as the renderer does; soft:0 the same list with every quad drawn at
+// full resolution, as before. "screens" is the fill the renderer's rule counts for the frame.
+void BM_AccidentSceneFrameGlesRenderer(benchmark::State& state) {
+    BurningCar scene;
+    if (skipUnlessReady(state, scene)) return;
+    glestest::EglTarget target;
+    std::string why;
+    if (!target.open(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    gles::GlesRenderer renderer;
+    if (!renderer.ok()) {
+        state.SkipWithError(renderer.error());
+        return;
+    }
+    const bool soft = state.range(0) != 0;
+    rt::RenderList hard;
+    double screens = 0;
+    for (auto _ : state) {
+        scene.host.stepFrames(1);
+        const rt::RenderList* list = &scene.host.director().renderList();
+        if (!soft) {
+            hard.clear();
+            for (const rt::RenderQuad& q : list->quads()) {
+                rt::RenderQuad full = q;
+                full.soft = false;
+                hard.add(full);
+            }
+            hard.clearColor = list->clearColor;
+            list = &hard;
+        }
+        renderer.draw(*list, {640, 960}, glestest::kW, glestest::kH, glestest::kH);
+        benchmark::DoNotOptimize(target.read());
+        screens = rt::filledScreens(*list, {640, 960}, 640, 960);
+    }
+    state.counters["screens"] = screens;
+    state.counters["particles"] = static_cast<double>(scene.particles());
+}
+BENCHMARK(BM_AccidentSceneFrameGlesRenderer)
+    ->ArgName("soft")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond);
 #endif
 
