@@ -23,8 +23,9 @@ struct RenderQuad {
     Vec2 uv[4];
     Color4B color;
     BlendMode blend = BlendMode::Normal;
-    // A blurred puff (a particle) that nobody could tell apart from the same drawn at a lower
-    // resolution and stretched: a renderer short of fill rate may draw it so.
+    // A particle, which a renderer short of fill rate may draw at a lower resolution and
+    // stretch: how much lower, so that nobody could tell, is rt::nextRun's (FillPolicy.h) to say
+    // from the puffs' size and their picture's detail.
     bool soft = false;
 };
 
