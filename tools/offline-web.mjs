@@ -18,7 +18,16 @@ const files = [];
 const hash = crypto.createHash('sha256');
 for (const f of files) hash.update(f).update('\0').update(fs.readFileSync(path.join(dir, f)));
 const version = hash.digest('hex').slice(0, 16);
+// Icons only the manifest names are the installer's: the browser fetches the one size it wants
+// when it installs the app, and the game never shows them, so the cache does not take every size
+// on the first visit. An icon the page itself links (its tab icon) is kept for offline loads.
+const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+const manifestFile = path.join(dir, 'manifest.webmanifest');
+const installerOnly = new Set(fs.existsSync(manifestFile)
+  ? (JSON.parse(fs.readFileSync(manifestFile, 'utf8')).icons || []).map((i) => i.src).filter((src) => !page.includes(src))
+  : []);
+const cached = files.filter((f) => !installerOnly.has(f));
 const out = fs.readFileSync(template, 'utf8').replace('@VERSION@', version)
-  .replace('@FILES@', JSON.stringify(['./', ...files]));
+  .replace('@FILES@', JSON.stringify(['./', ...cached]));
 fs.writeFileSync(path.join(dir, 'sw.js'), out);
-console.log(`service worker for build ${version} (${files.length} files)`);
+console.log(`service worker for build ${version} (${cached.length} files cached of ${files.length})`);

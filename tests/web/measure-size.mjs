@@ -13,8 +13,13 @@ const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 
 const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
 const page = await context.newPage();
 let byFile = {};
+// Who asked: the service worker filling its cache (its requests come from sw.js), or the page and
+// the browser, by what the request is for (script, image, manifest...).
+let askedBy = {};
 server.prependListener('request', (req, res) => {
   const file = new URL(req.url, 'http://x').pathname;
+  const who = /\/sw\.js$/.test(req.headers.referer || '') ? 'service worker' : (req.headers['sec-fetch-dest'] || 'page');
+  askedBy[file] = [...new Set([...(askedBy[file] || []), who])];
   const writeHead = res.writeHead.bind(res);
   res.writeHead = (status, headers) => {
     if (status === 200 && headers) byFile[file] = (byFile[file] || 0) + Number(headers['Content-Length'] || 0);
@@ -24,6 +29,7 @@ server.prependListener('request', (req, res) => {
 
 async function visit(name) {
   byFile = {};
+  askedBy = {};
   if (name === 'first') await page.goto(url); else await page.reload();
   await page.waitForFunction(() => (window.orvantideEvents || []).some((e) => e.name === 'GDPRScene'), null, { timeout: 60000 });
   // The service worker fills its cache after the first load; that is part of the first visit.
@@ -31,7 +37,9 @@ async function visit(name) {
   await page.waitForTimeout(2000);
   const total = Object.values(byFile).reduce((a, b) => a + b, 0);
   console.log(`${name} visit: ${(total / 1e6).toFixed(2)} MB`);
-  for (const [f, n] of Object.entries(byFile).sort((a, b) => b[1] - a[1]).slice(0, 6)) console.log(`  ${f} ${(n / 1e3).toFixed(0)} KB`);
+  for (const [f, n] of Object.entries(byFile).sort((a, b) => b[1] - a[1])) {
+    console.log(`  ${f} ${(n / 1e3).toFixed(1)} KB (asked by: ${askedBy[f].join(', ')})`);
+  }
 }
 await visit('first');
 await visit('repeat');

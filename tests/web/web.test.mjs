@@ -621,6 +621,17 @@ test('Chromium finds the app installable: a valid manifest and no installability
   fs.rmSync(profile, { recursive: true, force: true });
 });
 
+test('the worker caches what the page loads, its tab icon included, and leaves the installer its icon sizes', () => {
+  const source = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
+  const cached = JSON.parse(source.match(/const FILES = (.*);/)[1]);
+  for (const f of ['./', 'index.html', 'orvantide.js', 'orvantide.wasm', 'orvantide.data', 'privacy.html', 'icons/icon-192.png']) {
+    assert.ok(cached.includes(f), `${f} is not cached`);
+    assert.ok(f === './' || fs.existsSync(path.join(webDir, f)), `${f} is not in the build`);
+  }
+  const icons = JSON.parse(fs.readFileSync(path.join(webDir, 'manifest.webmanifest'), 'utf8')).icons.map((i) => i.src);
+  for (const icon of icons.filter((src) => src !== 'icons/icon-192.png')) assert.ok(!cached.includes(icon), `${icon} is cached`);
+});
+
 test('after one visit the game starts and plays from the consent screen into level 1 with no network', { timeout: 90000 }, async () => {
   const own = await ownServer();
   const viewport = { width: 390, height: 844 };
