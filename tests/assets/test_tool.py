@@ -332,6 +332,17 @@ class PngWriting(unittest.TestCase):
             self.skipTest("zopfli is not installed: nothing to compare with")
         self.assertLess(len(with_it), len(without), name)
 
+    def test_a_zopfli_stream_that_does_not_inflate_to_the_rows_is_not_used(self):
+        # echo answers every call with its arguments: a short "stream" that is no zlib at all.
+        _name, image, _form = self.pictures()[-1]
+        found = png._zopfli
+        png._zopfli = lambda: shutil.which("echo")
+        try:
+            data = png.encode(image)
+        finally:
+            png._zopfli = found
+        self.assertEqual(bytes(png.decode(data).pixels), bytes(image.pixels))
+
     def test_recompressing_a_rendered_picture_keeps_its_other_chunks(self):
         workdir = tempfile.mkdtemp(prefix="orvantide-png-test-")
         self.addCleanup(shutil.rmtree, workdir)

@@ -268,8 +268,11 @@ def deflate_best(raw):
                               capture_output=True, check=False)
     if done.returncode == 0 and done.stdout and len(done.stdout) < len(best):
         # A stream is only kept once it is known to give the rows back.
-        if zlib.decompress(done.stdout) == raw:
-            return done.stdout
+        try:
+            if zlib.decompress(done.stdout) == raw:
+                return done.stdout
+        except zlib.error:
+            pass
     return best
 
 
@@ -426,6 +429,8 @@ def encode(image, chunks=()):
     as small as we can write it without changing a pixel: the smallest of its lossless colour
     types (grey, RGB, palette with transparency) and row filter choices, as zlib ranks them,
     deflated at last by `deflate_best`."""
+    if image.width <= 0 or image.height <= 0:
+        raise PngError("a PNG holds at least one pixel (asked for %d x %d)" % (image.width, image.height))
     best = None
     for (depth, colour), extra, rows, bpp in _representations(image):
         for raw in _filter_choices(rows, bpp):
