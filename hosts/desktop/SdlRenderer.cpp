@@ -84,8 +84,6 @@ bool SdlRenderer::texelForPixel(const rt::RenderQuad& q, Mapping m) {
            nearWhole(u[0]) && nearWhole(v[0]) && nearWhole(u[1]) && nearWhole(v[3]);
 }
 
-namespace {}  // namespace
-
 SdlRenderer::Uploaded SdlRenderer::textureFor(const rt::Texture* texture) {
     if (texture == nullptr || texture->image.empty()) return {m_white, true};
     auto found = m_textures.find(texture->id);

@@ -118,7 +118,8 @@ class ToolOnFixture(unittest.TestCase):
                 self.assertEqual(png.decode(data).pixels, whole.crop(x0, y0, x1, y1).pixels)
 
     def test_opaque_and_particle_pictures_stay_whole(self):
-        for rel, size in (("demo/box.png", (12, 8)), ("particles/dot.png", (16, 16))):
+        for rel, size in (("demo/box.png", (12, 8)), ("particles/dot.png", (16, 16)),
+                          ("particles/puff.png", (20, 20))):
             with self.subTest(rel):
                 with open(os.path.join(self.out, rel), "rb") as f:
                     data = f.read()

@@ -116,11 +116,13 @@ def _build_picture(source, target, trim):
 def collect_jobs(src, out):
     jobs = []
     particle_textures = _particle_textures(src, out)
-    # A particle is drawn as its whole picture stretched over a square, so its picture stays whole.
+    # A particle is drawn as its whole picture stretched over a square, so its picture stays
+    # whole: those a particle file names, and those the game hands to an emitter itself, which
+    # live in the particles folder.
     whole = {built for _rel_path, _target, _name, built in particle_textures.values()}
     for rel, path in art_pictures(src):
         target = os.path.join(out, rel)
-        trim = os.path.normpath(target) not in whole
+        trim = os.path.normpath(target) not in whole and not rel.startswith("particles/")
         jobs.append(Job("picture", rel, [path], [target],
                         lambda path=path, target=target, trim=trim: _build_picture(path, target, trim),
                         "trimmed" if trim else "whole"))
