@@ -1,6 +1,7 @@
 #include "game/app/HostBridge.h"
 
 #include "game/app/Settings.h"
+#include "game/kit/GrownUpGate.h"
 #include "runtime/app/Director.h"
 #include "runtime/services/HostMethods.h"
 
@@ -42,6 +43,15 @@ rt::HostRequests requests() {
 
 void openPrivacyPage(int tag) {
     if (tag >= 1 && tag <= 5) openURL(settings::kPrivacyPages[tag - 1]);
+}
+
+void askToOpenURL(const std::string& url) {
+    GrownUpGate::guardLink(url, [url] { openURL(url); });
+}
+
+void askToOpenPrivacyPage(int tag) {
+    // A tag without a page asks nothing: there is nothing to let through.
+    if (tag >= 1 && tag <= 5) askToOpenURL(settings::kPrivacyPages[tag - 1]);
 }
 
 }  // namespace orv::host

@@ -21,27 +21,6 @@ constexpr rt::Color3B kLinkFill{0xFF, 0xD8, 0x4D};
 constexpr rt::Color3B kEraseFill{0xF0, 0x8A, 0x7E};
 constexpr std::uint8_t kShadeOpacity = 150;
 
-// The pad in the card's space: three columns, four rows, the erase key left of 0 and OK right.
-rt::Vec2 keyAt(int key) {
-    int column = 0, line = 0;
-    if (key >= 1 && key <= 9) {
-        column = (key - 1) % 3;
-        line = (key - 1) / 3;
-    } else {
-        line = 3;
-        column = key == GrownUpCorner::kEraseKey ? 0 : key == 0 ? 1 : 2;
-    }
-    return {150.0f + 150.0f * static_cast<float>(column),
-            470.0f - 108.0f * static_cast<float>(line)};
-}
-
-const char* keyText(int key) {
-    static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    if (key == GrownUpCorner::kEraseKey) return "\xE2\x86\x90";  // the left arrow
-    if (key == GrownUpCorner::kOkKey) return "OK";
-    return kDigits[key];
-}
-
 constexpr const char* kRowNames[GrownUpCorner::kRows] = {"Music",  "Sounds", "Hints", "Gentle play",
                                                          "Screen", "",       "",      ""};
 
@@ -50,12 +29,6 @@ void click() {
 }
 
 }  // namespace
-
-const char* GrownUpCorner::numberWord(int n) {
-    static const char* const kWords[] = {"zero", "one", "two",   "three", "four",
-                                         "five", "six", "seven", "eight", "nine"};
-    return n >= 0 && n <= 9 ? kWords[n] : "";
-}
 
 bool GrownUpCorner::init() {
     m_button = addButton(*this, kButtonPicture, kButtonAt);
@@ -76,20 +49,6 @@ bool GrownUpCorner::init() {
     m_close = addButton(*m_card, kKeyPicture, {548, 792}, 0.6f);
     m_close->setColor(kKeyFill);
     addText(*m_close, "\xC3\x97", {60, 45}, 0.9f, kInk);  // the times sign, as a close cross
-
-    auto gate = std::make_unique<rt::Node>();
-    m_gate = m_card->addChild(std::move(gate), 1);
-    m_progress = addText(*m_gate, "", {300, 710}, 0.45f, kInk);
-    m_questionLabel = addText(*m_gate, "", {300, 648}, 0.65f, kInk);
-    rt::Sprite* answerBox = addButton(*m_gate, kPillPicture, {300, 572});
-    answerBox->setColor(kKeyFill);
-    m_answer = addText(*answerBox, "", {120, 40}, 0.8f, kInk);
-    for (int k = 0; k < kKeys; ++k) {
-        rt::Sprite* key = addButton(*m_gate, kKeyPicture, keyAt(k));
-        key->setColor(k == kOkKey ? kOnFill : kKeyFill);
-        addText(*key, keyText(k), {60, 45}, 0.75f, kInk);
-        m_keys.push_back(key);
-    }
 
     auto settings = std::make_unique<rt::Node>();
     m_settings = m_card->addChild(std::move(settings), 1);
@@ -123,6 +82,16 @@ bool GrownUpCorner::init() {
     m_keep = addButton(*m_confirm, kPillPicture, {300, 230});
     m_keep->setColor(kOnFill);
     addText(*m_keep, "NO, KEEP IT", {120, 40}, 0.45f, kInk);
+
+    auto gate = std::make_unique<GrownUpGate>();
+    if (!gate->init()) return false;
+    m_gate = addChild(std::move(gate), 3);
+    m_gate->setAnswered([this](bool passed) {
+        if (passed)
+            openCard();
+        else
+            close();
+    });
     return true;
 }
 
@@ -151,17 +120,7 @@ bool GrownUpCorner::touch(rt::Vec2 world) {
             openGate();
             return true;
         case State::Gate:
-            if (GameLayer::hitTest(m_close, world)) {
-                click();
-                close();
-                return true;
-            }
-            for (int k = 0; k < kKeys; ++k)
-                if (GameLayer::hitTest(m_keys[static_cast<std::size_t>(k)], world)) {
-                    click();
-                    pressKey(k);
-                    return true;
-                }
+            m_gate->touch(world);
             return true;
         case State::Card:
             if (GameLayer::hitTest(m_close, world)) {
@@ -193,7 +152,9 @@ bool GrownUpCorner::touch(rt::Vec2 world) {
 bool GrownUpCorner::back() {
     if (!open()) return false;
     // Back from the question keeps the progress and returns to the card.
-    if (m_state == State::Confirm)
+    if (m_state == State::Gate)
+        m_gate->back();
+    else if (m_state == State::Confirm)
         openCard();
     else
         close();
@@ -201,82 +162,15 @@ bool GrownUpCorner::back() {
 }
 
 void GrownUpCorner::openGate() {
-    // Seeded once, by the frame the gate first opens in: that varies with every person and is
-    // the same in every replay. Spread over the generator's whole range, since a seed as small
-    // as a frame count would make the first factor a three.
-    if (!m_seeded) {
-        const std::uint64_t mixed = (rt::director().frameCount() + 1u) * 2654435761u;
-        m_seed = static_cast<std::uint32_t>(mixed % 2147483646u) + 1u;
-        m_seeded = true;
-    }
-    m_question = 0;
-    newQuestion();
     m_state = State::Gate;
-    m_title->setString("GROWN-UPS ONLY");
-    m_shade->setVisible(true);
-    m_card->setVisible(true);
-    m_gate->setVisible(true);
-    m_settings->setVisible(false);
-    m_confirm->setVisible(false);
-    refreshGate();
-}
-
-// The minimal standard generator, written out so every host's library draws the same numbers;
-// a factor is taken from the draw's high end, where it is evenly spread.
-int GrownUpCorner::drawFactor() {
-    m_seed =
-        static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_seed) * 48271u) % 2147483647u);
-    const std::uint64_t span = kHighestFactor - kLowestFactor + 1;
-    return kLowestFactor + static_cast<int>(span * (m_seed - 1) / 2147483646u);
-}
-
-// The second question never has the first one's product, so the one single-digit answer
-// (three times three), the easiest to hit at random, is asked at most once.
-void GrownUpCorner::newQuestion() {
-    const int before = m_question > 0 ? m_a * m_b : 0;
-    do {
-        m_a = drawFactor();
-        m_b = drawFactor();
-    } while (m_a * m_b == before);
-    m_typed.clear();
-}
-
-std::string GrownUpCorner::questionText() const {
-    return std::string(numberWord(m_a)) + " times " + numberWord(m_b) + "?";
-}
-
-void GrownUpCorner::pressKey(int k) {
-    if (k >= 0 && k <= 9) {
-        if (static_cast<int>(m_typed.size()) < kMaxDigits)
-            m_typed.push_back(static_cast<char>('0' + k));
-    } else if (k == kEraseKey) {
-        if (!m_typed.empty()) m_typed.pop_back();
-    } else if (k == kOkKey && !m_typed.empty()) {
-        // OK with nothing typed is a slip, not an answer.
-        if (m_typed != std::to_string(m_a * m_b)) {
-            close();
-            return;
-        }
-        if (++m_question == kQuestions) {
-            openCard();
-            return;
-        }
-        newQuestion();
-    }
-    refreshGate();
-}
-
-void GrownUpCorner::refreshGate() {
-    m_progress->setString("Question " + std::to_string(m_question + 1) + " of " +
-                          std::to_string(kQuestions));
-    m_questionLabel->setString(questionText());
-    m_answer->setString(m_typed);
+    m_gate->open();
 }
 
 void GrownUpCorner::openCard() {
     m_state = State::Card;
     m_title->setString("FOR GROWN-UPS");
-    m_gate->setVisible(false);
+    m_shade->setVisible(true);
+    m_card->setVisible(true);
     m_settings->setVisible(true);
     m_confirm->setVisible(false);
     refreshCard();
@@ -284,7 +178,6 @@ void GrownUpCorner::openCard() {
 
 void GrownUpCorner::close() {
     m_state = State::Closed;
-    m_typed.clear();
     m_shade->setVisible(false);
     m_card->setVisible(false);
 }

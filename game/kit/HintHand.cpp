@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/kit/GameLayer.h"
+#include "game/kit/GrownUpGate.h"
 #include "game/kit/GrownUpSettings.h"
 #include "runtime/action/Actions.h"
 #include "runtime/app/Director.h"
@@ -73,7 +74,9 @@ HintHand* HintHand::attach(rt::Node& scene, const GameLayer& screen) {
 
 void HintHand::update(float dt) {
     const std::uint64_t touches = rt::director().touchEventCount();
-    const Hint next = m_screen.isLeaving() ? Hint::none() : m_screen.nextHint();
+    // A grown-ups' gate in front of the screen is not the child's to answer.
+    const bool gated = parent() != nullptr && GrownUpGate::openOn(*parent()) != nullptr;
+    const Hint next = m_screen.isLeaving() || gated ? Hint::none() : m_screen.nextHint();
     // A touch, or a screen with nothing to show yet, starts the idle time again.
     if (touches != m_touchesSeen || !next.shows() || !shown(next.node)) {
         m_touchesSeen = touches;

@@ -65,7 +65,7 @@ void LastScene::showParticles() {
 }
 
 void LastScene::openURL(const std::string& url) {
-    host::openURL(url);
+    host::askToOpenURL(url);
 }
 
 void LastScene::onTouchesBegan(const std::vector<rt::Touch*>& touches) {

@@ -29,6 +29,7 @@ public:
     Hint nextHint() const override;
     void createParticle();
     void showParticles();
+    // Behind the grown-ups' gate, which hangs on this screen until it is answered.
     void openURL(const std::string& url);
 
     void onTouchesBegan(const std::vector<rt::Touch*>& touches) override;

@@ -67,7 +67,7 @@ void GDPRScene::getUserConsent() {
 }
 
 void GDPRScene::onPrivacyPolicyButtonClicked(rt::MenuItemImage* sender) {
-    host::openPrivacyPage(sender != nullptr ? sender->tag() : 0);
+    host::askToOpenPrivacyPage(sender != nullptr ? sender->tag() : 0);
 }
 
 void GDPRScene::onAgreeButtonClicked(rt::MenuItemImage* /*sender*/) {

@@ -191,11 +191,11 @@ void MainScene::CreatePrivacyPolicyButton() {
 }
 
 void MainScene::OnPrivacyPolicyButtonClicked(rt::MenuItemImage* sender) {
-    host::openPrivacyPage(sender != nullptr ? sender->tag() : 0);
+    host::askToOpenPrivacyPage(sender != nullptr ? sender->tag() : 0);
 }
 
 void MainScene::openURL(const std::string& url) {
-    host::openURL(url);
+    host::askToOpenURL(url);
 }
 
 }  // namespace orv

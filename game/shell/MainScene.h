@@ -33,6 +33,7 @@ public:
     void quitFun();
     void CreatePrivacyPolicyButton();
     void OnPrivacyPolicyButtonClicked(rt::MenuItemImage* sender);
+    // Behind the grown-ups' gate, which hangs on this screen until it is answered.
     void openURL(const std::string& url);
 
     // True until the first play of the process, which goes straight into level 1.

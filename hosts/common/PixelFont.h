@@ -5,8 +5,8 @@
 
 namespace hosts {
 
-// A tiny built-in 5 x 7 pixel font for the host's own labels (advertisement placeholders, and the
-// parental gate when the game's fonts cannot be read), so the host can always write. Upper case
+// A tiny built-in 5 x 7 pixel font for the host's own labels (the advertisement placeholders), so
+// the host can always write. Upper case
 // letters, digits and a little punctuation; lower case prints as upper case, anything else as a
 // blank.
 class PixelFont {

@@ -85,8 +85,12 @@ bool StandInHostMethods::callStaticVoid(const std::string& classPath, const std:
                           "': only http, https, market and shipped-page addresses open");
             return true;
         }
-        m_log.info("open " + *url + " after the parental gate");
-        m_overlay.askToOpen(*url);
+        if (m_asRecorded) {
+            m_log.info("not opening " + *url + " while a script plays");
+            return true;
+        }
+        m_log.info("opening " + *url);
+        if (!m_opener || !m_opener(*url)) m_log.warning("could not open " + *url);
         return true;
     }
     if (m_asRecorded) {

@@ -14,20 +14,27 @@ namespace hosts {
 
 // The application's requests to a host that has no advertisement services of its own (a desktop
 // window, a browser page): advertisements become labelled stand-ins drawn by the overlay, and a
-// web page opens in the system's browser once a grown-up has passed the overlay's parental gate.
+// web page opens in the system's browser at once: the game asks its grown-ups' gate before it
+// asks for a page, so a request here has already been let through.
 // The methods are the ones the application names (rt::Application::hostRequests); any other
 // returns false, as a failed lookup does on Android.
 class StandInHostMethods : public rt::HostMethods {
 public:
-    StandInHostMethods(Overlay& overlay, rt::Log& log, rt::HostRequests requests)
-        : m_overlay(overlay), m_log(log), m_requests(std::move(requests)) {}
+    // Opens an address in the system's browser; false when it could not.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+
+    StandInHostMethods(Overlay& overlay, rt::Log& log, rt::HostRequests requests, UrlOpener opener)
+        : m_overlay(overlay),
+          m_log(log),
+          m_requests(std::move(requests)),
+          m_opener(std::move(opener)) {}
 
     bool callStaticVoid(const std::string& classPath, const std::string& method,
                         const std::string& signature, const std::string& arg) override;
 
     // While a script plays, every method exists, as on the headless host's recording host: the
     // game then takes the same path on every host. The stand-ins still show, but nothing opens a
-    // browser (the script's input never reaches the overlay, so the gate is never passed).
+    // browser: a replayed session is not a grown-up at the window.
     void answerAsRecorded(bool on) { m_asRecorded = on; }
 
     // The address to hand to the browser: http and https as they are, a store link
@@ -45,6 +52,7 @@ private:
     Overlay& m_overlay;
     rt::Log& m_log;
     rt::HostRequests m_requests;
+    UrlOpener m_opener;
     ShippedPages m_shippedPages;
     bool m_asRecorded = false;
 };

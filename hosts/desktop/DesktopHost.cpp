@@ -162,14 +162,12 @@ int DesktopHost::launch() {
     // keeps them so.
     setup.mute = m_options.mute;
 
-    m_overlay = std::make_unique<hosts::Overlay>(
-        m_stderr, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; },
-        static_cast<unsigned>(SDL_GetPerformanceCounter()));
-    m_overlay->loadStyle(*setup.assets);
+    m_overlay = std::make_unique<hosts::Overlay>();
     refit();
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
-        *m_overlay, m_stderr, application ? application->hostRequests() : rt::HostRequests{});
+        *m_overlay, m_stderr, application ? application->hostRequests() : rt::HostRequests{},
+        [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     // Pages shipped with the game (the privacy page) are files of the asset tree.
     m_host->setShippedPages(
         [dir = m_options.assetsDir](const std::string& name) -> std::optional<std::string> {
@@ -294,11 +292,6 @@ void DesktopHost::tick() {
         m_status = kLaunchFailed;
         m_quit = true;
     }
-    // The gate has opened: end the game's touches now rather than leave them hanging. A script's
-    // touches are its own, as on the headless host, which has no gate.
-    const bool gate = m_overlay->gateOpen();
-    if (gate && !m_gateWasOpen && m_script.empty()) m_touches.endAll(m_core.director());
-    m_gateWasOpen = gate;
 }
 
 // Hands over the script's input due before the next frame, as the headless host does: straight
@@ -452,7 +445,6 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
         }
         case SDL_KEYDOWN:
             if (e.key.repeat != 0) break;
-            if (gateKey(e.key.keysym.sym)) break;
             if (isBackKey(e.key.keysym.sym)) {
                 backKey();
             } else if (e.key.keysym.sym == SDLK_F11) {
@@ -488,8 +480,7 @@ void DesktopHost::handleEvent(const SDL_Event& e, bool synthetic) {
 
 void DesktopHost::pointerDown(int id, rt::Vec2 view) {
     // A press on the banner strip is the advertisement's, never the game's, as a real banner's is.
-    const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-                       !m_fit.inGame(view.x, view.y);
+    const bool taken = !m_fit.inGame(view.x, view.y);
     m_touches.down(m_core.director(), id, toFrame(view), taken);
 }
 
@@ -503,31 +494,7 @@ void DesktopHost::recordTouch(rt::TouchPhase phase, int id, rt::Vec2 view) {
         m_recorder.up(m_core.frame(), design, id);
 }
 
-// While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
-// one back, Enter for OK; Escape still cancels.
-bool DesktopHost::gateKey(int key) {
-    if (!m_overlay->gateOpen()) return false;
-    if (key >= SDLK_0 && key <= SDLK_9) {
-        m_overlay->typeDigit(key - SDLK_0);
-    } else if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-        m_overlay->typeDigit(1 + key - SDLK_KP_1);
-    } else if (key == SDLK_KP_0) {
-        m_overlay->typeDigit(0);
-    } else if (key == SDLK_BACKSPACE || key == SDLK_KP_BACKSPACE) {
-        m_overlay->eraseDigit();
-    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        m_overlay->confirm();
-    } else {
-        return false;
-    }
-    return true;
-}
-
 void DesktopHost::backKey() {
-    if (m_overlay->gateOpen()) {
-        m_overlay->cancelGate();
-        return;
-    }
     m_core.director().postBackKey();
     m_recorder.back(m_core.frame());
 }

@@ -67,7 +67,6 @@ private:
     void pointerDown(int id, rt::Vec2 view);
     void recordTouch(rt::TouchPhase phase, int id, rt::Vec2 view);
     void backKey();
-    bool gateKey(int key);
     void updateLifecycle();
     float pointScale() const;
     // The fit for the output's current size; the overlay follows it.
@@ -111,7 +110,6 @@ private:
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 
     rt::HostTouches m_touches;
-    bool m_gateWasOpen = false;
     std::vector<hosts::OverlayQuad> m_overlayQuads;
 };
 

@@ -88,17 +88,15 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     if (collectEvents)
         m_core.events().setLineHandler([](const std::string& line) { orvPushEvent(line.c_str()); });
 
-    m_overlay = std::make_unique<hosts::Overlay>(
-        m_log, [](const std::string& url) { return orvOpenUrl(url.c_str()) != 0; },
-        static_cast<unsigned>(emscripten_get_now()));
+    m_overlay = std::make_unique<hosts::Overlay>();
     rt::HostSetup setup;
     setup.assets = std::make_shared<rt::AssetFiles>(kAssetRoot);
-    m_overlay->loadStyle(*setup.assets);
     m_overlay->setViewSize(m_fit.viewW, m_fit.viewH);
     m_overlay->setBannerStrip(m_fit.stripH);
     std::unique_ptr<rt::Application> application = rt::createApplication();
     m_host = std::make_unique<hosts::StandInHostMethods>(
-        *m_overlay, m_log, application ? application->hostRequests() : rt::HostRequests{});
+        *m_overlay, m_log, application ? application->hostRequests() : rt::HostRequests{},
+        [](const std::string& url) { return orvOpenUrl(url.c_str()) != 0; });
     // Pages shipped with the game (the privacy page) sit beside index.html.
     m_host->setShippedPages(
         [](const std::string& name) { return std::optional<std::string>(name); });
@@ -206,10 +204,6 @@ void WebHost::frame(double nowMs) {
                 {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)});
             m_sizeDirty = false;
         }
-        // A script's touches are its own, as on the headless host, which has no gate.
-        const bool gate = m_overlay->gateOpen();
-        if (gate && !m_gateWasOpen && !m_scripted) m_touches.endAll(m_core.director());
-        m_gateWasOpen = gate;
     }
     if (m_core.ended()) {
         if (m_scripted) scriptDone(0, "the game ended");
@@ -317,8 +311,7 @@ void WebHost::down(int id, rt::Vec2 view, rt::Vec2 frame) {
     if (!m_core.launched() || id < 0 || id >= rt::HostTouches::kCount) return;
     // A press on the banner strip is the advertisement's and one on a band is nobody's: neither
     // reaches the game.
-    const bool taken = m_overlay->press(static_cast<int>(view.x), static_cast<int>(view.y)) ||
-                       !m_fit.inGame(view.x, view.y);
+    const bool taken = !m_fit.inGame(view.x, view.y);
     m_touches.down(m_core.director(), id, frame, taken);
 }
 
@@ -330,27 +323,8 @@ void WebHost::up(int id, rt::Vec2 frame) {
     if (m_core.launched()) m_touches.up(m_core.director(), id, frame);
 }
 
-// While the gate is open a grown-up at a keyboard can type the answer: digits, Backspace to take
-// one back, Enter for OK; Escape still cancels.
-bool WebHost::gateKey(const std::string& key) {
-    if (!m_core.launched() || m_scripted || !m_overlay->gateOpen()) return false;
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9')
-        m_overlay->typeDigit(key[0] - '0');
-    else if (key == "Backspace")
-        m_overlay->eraseDigit();
-    else if (key == "Enter")
-        m_overlay->confirm();
-    else
-        return false;
-    return true;
-}
-
 void WebHost::backKey() {
     if (!m_core.launched() || m_scripted) return;
-    if (m_overlay->gateOpen()) {
-        m_overlay->cancelGate();
-        return;
-    }
     m_core.director().postBackKey();
 }
 

@@ -20,8 +20,8 @@ namespace web {
 // The game in a browser page: a canvas filling the window (the design area fitted into it above
 // the banner's strip, as in the desktop window), touches and the mouse as touches, Escape,
 // Backspace and the browser's back gesture as the back key, the page hidden or shown as
-// background and foreground, Web Audio, localStorage, the advertisement stand-ins and parental gate
-// of hosts/common. Real time from requestAnimationFrame becomes whole 1/60 s frames through
+// background and foreground, Web Audio, localStorage, the advertisement stand-ins of
+// hosts/common. Real time from requestAnimationFrame becomes whole 1/60 s frames through
 // the hosts' frame clock.
 class WebHost {
 public:
@@ -41,8 +41,6 @@ public:
     int touchId(long browserId, bool create);
     void releaseTouchId(long browserId);
     void backKey();
-    // A key while the parental gate is open; false when the gate does not take it.
-    bool gateKey(const std::string& key);
     void setHidden(bool hidden);
     // The canvas's size may have changed.
     void resize();
@@ -86,7 +84,6 @@ private:
     bool m_hidden = false;
     rt::FrameClock m_clock;
     double m_lastMs = -1;
-    bool m_gateWasOpen = false;
     rt::HostTouches m_touches;  // canvas pixels
     std::vector<hosts::OverlayQuad> m_overlayQuads;
     std::vector<gles::ViewQuad> m_viewQuads;

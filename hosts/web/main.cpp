@@ -52,7 +52,6 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
     const std::string key = e->key;
-    if (!e->repeat && g_host->gateKey(key)) return EM_TRUE;
     if (key != "Escape" && key != "Backspace") return EM_FALSE;
     if (!e->repeat) g_host->backKey();
     return EM_TRUE;  // Backspace must not take the page back

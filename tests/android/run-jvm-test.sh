@@ -6,7 +6,10 @@ java=$1 classpath=$2 libdir=$3 assets=$4 class=$5
 shift 5  # the rest: more options for the VM
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$java" -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$libdir" -Dorvantide.assets="$assets" "$@" -cp "$classpath" \
+# The library's log goes to standard error, into the same file the test reads the game's
+# questions from (orvantide.log), as a grown-up reads them off the screen.
+"$java" -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$libdir" -Dorvantide.assets="$assets" \
+    -Dorvantide.log="$out" "$@" -cp "$classpath" \
     org.junit.runner.JUnitCore "$class" >"$out" 2>&1
 status=$?
 cat "$out"

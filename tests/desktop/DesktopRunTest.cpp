@@ -363,7 +363,7 @@ TEST_F(DesktopRunTest, TheGameOpensAndDraws) {
     EXPECT_GE(colours.size(), 8u) << "the game's window looks blank";
 }
 
-TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
+TEST_F(DesktopRunTest, MoreGamesOnTheMenuAsksTheGamesOwnGateAndOpensNothingYet) {
     requireDisplay();
     std::ofstream(dir / "store.json") << "{\"UserConsent\": true}\n";
     // The menu's buttons are in place some nine seconds after it opens.
@@ -374,39 +374,17 @@ TEST_F(DesktopRunTest, MoreGamesOnTheMenuOpensTheGateDrawnLikeTheGame) {
                     "--screenshot-after", "10.5", (dir / "gate.png").string()},
                    displayEnv(), 60, dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("after the parental gate"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("drawn plainly"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("grown-ups' gate asks Question 1 of 2: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("opening https"), std::string::npos) << run.err;
     rt::Image image;
     ASSERT_TRUE(loadPng(dir / "gate.png", image));
-
-    // Where the gate's parts are in a window of this size.
-    rt::RecordingLog log;
-    hosts::Overlay overlay(
-        log, [](const std::string&) { return true; }, 1);
-    overlay.setViewSize(image.width, image.height);
-    overlay.askToOpen("https://example.org");
-    const hosts::Overlay::GateLayout l = overlay.gateLayout();
-    const auto expectColour = [&](int x, int y, std::vector<int> want, const char* what) {
-        const std::uint8_t* p = image.pixel(x, y);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], want[c], 12) << what;
-    };
-    // The sky behind the card is dimmed.
-    const std::uint8_t* sky = image.pixel(3, 3);
-    EXPECT_LT(sky[0] + sky[1] + sky[2], 330);
-    // A white card beside the pad; blue digit keys, a yellow key to take a digit back, a green
-    // OK and a red Cancel, each sampled beside its label.
-    const auto beside = [](const hosts::OverlayRect& r) {
-        return std::pair<int, int>{r.x + r.w / 6, r.y + r.h * 2 / 3};
-    };
-    expectColour((l.card.x + l.keys[1].x) / 2, l.keys[4].y, {255, 255, 255}, "card");
-    auto [x, y] = beside(l.keys[7]);
-    expectColour(x, y, {46, 111, 216}, "digit key");
-    std::tie(x, y) = beside(l.keys[hosts::Overlay::kEraseKey]);
-    expectColour(x, y, {255, 211, 78}, "erase key");
-    std::tie(x, y) = beside(l.keys[hosts::Overlay::kOkKey]);
-    expectColour(x, y, {124, 198, 107}, "OK key");
-    std::tie(x, y) = beside(l.cancel);
-    expectColour(x, y, {232, 72, 63}, "Cancel");
+    // The game's white card stands down the window's middle, round the pad's middle keys.
+    int white = 0;
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* p = image.pixel(image.width / 2, y);
+        white += p[0] > 240 && p[1] > 240 && p[2] > 240 ? 1 : 0;
+    }
+    EXPECT_GT(white, image.height / 6);
 }
 
 TEST_F(DesktopRunTest, MuteTurnsMusicAndSoundsOffInTheSaveAndALaterRunKeepsThemOff) {

@@ -44,12 +44,8 @@ class StandInHostMethodsCallTest : public ::testing::Test {
 protected:
     rt::RecordingLog log;
     std::vector<std::string> opened;
-    hosts::Overlay overlay{log,
-                           [this](const std::string& u) {
-                               opened.push_back(u);
-                               return true;
-                           },
-                           1};
+    bool openerWorks = true;
+    hosts::Overlay overlay;
     // The names are the application's to choose; these are not the game's on purpose.
     static rt::HostRequests requests() {
         rt::HostRequests r;
@@ -58,7 +54,10 @@ protected:
         r.openUrl = {"test/Links", "open"};
         return r;
     }
-    StandInHostMethods host{overlay, log, requests()};
+    StandInHostMethods host{overlay, log, requests(), [this](const std::string& u) {
+                                opened.push_back(u);
+                                return openerWorks;
+                            }};
     const std::string sig = "(Ljava/lang/String;)V";
 };
 
@@ -67,7 +66,7 @@ TEST_F(StandInHostMethodsCallTest, AdvertisementsShowStandIns) {
     EXPECT_FALSE(host.callStaticVoid("test/Links", "banner", sig, "true"));
     EXPECT_FALSE(host.callStaticVoid("test/Ads", "open", sig, "https://example.org/"));
     EXPECT_FALSE(overlay.bannerVisible());
-    EXPECT_FALSE(overlay.gateOpen());
+    EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(host.callStaticVoid("test/Ads", "interstitial", sig, "quit"));
     EXPECT_TRUE(overlay.interstitialVisible());
     EXPECT_TRUE(host.callStaticVoid("test/Ads", "banner", sig, "true"));
@@ -75,36 +74,41 @@ TEST_F(StandInHostMethodsCallTest, AdvertisementsShowStandIns) {
     EXPECT_TRUE(log.contains("quit"));
 }
 
-TEST_F(StandInHostMethodsCallTest, OpeningAPageGoesThroughTheGate) {
+// The game has asked its grown-ups' gate before it asks for a page: the address it let through
+// opens at once, checked as ever.
+TEST_F(StandInHostMethodsCallTest, APageTheGameAsksForOpensAtOnceIfItsAddressIsOneWeOpen) {
     EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "market://details?id=com.q.o"));
-    EXPECT_TRUE(overlay.gateOpen());
-    EXPECT_EQ(overlay.pendingUrl(), "https://play.google.com/store/apps/details?id=com.q.o");
-    EXPECT_TRUE(opened.empty());
-    overlay.cancelGate();
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.q.o"});
 
     EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "ftp://example.org"));
-    EXPECT_FALSE(overlay.gateOpen());
+    EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(log.contains("refusing to open 'ftp://example.org'"));
+
+    openerWorks = false;
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "https://example.org/"));
+    EXPECT_TRUE(log.contains("could not open https://example.org/"));
 }
 
-TEST_F(StandInHostMethodsCallTest, UnknownMethodsAreNotFound) {
+TEST_F(StandInHostMethodsCallTest, UnknownMethodsAreNotFoundAndAScriptOpensNothing) {
     EXPECT_FALSE(host.callStaticVoid("test/Ads", "showRewardedVideo", sig, "x"));
-    // While a script plays every method is there, as on the headless host.
+    // While a script plays every method is there, as on the headless host, and no browser opens.
     host.answerAsRecorded(true);
     EXPECT_TRUE(host.callStaticVoid("test/Ads", "showRewardedVideo", sig, "x"));
-    EXPECT_FALSE(overlay.gateOpen());
+    EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "https://example.org/"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(log.contains("not opening https://example.org/ while a script plays"));
     // An application that names no requests gets no stand-ins.
-    StandInHostMethods none{overlay, log, {}};
+    StandInHostMethods none{overlay, log, {}, {}};
     EXPECT_FALSE(none.callStaticVoid("", "", sig, "x"));
     EXPECT_FALSE(none.callStaticVoid("test/Ads", "interstitial", sig, "x"));
-    EXPECT_FALSE(overlay.gateOpen());
     EXPECT_FALSE(overlay.interstitialVisible());
 }
 
 TEST_F(StandInHostMethodsCallTest, APageShippedWithTheGameOpensFromWhereTheHostKeepsIt) {
     // Without a host's copy a shipped page's name is refused like any other plain word.
     EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "privacy.html"));
-    EXPECT_FALSE(overlay.gateOpen());
+    EXPECT_TRUE(opened.empty());
     host.setShippedPages([](const std::string& name) -> std::optional<std::string> {
         if (name == "missing.html") return std::nullopt;
         return "file:///game/" + name;
@@ -112,11 +116,10 @@ TEST_F(StandInHostMethodsCallTest, APageShippedWithTheGameOpensFromWhereTheHostK
     for (const char* refused : {"../privacy.html", "pages/privacy.html", "/privacy.html",
                                 "privacy.html?x=1", ".html", "privacy.htm", "missing.html"}) {
         EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, refused));
-        EXPECT_FALSE(overlay.gateOpen()) << refused;
+        EXPECT_TRUE(opened.empty()) << refused;
     }
     EXPECT_TRUE(host.callStaticVoid("test/Links", "open", sig, "privacy.html"));
-    EXPECT_TRUE(overlay.gateOpen());
-    EXPECT_TRUE(log.contains("open file:///game/privacy.html after the parental gate"));
+    EXPECT_EQ(opened, std::vector<std::string>{"file:///game/privacy.html"});
 }
 
 }  // namespace

@@ -173,14 +173,35 @@ test('a touch on Play at a narrow window size on a high-density screen opens the
   await context.close();
 });
 
-// The parental gate's card and pad in page pixels, laid out as the overlay lays them out: a
-// 560 x 830 card scaled to fit the page with a margin, keys 140 x 78 on a 156 x 92 grid.
-function gateKey(viewport, key) {
-  const s = Math.min(viewport.width * 0.94 / 560, viewport.height * 0.96 / 830);
-  const left = Math.floor((viewport.width - Math.round(560 * s)) / 2);
-  const top = Math.floor((viewport.height - Math.round(830 * s)) / 2);
-  const at = ['1', '2', '3', '4', '5', '6', '7', '8', '9', 'erase', '0', 'OK'].indexOf(key);
-  return { x: left + (54 + (at % 3) * 156 + 70) * s, y: top + (366 + Math.floor(at / 3) * 92 + 39) * s };
+// The game's grown-ups' gate: its pad's keys in design units, and its questions read from the
+// game's log (a grown-up reads them off the screen).
+function gateKey(key) {
+  if (key === 'OK') return [470, 206];
+  const d = Number(key);
+  return d === 0 ? [320, 206] : [170 + 150 * ((d - 1) % 3), 530 - 108 * Math.floor((d - 1) / 3)];
+}
+
+const kNumberWords = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+
+async function gateQuestion(page, question, asked) {
+  const prefix = `grown-ups' gate asks Question ${question} of 2: `;
+  await page.waitForFunction(([p, n]) => window.orvantideEvents.filter(
+    (e) => e.event === 'log' && e.text.startsWith(p)).length > n, [prefix, asked], { timeout: 5000 });
+  const lines = (await events(page)).filter((e) => e.event === 'log' && e.text.startsWith(prefix));
+  const [a, , b] = lines[lines.length - 1].text.slice(prefix.length).replace('?', '').split(' ');
+  return kNumberWords.indexOf(a) * kNumberWords.indexOf(b);
+}
+
+async function answerGate(page, viewport, answer) {
+  for (const key of [...String(answer), 'OK']) await tap(page, viewport, ...gateKey(key));
+}
+
+// `opened`: how many gates the page had opened before this one.
+async function passGate(page, viewport, opened = 0) {
+  const secondsAsked = (await events(page)).filter(
+    (e) => e.event === 'log' && e.text.startsWith("grown-ups' gate asks Question 2 of 2: ")).length;
+  await answerGate(page, viewport, await gateQuestion(page, 1, opened));
+  await answerGate(page, viewport, await gateQuestion(page, 2, secondsAsked));
 }
 
 async function pagePixel(page, x, y) {
@@ -194,7 +215,7 @@ async function pagePixel(page, x, y) {
   }, [x, y]);
 }
 
-test('the parental gate opens over the menu, and a wrong answer or Escape opens no page', async () => {
+test('the game\'s gate stands before a page: a wrong answer or Escape opens none, two right ones open it', async () => {
   const viewport = { width: 480, height: 860 };
   const { context, page } = await open(viewport, {
     store: kConsentGiven,
@@ -202,43 +223,29 @@ test('the parental gate opens over the menu, and a wrong answer or Escape opens 
   });
   await waitForEvent(page, { event: 'scene', name: 'MainScene' });
   await page.waitForTimeout(12000);  // the menu's opening brings its buttons to their places
-  const corner = await pagePixel(page, 4, 4);
-  const dimmed = async () => {
-    const p = await pagePixel(page, 4, 4);
-    return p[0] + p[1] + p[2] < (corner[0] + corner[1] + corner[2]) * 0.6;
-  };
-  const gateOpens = async () => {
-    const before = (await events(page)).filter((e) => e.method === 'openURL').length;
-    await tap(page, viewport, 54, 67);  // more games
-    await page.waitForFunction((n) => window.orvantideEvents.filter((e) => e.method === 'openURL').length > n,
-                               before, { timeout: 5000 });
-    await page.waitForTimeout(100);
-    assert.ok(await dimmed(), 'the game is dimmed behind the gate');
-    // The card is white beside the pad, where the game never is.
-    const k = gateKey(viewport, '4');
-    assert.deepEqual(await pagePixel(page, Math.round(k.x - 80), Math.round(k.y)), [255, 255, 255]);
-  };
+  const closed = async (n) => page.waitForFunction((k) => window.orvantideEvents.filter(
+    (e) => e.event === 'log' && e.text.startsWith("grown-ups' gate closed; not opening")).length === k, n);
+  let asked = 0;
 
   // No product of two numbers from 3 to 9 is 1.
-  await gateOpens();
-  for (const key of ['1', 'OK']) {
-    const k = gateKey(viewport, key);
-    await page.mouse.click(k.x, k.y);
-  }
-  await page.waitForTimeout(100);
-  assert.ok(consoleLines.some((l) => /parental gate: wrong answer; not opening https:/.test(l)), consoleLines.join('\n'));
-  await page.waitForTimeout(3000);  // the notice after a wrong answer goes by itself
-  assert.ok(!(await dimmed()), 'the gate closed');
+  await tap(page, viewport, 54, 67);  // more games
+  await gateQuestion(page, 1, asked++);
+  await answerGate(page, viewport, 1);
+  await closed(1);
 
-  // The keyboard types on the pad, and Escape closes the gate, not the game.
-  await gateOpens();
-  await page.keyboard.press('2');
+  // Escape is the back key: it closes the gate, not the menu (whose back asks for the quit advert).
+  await tap(page, viewport, 54, 67);
+  await gateQuestion(page, 1, asked++);
   await page.keyboard.press('Escape');
-  await page.waitForTimeout(100);
-  assert.ok(consoleLines.some((l) => /parental gate cancelled; not opening https:/.test(l)));
-  assert.ok(!(await dimmed()), 'the gate closed');
-  assert.ok(!(await events(page)).some((e) => e.method === 'showChartBoostInterstital' && e.arg === 'quit'));
+  await closed(2);
+  assert.ok(!(await events(page)).some((e) => e.method === 'openURL' || (e.method === 'showChartBoostInterstital' && e.arg === 'quit')),
+            'a page opened, or the menu heard the gate\'s input');
   assert.deepEqual(await page.evaluate(() => window.openedPages), []);
+
+  await tap(page, viewport, 54, 67);
+  await passGate(page, viewport, asked);
+  await waitForEvent(page, { event: 'host', method: 'openURL' }, 5000);
+  assert.equal((await page.evaluate(() => window.openedPages)).length, 1);
   await context.close();
 });
 
@@ -359,16 +366,16 @@ test('level 1 plays in the page exactly as on the headless host', { timeout: 240
   await context.close();
 });
 
-test('the consent screen\'s privacy link asks the gate to open our own page, served beside the game', async () => {
+test('the consent screen\'s privacy link opens our own page past the game\'s gate, served beside the game', async () => {
   const viewport = { width: 390, height: 844 };
   const { context, page } = await open(viewport);
   await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
   await page.waitForTimeout(1500);  // the popup grows in
   await tap(page, viewport, 207, 270);
+  await passGate(page, viewport);
   await waitForEvent(page, { event: 'host', method: 'openURL', arg: 'privacy.html' });
   await page.waitForTimeout(100);
-  assert.ok(consoleLines.some((l) => /open privacy\.html after the parental gate/.test(l)), consoleLines.join('\n'));
-  await page.keyboard.press('Escape');
+  assert.ok(consoleLines.some((l) => /opening privacy\.html/.test(l)), consoleLines.join('\n'));
   const text = await page.evaluate(async () => (await fetch('privacy.html')).text());
   assert.match(text, /does not send anything/);
   assert.match(text, /Advertisement placeholder/);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GameTestHost.h"
+#include "GateSupport.h"
 #include "game/app/Settings.h"
 #include "game/level5/LastScene.h"
 #include "shell/ShellTestSupport.h"
@@ -78,16 +79,21 @@ TEST_F(LastSceneTest, TheStoreButtonsPlayTheirOwnClickOpenTheirPageAndKeepTheFin
                           {s->rateUsButton, orv::settings::kStorePage}};
     std::size_t clicks = 0;
     for (const Case& c : cases) {
+        const std::size_t plainClicks = played("sounds/click.mp3");
         t.host().tap(c.button->position().x, c.button->position().y);
         t.host().stepFrames(1);
         EXPECT_EQ(played("sounds/btn_click.mp3"), ++clicks);
+        EXPECT_EQ(played("sounds/click.mp3"), plainClicks);
+        // The grown-ups' gate, whose keys click as the corner's do, lets the page open.
+        orv::GrownUpGate* gate = gatetest::linkGate(t);
+        ASSERT_NE(gate, nullptr);
+        gatetest::pass(t, *gate);
         const auto calls = hostCalls(t, "openURL");
         ASSERT_EQ(calls.size(), clicks);
         EXPECT_NE(calls.back().find(std::string("\"arg\":\"") + c.url + "\""), std::string::npos)
             << calls.back();
         EXPECT_EQ(t.host().runningSceneName(), "LastScene");
     }
-    EXPECT_EQ(played("sounds/click.mp3"), 0u);
 }
 
 TEST_F(LastSceneTest, ReplayAndBackOpenAFreshLevelMap) {
@@ -116,6 +122,9 @@ TEST_F(LastSceneTest, ATouchOnOverlappingButtonsPressesOnlyTheFirst) {
     t.host().tap(s->moreGamesButton->position().x, s->moreGamesButton->position().y);
     t.host().stepFrames(1);
     EXPECT_EQ(played("sounds/btn_click.mp3"), 1u);
+    orv::GrownUpGate* gate = gatetest::linkGate(t);
+    ASSERT_NE(gate, nullptr);
+    gatetest::pass(t, *gate);
     const auto calls = hostCalls(t, "openURL");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].find(orv::settings::kDeveloperStorePage), std::string::npos) << calls[0];
@@ -126,6 +135,7 @@ TEST_F(LastSceneTest, ATouchOnOverlappingButtonsPressesOnlyTheFirst) {
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_EQ(hostCalls(t, "openURL").size(), 1u);
     EXPECT_EQ(played("sounds/btn_click.mp3"), 1u);
+    EXPECT_EQ(gatetest::linkGate(t), nullptr);
 }
 
 }  // namespace

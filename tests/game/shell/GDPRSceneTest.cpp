@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GateSupport.h"
 #include "ShellTestSupport.h"
 #include "game/app/Settings.h"
 
@@ -79,7 +80,15 @@ TEST_F(GDPRSceneTest, BackIsIgnoredAndThePrivacyPageOpensOnEveryTap) {
     t.host().advance(0.5);
     EXPECT_TRUE(t.eventsSince(before).empty());
 
-    for (int i = 0; i < 3; ++i) t.host().tap(kPrivacyX, kPrivacyY);
+    // Each time behind the grown-ups' gate, which makes no sound of the screen's own.
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t tapped = t.mark();
+        t.host().tap(kPrivacyX, kPrivacyY);
+        orv::GrownUpGate* gate = gatetest::linkGate(t);
+        ASSERT_NE(gate, nullptr) << "tap " << i;
+        EXPECT_LT(indexOf(t.eventsSince(tapped), {"\"effect\""}), 0);
+        gatetest::pass(t, *gate);
+    }
     const auto opened = hostCalls(t, "openURL");
     ASSERT_EQ(opened.size(), 3u);
     for (const std::string& line : opened)
@@ -89,7 +98,6 @@ TEST_F(GDPRSceneTest, BackIsIgnoredAndThePrivacyPageOpensOnEveryTap) {
     EXPECT_EQ(t.host().runningSceneName(), "GDPRScene");
     EXPECT_FLOAT_EQ(t.layer<GDPRScene>()->popup->position().y, 480);
     EXPECT_TRUE(hostCalls(t, "setAdmobBannerVisibility").empty());
-    EXPECT_TRUE(t.eventsWith({"\"effect\""}).empty());
 }
 
 TEST_F(GDPRSceneTest, TheAccountTagChoosesThePrivacyPage) {
@@ -112,6 +120,10 @@ TEST_F(GDPRSceneTest, TheAccountTagChoosesThePrivacyPage) {
         t.host().advance(1.0);
         ASSERT_EQ(t.layer<GDPRScene>()->privacyButton->tag(), c.tag);
         t.host().tap(kPrivacyX, kPrivacyY);
+        orv::GrownUpGate* gate = gatetest::linkGate(t);
+        // A tag without a page asks the grown-ups nothing.
+        EXPECT_EQ(gate != nullptr, c.url != nullptr) << "tag " << c.tag;
+        if (gate != nullptr) gatetest::pass(t, *gate);
         const auto opened = hostCalls(t, "openURL");
         if (c.url == nullptr) {
             EXPECT_TRUE(opened.empty()) << "tag " << c.tag;

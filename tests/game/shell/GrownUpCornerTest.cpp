@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "GameTestHost.h"
 #include "game/app/ProcessState.h"
 #include "game/kit/GrownUpCorner.h"
+#include "game/kit/GrownUpGate.h"
 #include "game/kit/GrownUpSettings.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/SelectionScene.h"
@@ -37,16 +36,16 @@ protected:
         ASSERT_NE(corner, nullptr);
     }
 
-    void tapKey(int k) { t.tap(worldMiddle(corner->key(k))); }
+    void tapKey(int k) { t.tap(worldMiddle(corner->gate().key(k))); }
     void answer(int number) {
         for (char digit : std::to_string(number)) tapKey(digit - '0');
-        tapKey(GrownUpCorner::kOkKey);
+        tapKey(GrownUpGate::kOkKey);
     }
     void passGate() {
         t.tap(worldMiddle(corner->button()));
         ASSERT_EQ(corner->state(), GrownUpCorner::State::Gate);
-        for (int q = 0; q < GrownUpCorner::kQuestions; ++q)
-            answer(corner->questionA() * corner->questionB());
+        for (int q = 0; q < GrownUpGate::kQuestions; ++q)
+            answer(corner->gate().questionA() * corner->gate().questionB());
         ASSERT_EQ(corner->state(), GrownUpCorner::State::Card);
     }
 
@@ -63,24 +62,24 @@ private:
 TEST_F(GrownUpCornerTest, TheGateAsksTwoProductsInWordsAndOnlyTheRightAnswersOpenTheCard) {
     t.tap(worldMiddle(corner->button()));
     ASSERT_EQ(corner->state(), GrownUpCorner::State::Gate);
-    for (int q = 0; q < GrownUpCorner::kQuestions; ++q) {
-        EXPECT_EQ(corner->question(), q);
-        EXPECT_GE(corner->questionA(), GrownUpCorner::kLowestFactor);
-        EXPECT_LE(corner->questionB(), GrownUpCorner::kHighestFactor);
-        EXPECT_EQ(corner->questionText(),
-                  std::string(GrownUpCorner::numberWord(corner->questionA())) + " times " +
-                      GrownUpCorner::numberWord(corner->questionB()) + "?");
+    for (int q = 0; q < GrownUpGate::kQuestions; ++q) {
+        EXPECT_EQ(corner->gate().question(), q);
+        EXPECT_GE(corner->gate().questionA(), GrownUpGate::kLowestFactor);
+        EXPECT_LE(corner->gate().questionB(), GrownUpGate::kHighestFactor);
+        EXPECT_EQ(corner->gate().questionText(),
+                  std::string(GrownUpGate::numberWord(corner->gate().questionA())) + " times " +
+                      GrownUpGate::numberWord(corner->gate().questionB()) + "?");
         // Three digits do not fit, the erase key takes the last one back, OK on nothing is a slip.
         tapKey(1);
         tapKey(2);
         tapKey(3);
-        EXPECT_EQ(corner->typed(), "12");
-        tapKey(GrownUpCorner::kEraseKey);
-        tapKey(GrownUpCorner::kEraseKey);
-        tapKey(GrownUpCorner::kEraseKey);
-        tapKey(GrownUpCorner::kOkKey);
+        EXPECT_EQ(corner->gate().typed(), "12");
+        tapKey(GrownUpGate::kEraseKey);
+        tapKey(GrownUpGate::kEraseKey);
+        tapKey(GrownUpGate::kEraseKey);
+        tapKey(GrownUpGate::kOkKey);
         EXPECT_EQ(corner->state(), GrownUpCorner::State::Gate);
-        answer(corner->questionA() * corner->questionB());
+        answer(corner->gate().questionA() * corner->gate().questionB());
     }
     EXPECT_EQ(corner->state(), GrownUpCorner::State::Card);
     EXPECT_EQ(corner->versionText(), "Version 1.0");
@@ -92,13 +91,14 @@ TEST_F(GrownUpCornerTest, AWrongAnswerTheCloseKeyOrBackShutTheGateAndNothingReac
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"wrong answer", [&] { answer(corner->questionA() * corner->questionB() + 1); }},
+        {"wrong answer",
+         [&] { answer(corner->gate().questionA() * corner->gate().questionB() + 1); }},
         {"second answer wrong",
          [&] {
-             answer(corner->questionA() * corner->questionB());
-             answer(corner->questionA() * corner->questionB() - 1);
+             answer(corner->gate().questionA() * corner->gate().questionB());
+             answer(corner->gate().questionA() * corner->gate().questionB() - 1);
          }},
-        {"close key", [&] { t.tap(worldMiddle(corner->closeKey())); }},
+        {"close key", [&] { t.tap(worldMiddle(corner->gate().closeKey())); }},
         {"back key", [&] { t.back(); }},
     };
     for (const Case& c : cases) {
@@ -114,37 +114,6 @@ TEST_F(GrownUpCornerTest, AWrongAnswerTheCloseKeyOrBackShutTheGateAndNothingReac
         EXPECT_FALSE(menu->quitPopupOpen) << c.how;
     }
     EXPECT_TRUE(t.eventsWith({"\"host\""}).empty());
-}
-
-TEST_F(GrownUpCornerTest, RandomTappingOnThePadAlmostNeverGetsThrough) {
-    // A child tapping the twelve keys at random, as the link gate's own test has it: the first
-    // question is passed about 1 in 118 times, the gate at most 1 in 7200 and some 1 in 13,800.
-    std::uint32_t child = 1234;
-    const auto draw = [&child] {
-        child =
-            static_cast<std::uint32_t>((static_cast<std::uint64_t>(child) * 48271u) % 2147483647u);
-        return static_cast<int>(child % GrownUpCorner::kKeys);
-    };
-    rt::Vec2 keys[GrownUpCorner::kKeys];
-    for (int k = 0; k < GrownUpCorner::kKeys; ++k) keys[k] = worldMiddle(corner->key(k));
-    const int tries = 100000;
-    int pastFirst = 0, passed = 0;
-    for (int i = 0; i < tries; ++i) {
-        ASSERT_TRUE(corner->touch(worldMiddle(corner->button())));
-        bool reachedSecond = false;
-        while (corner->state() == GrownUpCorner::State::Gate) {
-            corner->touch(keys[draw()]);
-            reachedSecond = reachedSecond || corner->question() == 1;
-        }
-        if (reachedSecond) ++pastFirst;
-        if (corner->state() == GrownUpCorner::State::Card) {
-            ++passed;
-            corner->back();
-        }
-    }
-    EXPECT_NEAR(pastFirst, tries * 5.0 / 588, tries * 5.0 / 588 * 0.15);
-    EXPECT_LT(passed, tries / 7200);
-    EXPECT_GT(passed, 0);
 }
 
 TEST_F(GrownUpCornerTest, TheCardChangesEachSettingAtOnceAndKeepsItsWordsInStep) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GateSupport.h"
 #include "ShellTestSupport.h"
 #include "game/app/Settings.h"
 #include "game/level1/AlarmScene.h"
@@ -86,13 +87,21 @@ TEST_F(MainSceneTest, ButtonsCannotBeReachedBeforeTheyBounceIn) {
 TEST_F(MainSceneTest, MoreGamesAndRateUsOpenTheirPagesWithAClick) {
     ASSERT_TRUE(t.launched()) << t.error();
     waitForButtons();
-    t.host().tap(kMoreX, kMoreY);
-    t.host().tap(kRateX, kRateY);
+    std::size_t pages = 0;
+    for (auto [x, y] : {std::pair{kMoreX, kMoreY}, {kRateX, kRateY}}) {
+        const std::size_t clicks = t.eventsWith({"click.mp3"}).size();
+        t.host().tap(x, y);
+        EXPECT_EQ(t.eventsWith({"click.mp3"}).size(), clicks + 1);
+        // The page opens once a grown-up has answered the gate.
+        EXPECT_EQ(hostCalls(t, "openURL").size(), pages++);
+        orv::GrownUpGate* gate = gatetest::linkGate(t);
+        ASSERT_NE(gate, nullptr);
+        gatetest::pass(t, *gate);
+    }
     const auto urls = hostCalls(t, "openURL");
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_NE(urls[0].find(orv::settings::kDeveloperStorePage), std::string::npos);
     EXPECT_NE(urls[1].find("market://details?id=com.quellmoor.orvantide"), std::string::npos);
-    EXPECT_EQ(t.eventsWith({"click.mp3"}).size(), 2u);
     EXPECT_EQ(t.host().runningSceneName(), "MainScene");
 }
 
@@ -211,6 +220,9 @@ TEST_F(MainSceneTest, TheMakerButtonOpensThePrivacyPageFromTheStart) {
     EXPECT_EQ(menu()->makerButton->tag(), 1);
     t.host().advance(0.5);
     t.host().tap(kMakerX, kMakerY);
+    orv::GrownUpGate* gate = gatetest::linkGate(t);
+    ASSERT_NE(gate, nullptr);
+    gatetest::pass(t, *gate);
     const auto urls = hostCalls(t, "openURL");
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_NE(urls[0].find(std::string("\"arg\":\"") + orv::settings::kPrivacyPages[0] + "\""),

@@ -2,8 +2,9 @@ package com.quellmoor.runtime;
 
 /**
  * The runtime's side of the activity. On a device the activity installs an opener that starts a
- * view intent behind the parental gate, and a finisher that ends the activity; until they are
- * installed, requests are dropped.
+ * view intent, and a finisher that ends the activity; until they are installed, requests are
+ * dropped. The game asks its own grown-ups' gate before it asks for a page, so a page asked for
+ * here has been let through and opens at once.
  */
 public class RuntimeActivity {
     /** Opens a web or store page; called on the game's thread, so it must only post the work. */

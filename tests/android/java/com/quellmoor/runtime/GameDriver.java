@@ -124,14 +124,41 @@ final class GameDriver {
         frame();
     }
 
-    /** "No" on the quit popup, then rate-us, whose click and store page must come through. */
-    static void closeQuitPopupAndRateUs() {
+    /** "No" on the quit popup, then rate-us, whose click and, past the gate, store page come through. */
+    static void closeQuitPopupAndRateUs() throws IOException {
         tap(440, 417);
         seconds(0.5);
         long clicks = count("playEffect sounds/click.mp3 false");
         tap(158, 67);
         org.junit.Assert.assertEquals(clicks + 1, count("playEffect sounds/click.mp3 false"));
-        org.junit.Assert.assertEquals(java.util.List.of("market://details?id=com.quellmoor.orvantide"), urls);
+        org.junit.Assert.assertEquals(List.of(), urls);
+        passGate();
+        org.junit.Assert.assertEquals(List.of("market://details?id=com.quellmoor.orvantide"), urls);
+    }
+
+    private static final List<String> WORDS =
+            List.of("zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine");
+
+    /** The game's grown-ups' gate answered as a grown-up would: its question read, the pad tapped. */
+    static void passGate() throws IOException {
+        for (int question = 1; question <= 2; ++question) {
+            String asked = "grown-ups' gate asks Question " + question + " of 2: ";
+            String line = null;
+            for (String l : Files.readAllLines(Path.of(System.getProperty("orvantide.log"))))
+                if (l.contains(asked)) line = l;
+            org.junit.Assert.assertNotNull("the gate asked nothing", line);
+            String[] w = line.substring(line.indexOf(asked) + asked.length()).replace("?", "").split(" ");
+            int answer = WORDS.indexOf(w[0]) * WORDS.indexOf(w[2]);
+            for (char c : Integer.toString(answer).toCharArray()) tapKey(c - '0');
+            tapKey(-1);
+        }
+    }
+
+    /** A key of the gate's pad by its digit (-1: OK), at its design point. */
+    private static void tapKey(int digit) {
+        if (digit == -1) tap(470, 206);
+        else if (digit == 0) tap(320, 206);
+        else tap(170 + 150 * ((digit - 1) % 3), 530 - 108 * ((digit - 1) / 3));
     }
 
     static long count(String line) {

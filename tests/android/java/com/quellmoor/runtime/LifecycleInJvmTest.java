@@ -78,6 +78,9 @@ public class LifecycleInJvmTest {
         GameDriver.tapSurface(rateUs[0], rateUs[1]);
         GameDriver.seconds(0.5);
         assertEquals(1, GameDriver.count(CLICK));
+        // The store page opens once a grown-up has answered the game's gate.
+        assertEquals(0, GameDriver.urls.size());
+        GameDriver.passGate();
         assertEquals(1, GameDriver.urls.size());
 
         // A finger on the maker button (which answers on lifting) when the activity pauses: the
@@ -92,6 +95,7 @@ public class LifecycleInJvmTest {
         GameDriver.seconds(0.5);
         assertEquals(1, GameDriver.urls.size());
         GameDriver.tapSurface(maker[0], maker[1]);
+        GameDriver.passGate();
         assertEquals(2, GameDriver.urls.size());
 
         // A memory warning: the consent screen's pictures, kept for later, go; the menu's stay
@@ -102,8 +106,10 @@ public class LifecycleInJvmTest {
         long trimmed = RuntimeNative.trimMemory(15);
         assertTrue(trimmed + " after, " + kept + " before", trimmed < kept && trimmed > 0);
         GameDriver.seconds(0.5);
+        long clicks = GameDriver.count(CLICK);
         GameDriver.tap(158, 67);
-        assertEquals(2, GameDriver.count(CLICK));
+        assertEquals(clicks + 1, GameDriver.count(CLICK));
+        GameDriver.passGate();
         assertEquals(3, GameDriver.urls.size());
 
         // "Yes" on the quit popup: the activity is told once, the music stops for good.
