@@ -32,6 +32,7 @@ void click() {
 
 bool GrownUpCorner::init() {
     m_button = addButton(*this, kButtonPicture, kButtonAt);
+    scheduleUpdate();
 
     const rt::Size window = rt::director().winSize();
     auto shade = rt::Sprite::createUntextured({0, 0, window.width, window.height});
@@ -206,8 +207,13 @@ std::string GrownUpCorner::rowValue(Row r) const {
     return {};
 }
 
+void GrownUpCorner::update(float /*dt*/) {
+    if (m_state == State::Card && GrownUpSettings::current() != m_shown) refreshCard();
+}
+
 void GrownUpCorner::refreshCard() {
     const GrownUpSettings s = GrownUpSettings::current();
+    m_shown = s;
     const bool on[] = {s.music, s.sounds, s.hints, s.gentle};
     for (int r = 0; r < kRows; ++r) {
         const Row row = static_cast<Row>(r);

@@ -35,6 +35,8 @@ public:
     enum class State { Closed, Gate, Card, Confirm };
 
     bool init();
+    // While the card shows, it follows changes made elsewhere (a host's mute button).
+    void update(float dt) override;
     // True when the corner took the touch: the screen must not act on it.
     bool touch(rt::Vec2 world);
     // True when the corner was open and has closed.
@@ -77,6 +79,7 @@ private:
     std::vector<rt::Sprite*> m_rows;
     std::vector<rt::Label*> m_rowLabels;
     rt::Label* m_version = nullptr;
+    GrownUpSettings m_shown;
 };
 
 }  // namespace orv

@@ -149,6 +149,22 @@ TEST_F(GrownUpCornerTest, TheCardChangesEachSettingAtOnceAndKeepsItsWordsInStep)
     EXPECT_EQ(t.layer<MainScene>(), menu);
 }
 
+// The web page's mute button turns the sound while the card shows: the card shows it too.
+TEST_F(GrownUpCornerTest, TheOpenCardFollowsAMuteButtonPressedMeanwhile) {
+    passGate();
+    const auto offColour = corner->row(Row::Gentle)->color();
+    ASSERT_NE(corner->row(Row::Music)->color(), offColour);
+    ASSERT_TRUE(t.host().director().hostControls().askMuted(true));
+    t.advance(1.0 / 60);
+    for (const Row r : {Row::Music, Row::Sounds}) {
+        EXPECT_EQ(corner->row(r)->color(), offColour);
+        EXPECT_EQ(corner->rowValue(r), "OFF");
+    }
+    ASSERT_TRUE(t.host().director().hostControls().askMuted(false));
+    t.advance(1.0 / 60);
+    EXPECT_NE(corner->row(Row::Music)->color(), offColour);
+}
+
 TEST_F(GrownUpCornerTest, StartOverAsksAgainThenErasesProgressOnlyAndTheMapShowsLevelOne) {
     passGate();
     t.tap(worldMiddle(corner->row(Row::Music)));
