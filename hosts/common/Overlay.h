@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "OverlayStyle.h"
+#include "OverlayQuad.h"
 #include "runtime/base/Color.h"
 
 namespace hosts {

@@ -209,7 +209,10 @@ void SdlRenderer::drawQuads(const rt::RenderQuad* begin, const rt::RenderQuad* e
             // Design units have y up from the bottom; the output has y down from the top.
             v.position = {q->pos[i].x * m.sx, (m.designHeight - q->pos[i].y) * m.sy};
             v.color = color;
-            v.tex_coord = {q->uv[i].x, q->uv[i].y};
+            // A solid's coordinates are its rectangle's, which SDL would refuse (dropping the
+            // whole batch): it samples the white texel's middle instead.
+            v.tex_coord =
+                q->texture != nullptr ? SDL_FPoint{q->uv[i].x, q->uv[i].y} : SDL_FPoint{0.5f, 0.5f};
             m_vertices.push_back(v);
         }
         for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OverlayStyle.h"
+#include "OverlayQuad.h"
 #include "runtime/base/Geometry.h"
 #include "runtime/render/FillPolicy.h"
 #include "runtime/render/Image.h"

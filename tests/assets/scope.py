@@ -40,9 +40,11 @@ OUR_PICTURES = (
     "common/grownups-pill.png",
 )
 
-# What the hosts load from the tree beside the game's own files: the parental gate's fonts and
-# the privacy page they open.
-HOST_FILES = ("gate/label.fnt", "gate/text.fnt", "privacy.html")
+# Fonts we name ourselves (the grown-ups' gate and corner); they are not in the asset list.
+OUR_FONTS = ("gate/label.fnt", "gate/text.fnt")
+
+# What the hosts load from the tree beside the game's own files: the privacy page they open.
+HOST_FILES = ("privacy.html",)
 
 # Sounds the scenes start with the loop flag, and the music.
 LOOPING = (

@@ -17,7 +17,8 @@ ASSET_LIST = os.environ.get("ORVANTIDE_ASSET_LIST", "")
 def wanted_files():
     with open(ASSET_LIST, encoding="utf-8") as f:
         listed = [line.strip() for line in f if line.strip()]
-    return [p for p in listed if scope.in_scope(p)] + list(scope.OUR_SOUNDS) + list(scope.OUR_PICTURES)
+    return ([p for p in listed if scope.in_scope(p)] + list(scope.OUR_SOUNDS) +
+            list(scope.OUR_PICTURES) + list(scope.OUR_FONTS))
 
 
 def check_file(path):

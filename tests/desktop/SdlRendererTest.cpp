@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runtime/resources/AssetFiles.h"
 #include "runtime/services/StderrLog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -145,6 +144,30 @@ TEST_F(SdlRendererTest, PuffsDrawnSmallerLookLikePuffsDrawnInFull) {
     EXPECT_NE(column[2], backdrop[2]);
 }
 
+// A pop-up's shade: a see-through black solid over opaque solids (the white texture drawn both
+// without blending and blended, in one frame).
+TEST_F(SdlRendererTest, ASeeThroughSolidDimsWhatIsUnderIt) {
+    rt::RenderList list;
+    list.clearColor = {0, 0, 0, 255};
+    list.add(square(160, 240, 480, {200, 200, 200, 255}, nullptr, rt::BlendMode::Normal, false));
+    list.add(square(80, 240, 100, {255, 255, 255, 255}, nullptr, rt::BlendMode::Normal, false));
+    rt::RenderQuad shade =
+        square(160, 240, 480, {0, 0, 0, 128}, nullptr, rt::BlendMode::Normal, false);
+    // An untextured sprite's coordinates are its rectangle's, in pixels: far outside 0..1.
+    for (rt::Vec2& uv : shade.uv) uv = {uv.x * kW, uv.y * kH};
+    list.add(shade);
+    SdlRenderer renderer(m_sdl, m_log);
+    renderer.draw(list, {kW, kH}, kH);
+    rt::Image out;
+    ASSERT_TRUE(renderer.readPixels(out));
+    for (const auto& [x, under] : {std::pair{300, 200}, std::pair{80, 255}}) {
+        SCOPED_TRACE(x);
+        const std::uint8_t* p = out.pixel(x, kH / 2);
+        EXPECT_NEAR(p[0], under / 2, 3);
+        EXPECT_NEAR(p[2], under / 2, 3);
+    }
+}
+
 // Four colours in the quarters of a picture: red, green / blue, yellow.
 rt::Texture quartersTexture() {
     rt::Texture t;
@@ -166,9 +189,6 @@ rt::Texture quartersTexture() {
 
 TEST_F(SdlRendererTest, TheOverlayIsDrawnInWindowPixelsWithItsPicturesTheRightWayUp) {
     const rt::Texture quarters = quartersTexture();
-    hosts::OverlayStyle style;
-    style.load(rt::AssetFiles(ORVANTIDE_ASSETS_DIR), m_log);
-    ASSERT_TRUE(style.gameLook());
     SdlRenderer renderer(m_sdl, m_log);
     rt::RenderList black;
     black.clearColor = {0, 0, 0, 255};
@@ -186,29 +206,15 @@ TEST_F(SdlRendererTest, TheOverlayIsDrawnInWindowPixelsWithItsPicturesTheRightWa
     corner.u0 = corner.v0 = 0.5f;
     quads.push_back(corner);
     quads.push_back(hosts::OverlayQuad::solid(40, 160, 80, 80, {255, 255, 255, 128}));
-    style.box(quads, 40, 300, 200, 100, 40, {255, 255, 255, 255});
     renderer.drawOverlay(quads);
     rt::Image out;
     ASSERT_TRUE(renderer.readPixels(out));
     const struct {
         int x, y;
         std::uint8_t r, g, b;
-    } samples[] = {{60, 60, 255, 0, 0},
-                   {100, 60, 0, 255, 0},
-                   {60, 100, 0, 0, 255},
-                   {100, 100, 255, 255, 0},
-                   {180, 60, 255, 255, 0},
-                   {220, 100, 255, 255, 0},
-                   {30, 30, 0, 0, 0},
-                   {125, 125, 0, 0, 0},
-                   // The box: round at its corners, straight and full along its edges.
-                   {43, 303, 0, 0, 0},
-                   {236, 396, 0, 0, 0},
-                   {140, 350, 255, 255, 255},
-                   {140, 301, 255, 255, 255},
-                   {41, 350, 255, 255, 255},
-                   {238, 350, 255, 255, 255},
-                   {140, 398, 255, 255, 255}};
+    } samples[] = {{60, 60, 255, 0, 0},     {100, 60, 0, 255, 0},   {60, 100, 0, 0, 255},
+                   {100, 100, 255, 255, 0}, {180, 60, 255, 255, 0}, {220, 100, 255, 255, 0},
+                   {30, 30, 0, 0, 0},       {125, 125, 0, 0, 0}};
     for (const auto& c : samples) {
         const std::uint8_t* p = out.pixel(c.x, c.y);
         EXPECT_NEAR(p[0], c.r, 8) << c.x << "," << c.y;

@@ -99,6 +99,8 @@ def build(source, output):
                 xoffset = box[0] - spec.pad
                 yoffset = box[1] - spec.pad
             glyphs.append((char, glyph, xoffset, yoffset, round(advance + spec.outline)))
+    # A glyph reaching below the face's descent (the underscore, in some faces) still fits the line.
+    line_height = max([spec.line_height] + [y + g.height for _, g, _, y, _ in glyphs])
     (page_w, page_h), places = atlas.shelf_pack([(g.width, g.height) for _, g, *_ in glyphs])
     page = png.Image(page_w, page_h)
     for (_, glyph, *_), (x, y) in zip(glyphs, places):
@@ -111,7 +113,7 @@ def build(source, output):
         'info face="%s" size=%d bold=%d italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 '
         'padding=0,0,0,0 spacing=1,1' % (spec.face, spec.size, 1 if spec.bold else 0),
         "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0"
-        % (spec.line_height, spec.base, page_w, page_h),
+        % (line_height, spec.base, page_w, page_h),
         'page id=0 file="%s"' % os.path.basename(page_path),
         "chars count=%d" % len(glyphs),
     ]
