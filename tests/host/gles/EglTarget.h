@@ -12,6 +12,7 @@
 #include "runtime/render/Image.h"
 #include "runtime/render/Rasterizer.h"
 #include "runtime/render/RenderList.h"
+#include "runtime/services/Log.h"
 
 // What the GL renderer's checks share: a context without a window and the comparison with the
 // software rasterizer.
@@ -118,5 +119,12 @@ inline rt::Image rasterize(const rt::RenderList& list) {
     rasterizer.draw(list, image, {640, 960});
     return image;
 }
+
+// Keeps what the renderer says, for the checks of its fallbacks.
+class CollectingLog : public rt::Log {
+public:
+    void write(rt::LogLevel, const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
 
 }  // namespace glestest

@@ -14,12 +14,6 @@ namespace {
 
 using namespace glestest;
 
-class CollectingLog : public rt::Log {
-public:
-    void write(rt::LogLevel, const std::string& text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
 // Mean channel difference over a box of `a` at (ax, ay) and the whole of `b`, and the share of
 // its pixels whose channels all differ by at most the tolerance.
 struct BoxDifference {

@@ -20,12 +20,6 @@ namespace {
 
 using namespace glestest;
 
-class CollectingLog : public rt::Log {
-public:
-    void write(rt::LogLevel, const std::string& text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
 class GlesRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
