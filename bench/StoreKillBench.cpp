@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "round %d: the consent written first is gone\n", rounds);
             }
             for (const std::string& key : saved)
-                if (!after.has(key)) {
+                if (!after.contains(key)) {
                     ++lost;
                     std::fprintf(stderr, "round %d: %s is gone\n", rounds, key.c_str());
                 }

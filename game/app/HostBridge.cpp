@@ -19,6 +19,11 @@ void call(const char* classPath, const char* method, const std::string& arg) {
     rt::director().host().callStaticVoid(classPath, method, settings::kStringToVoid, arg);
 }
 
+// The page of an account tag 1..5; null for any other tag, which has none.
+const char* privacyPage(int tag) {
+    return tag >= 1 && tag <= 5 ? settings::kPrivacyPages[tag - 1] : nullptr;
+}
+
 }  // namespace
 
 void showInterstitial(const std::string& placement) {
@@ -42,7 +47,7 @@ rt::HostRequests requests() {
 }
 
 void openPrivacyPage(int tag) {
-    if (tag >= 1 && tag <= 5) openURL(settings::kPrivacyPages[tag - 1]);
+    if (const char* page = privacyPage(tag)) openURL(page);
 }
 
 void askToOpenURL(const std::string& url) {
@@ -51,7 +56,7 @@ void askToOpenURL(const std::string& url) {
 
 void askToOpenPrivacyPage(int tag) {
     // A tag without a page asks nothing: there is nothing to let through.
-    if (tag >= 1 && tag <= 5) askToOpenURL(settings::kPrivacyPages[tag - 1]);
+    if (const char* page = privacyPage(tag)) askToOpenURL(page);
 }
 
 }  // namespace orv::host

@@ -1,7 +1,5 @@
 #include "game/kit/GrownUpSettings.h"
 
-#include <climits>
-
 #include "runtime/app/Director.h"
 #include "runtime/services/Audio.h"
 #include "runtime/services/KeyValueStore.h"
@@ -38,15 +36,13 @@ void writeSwitch(const char* key, bool on) {
     store.flush();
 }
 
-// The store has no query for a key's presence; no int reads back as both of two fallbacks.
-bool holds(rt::KeyValueStore& store, const char* key) {
-    return store.getInt(key, INT_MIN) != INT_MIN || store.getInt(key, INT_MAX) != INT_MAX;
+void showOn(const GrownUpSettings& s, rt::HostControls& controls) {
+    controls.setMuted(!s.music && !s.sounds);
+    controls.setStretch(s.fit == ScreenFit::Stretch);
 }
 
 void showOnHost(const GrownUpSettings& s) {
-    rt::HostControls& controls = rt::director().hostControls();
-    controls.setMuted(!s.music && !s.sounds);
-    controls.setStretch(s.fit == ScreenFit::Stretch);
+    showOn(s, rt::director().hostControls());
 }
 
 }  // namespace
@@ -103,11 +99,11 @@ void GrownUpSettings::adoptHostChoices(rt::KeyValueStore& store, const rt::Launc
         store.setBool(key, on);
         wrote = true;
     };
-    if (launch.formerMuted && !holds(store, kMusicKey) && !holds(store, kSoundsKey)) {
+    if (launch.formerMuted && !store.contains(kMusicKey) && !store.contains(kSoundsKey)) {
         write(kMusicKey, !*launch.formerMuted);
         write(kSoundsKey, !*launch.formerMuted);
     }
-    if (launch.formerStretch && !holds(store, kFitKey)) {
+    if (launch.formerStretch && !store.contains(kFitKey)) {
         store.setInt(kFitKey, static_cast<int>(*launch.formerStretch ? ScreenFit::Stretch
                                                                      : ScreenFit::KeepProportions));
         wrote = true;
@@ -124,8 +120,7 @@ void GrownUpSettings::adoptHostChoices(rt::KeyValueStore& store, const rt::Launc
 void GrownUpSettings::applyTo(rt::Audio& audio, rt::HostControls& controls) const {
     audio.setMusicOn(music);
     audio.setSoundsOn(sounds);
-    controls.setMuted(!music && !sounds);
-    controls.setStretch(fit == ScreenFit::Stretch);
+    showOn(*this, controls);
 }
 
 }  // namespace orv

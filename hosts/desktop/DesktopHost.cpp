@@ -160,7 +160,7 @@ int DesktopHost::launch() {
     setup.audio = m_audio.get();
     // The game turns its own music and sounds off, so its corner shows them off and a later run
     // keeps them so.
-    setup.mute = m_options.mute;
+    setup.launch.mute = m_options.mute;
 
     m_overlay = std::make_unique<hosts::Overlay>();
     refit();
@@ -195,7 +195,7 @@ int DesktopHost::launch() {
     setup.frameSize = {static_cast<float>(m_fit.gameW), static_cast<float>(m_fit.gameH)};
     if (!m_script.empty())
         setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
-    setup.startScene = m_options.startScene;
+    setup.launch.startScene = m_options.startScene;
     // A desktop has the memory to keep every picture of the game decoded, so going back to the
     // level map or retrying a game never waits for a picture again, and decoding a new scene's
     // pictures on a few cores keeps the frame that opens it short.

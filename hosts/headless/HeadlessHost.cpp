@@ -45,7 +45,7 @@ bool HeadlessHost::launch(std::string& error) {
         setup.store = std::make_unique<rt::FileStore>(m_options.storeFile, m_core.log());
     setup.frameSize = {kDesignW, kDesignH};
     setup.presets = m_options.presets;
-    setup.startScene = m_options.startScene;
+    setup.launch.startScene = m_options.startScene;
     setup.loading = m_options.loading;
     setup.application = rt::createApplication();
     if (!m_core.launch(std::move(setup), error)) return false;

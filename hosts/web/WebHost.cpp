@@ -112,9 +112,9 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     setup.application = std::move(application);
     char start[96] = {};
     orvStartScene(start, sizeof(start));
-    setup.startScene = start;
-    setup.formerMuted = formerSetting("muted");
-    setup.formerStretch = formerSetting("fit");
+    setup.launch.startScene = start;
+    setup.launch.formerMuted = formerSetting("muted");
+    setup.launch.formerStretch = formerSetting("fit");
     std::string error;
     if (!m_core.launch(std::move(setup), error)) {
         m_log.error(error);

@@ -96,11 +96,7 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
     m_director = std::make_unique<Director>(
         Services{*m_audio, *m_eventStore, *m_hostMethods, m_log}, *m_resources);
     m_director->setFrameSize(setup.frameSize);
-    LaunchOptions& launch = m_director->launchOptions();
-    launch.startScene = setup.startScene;
-    launch.mute = setup.mute;
-    launch.formerMuted = setup.formerMuted;
-    launch.formerStretch = setup.formerStretch;
+    m_director->launchOptions() = setup.launch;
     m_director->setSceneListener([this](const Scene& s) { sceneEntered(s); });
 
     m_app = std::move(setup.application);
@@ -108,8 +104,9 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
         error = "the application did not launch";
         return false;
     }
-    if (!setup.startScene.empty() && !m_director->scenes().has(setup.startScene)) {
-        error = "--start " + setup.startScene + ": no such scene";
+    const std::string& start = setup.launch.startScene;
+    if (!start.empty() && !m_director->scenes().has(start)) {
+        error = "--start " + start + ": no such scene";
         return false;
     }
     return true;

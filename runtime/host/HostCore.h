@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,11 +55,9 @@ struct HostSetup {
     // Written into the store before launch, as if stored by an earlier run: "true", "false" or
     // an integer.
     std::vector<std::pair<std::string, std::string>> presets;
-    std::string startScene;  // a registered layer class name, or empty for the usual first scene
-    // Handed to the application as the director's launch options (see rt::LaunchOptions).
-    bool mute = false;
-    std::optional<bool> formerMuted;
-    std::optional<bool> formerStretch;
+    // Handed to the application as the director's; its start scene is a registered layer class
+    // name, or empty for the usual first scene.
+    LaunchOptions launch;
     LoadingProfile loading;
     // The host's rt::createApplication(); asked for by the host, so the core links without it.
     std::unique_ptr<Application> application;

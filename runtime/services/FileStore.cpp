@@ -168,7 +168,7 @@ public:
             for (;;) {
                 std::string key;
                 if (!readString(key)) return fail(error, m_why.empty() ? "expected a key" : m_why);
-                if (into.has(key)) return fail(error, "duplicate key \"" + key + "\"");
+                if (into.contains(key)) return fail(error, "duplicate key \"" + key + "\"");
                 skipSpace();
                 if (!expect(':')) return fail(error, "expected ':'");
                 skipSpace();
@@ -563,6 +563,11 @@ bool FileStore::getBool(const std::string& key, bool fallback) {
 int FileStore::getInt(const std::string& key, int fallback) {
     std::lock_guard<std::mutex> guard(m_mutex);
     return MemoryStore::getInt(key, fallback);
+}
+
+bool FileStore::contains(const std::string& key) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return MemoryStore::contains(key);
 }
 
 void FileStore::setBool(const std::string& key, bool value) {

@@ -59,6 +59,7 @@ public:
 
     bool getBool(const std::string& key, bool fallback = false) override;
     int getInt(const std::string& key, int fallback = 0) override;
+    bool contains(const std::string& key) override;
     void setBool(const std::string& key, bool value) override;
     void setInt(const std::string& key, int value) override;
     void flush() override;

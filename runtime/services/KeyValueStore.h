@@ -11,6 +11,8 @@ public:
 
     virtual bool getBool(const std::string& key, bool fallback = false) = 0;
     virtual int getInt(const std::string& key, int fallback = 0) = 0;
+    // Whether the key holds a value at all, so a first value can be told from a chosen one.
+    virtual bool contains(const std::string& key) = 0;
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void flush() = 0;

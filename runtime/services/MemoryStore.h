@@ -20,12 +20,12 @@ public:
 
     bool getBool(const std::string& key, bool fallback = false) override;
     int getInt(const std::string& key, int fallback = 0) override;
+    bool contains(const std::string& key) override { return m_values.count(key) != 0; }
     void setBool(const std::string& key, bool value) override;
     void setInt(const std::string& key, int value) override;
     void flush() override {}
     void erase(const std::string& key) override { m_values.erase(key); }
 
-    bool has(const std::string& key) const { return m_values.count(key) != 0; }
     // Sorted by key, which is the order a file store writes them in.
     const std::map<std::string, Value>& values() const { return m_values; }
 

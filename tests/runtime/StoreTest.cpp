@@ -162,7 +162,7 @@ TEST_F(FileStoreTest, ReadsHandWrittenFilesOfTheSubset) {
     EXPECT_FALSE(store.loadedDamaged());
     EXPECT_TRUE(store.getBool("UserConsent"));
     EXPECT_EQ(store.getInt("level"), 4);
-    EXPECT_TRUE(store.has("caf\xc3\xa9\xf0\x9f\x9a\x93/"));
+    EXPECT_TRUE(store.contains("caf\xc3\xa9\xf0\x9f\x9a\x93/"));
     writeText(m_path, "{}");
     EXPECT_TRUE(rt::FileStore(m_path, m_log).values().empty());
     // A byte-order mark, as some editors write it, is not damage.
@@ -487,10 +487,10 @@ TEST_F(FileStoreTest, AnErasedKeyIsGoneFromTheFileEvenWhereItIsKeptRisingAndAnot
     a.setInt("level", 1);
     EXPECT_EQ(rt::FileStore(m_path, m_log).getInt("level"), 5);
     a.erase("level");
-    EXPECT_FALSE(a.has("level"));
+    EXPECT_FALSE(a.contains("level"));
     {
         rt::FileStore after(m_path, m_log);
-        EXPECT_FALSE(after.has("level"));
+        EXPECT_FALSE(after.contains("level"));
         EXPECT_TRUE(after.getBool("UserConsent")) << "only the erased key goes";
     }
     // Rising again from nothing, and a set after an erase is written as a set.
@@ -512,7 +512,7 @@ TEST_F(FileStoreTest, KilledWritersNeitherTearNorLoseWhatOthersSaved) {
     int highest = 0;
     const auto holds = [this](const std::string& key) {
         rt::RecordingLog quiet;
-        return rt::FileStore(m_path, quiet).has(key);
+        return rt::FileStore(m_path, quiet).contains(key);
     };
     for (int round = 0; round < 24; ++round) {
         const int writers = 2 + round % 2;
@@ -544,7 +544,7 @@ TEST_F(FileStoreTest, KilledWritersNeitherTearNorLoseWhatOthersSaved) {
         rt::FileStore after(m_path, m_log);
         ASSERT_FALSE(after.loadedDamaged());
         ASSERT_FALSE(after.memoryOnly());
-        for (const std::string& key : seen) EXPECT_TRUE(after.has(key)) << key;
+        for (const std::string& key : seen) EXPECT_TRUE(after.contains(key)) << key;
         EXPECT_GE(after.getInt("level"), highest);
         highest = after.getInt("level");
     }
@@ -608,7 +608,7 @@ TEST_F(FileStoreTest, ASetThatWouldPassTheSizeLimitIsRefusedAndTheOthersStillSav
     rt::FileStore reopened(m_path, m_log);
     EXPECT_FALSE(reopened.loadedDamaged());
     EXPECT_EQ(reopened.getInt("level"), 3);
-    EXPECT_FALSE(reopened.has(huge));
+    EXPECT_FALSE(reopened.contains(huge));
     EXPECT_EQ(m_log.count(rt::LogLevel::Error), 1);
 }
 

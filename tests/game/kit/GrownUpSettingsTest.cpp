@@ -327,7 +327,7 @@ TEST(GrownUpSettingsTest, AMutedLaunchIsSilentFromItsFirstSoundAndSaved) {
     setup.assets = std::make_shared<rt::AssetFiles>(ORVANTIDE_ASSETS_DIR);
     setup.audio = &audio;
     setup.hostMethods = &hostMethods;
-    setup.mute = true;
+    setup.launch.mute = true;
     setup.application = rt::createApplication();
     std::string error;
     ASSERT_TRUE(core.launch(std::move(setup), error)) << error;
