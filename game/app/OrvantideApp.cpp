@@ -34,6 +34,9 @@ bool OrvantideApp::applicationDidFinishLaunching() {
 
     registerScreens(director.scenes());
     registerScenePictures(director.scenes());
+    // A host that fetches pictures late ships first what a first run shows before the level map:
+    // the consent screen, the menu and level 1, and the map it ends on.
+    director.assetDelivery().setFirstScreens(director.scenes().chainFrom(GDPRScene::kClassName));
 
     // The main menu is built first: its creation steps run now, its actions once it is shown.
     auto mainMenu = MainScene::createScene();

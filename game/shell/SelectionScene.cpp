@@ -14,6 +14,8 @@ bool SelectionScene::flagadcount = false;
 namespace {
 
 constexpr int kLevels = Progress::kLevels;
+// How often the car, arrived, asks again whether its level's pictures have come.
+constexpr float kAskAgainSeconds = 0.25f;
 
 const rt::Vec2 kButtonPositions[kLevels] = {
     {0.84375f, 0.24375f}, {0.348437f, 0.298958f}, {0.515625f, 0.436458f},
@@ -122,6 +124,9 @@ bool SelectionScene::init() {
         pulsingLevel = levelButtons[Progress::CurrentLevel - 1];
         pulsingLevel->runAction(pulse());
     }
+    // Where a host fetches pictures late, the level the child will likely play next starts on
+    // its way while the child looks at the map.
+    rt::director().assetDelivery().prefetch(Progress::kFirstScenes[Progress::CurrentLevel - 1]);
 
     enableTouchAndBack();
     return true;
@@ -171,10 +176,40 @@ void SelectionScene::changescene() {
         stopLoop(sirenHandle);
         return;
     }
+    const char* first = Progress::kFirstScenes[chosenLevel - 1];
+    const std::string level = "level " + std::to_string(chosenLevel);
+    switch (rt::director().assetDelivery().prepare(first)) {
+        case rt::AssetDelivery::State::Ready:
+            break;
+        case rt::AssetDelivery::State::Coming:
+            // The car waits at the level with its siren on until the level's pictures are here.
+            if (!waitingForPictures)
+                rt::director().log().info("level map: " + level + " waits for its pictures");
+            waitingForPictures = true;
+            runAction(rt::seq(rt::delay(kAskAgainSeconds), rt::call([this] { changescene(); })));
+            return;
+        case rt::AssetDelivery::State::Failed:
+            // The host has told why; the child may choose again, which asks again.
+            rt::director().log().warning("level map: " + level +
+                                         " could not get its pictures; the map stays");
+            waitingForPictures = false;
+            choosable();
+            return;
+    }
     // Leaving silences the siren. If the level cannot be opened the map stays, so the child can
     // choose again.
-    if (!leave(Progress::kFirstScenes[chosenLevel - 1], Transition::Fade) && !isLeaving())
-        setTouchEnabled(true);
+    if (!leave(first, Transition::Fade) && !isLeaving()) setTouchEnabled(true);
+}
+
+void SelectionScene::choosable() {
+    stopLoop(sirenHandle);
+    sirenHandle = 0;
+    chosenLevel = 0;
+    if (pulsingLevel != nullptr) {
+        pulsingLevel->stopAllActions();
+        pulsingLevel->runAction(pulse());
+    }
+    setTouchEnabled(true);
 }
 
 void SelectionScene::showAd() {

@@ -23,6 +23,7 @@ public:
 
     // Starts the siren and the drive to `level`, then the scene change when the car arrives.
     void PoliceCarMoveAction(int level);
+    // Opens the chosen level, once its pictures are here (see rt::AssetDelivery).
     void changescene();
     void showAd();
 
@@ -43,6 +44,11 @@ public:
     rt::EffectHandle sirenHandle = 0;
     int chosenLevel = 0;
     rt::Sprite* pulsingLevel = nullptr;  // the level the map invites the child to play
+    bool waitingForPictures = false;
+
+private:
+    // No level chosen any more: the siren off, the invitation back, taps taken again.
+    void choosable();
 };
 
 }  // namespace orv

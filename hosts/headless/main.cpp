@@ -14,6 +14,7 @@
 #include <string>
 
 #include "HeadlessHost.h"
+#include "runtime/app/Director.h"
 #include "runtime/qa/Script.h"
 #include "runtime/services/MemoryStore.h"
 
@@ -25,7 +26,8 @@ const char* kUsage =
     "                          [--script FILE|-] [--events FILE|-] [--shots DIR] [--max-seconds "
     "S]\n"
     "                          [--loading smallest|phone|desktop] [--keep-decoded MB]\n"
-    "                          [--raster-threads N]\n";
+    "                          [--raster-threads N]\n"
+    "       orvantide-headless [--assets DIR|ZIP] --list-pictures\n";
 
 constexpr int kBadHost = 1;
 // The bound on a scripted run's game time when --max-seconds is not given: a day, far past any
@@ -49,6 +51,19 @@ int fail(int status, const std::string& message, bool withUsage = false) {
     return status;
 }
 
+// What each screen shows, a line a picture or folder: "first" or "later" (whether a host that
+// fetches pictures late ships the screen's from the start), the screen, the picture. The web
+// build splits its asset tree by these.
+void printPictures(rt::Director& director) {
+    for (const std::string& name : director.scenes().names()) {
+        const rt::ScenePictures* row = director.scenes().pictures(name);
+        if (row == nullptr) continue;
+        const char* when = director.assetDelivery().isFirst(name) ? "first" : "later";
+        for (const std::string& picture : row->pictures)
+            std::printf("%s\t%s\t%s\n", when, name.c_str(), picture.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,12 +72,17 @@ int main(int argc, char** argv) {
     bool scriptGiven = false;
     bool assetsGiven = false;
     long long keepMb = -1;  // given: overrides the loading profile's budget, in whichever order
+    bool listPictures = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--list-pictures") {
+            listPictures = true;
+            continue;
         }
         const bool known = arg == "--assets" || arg == "--store" || arg == "--preset" ||
                            arg == "--start" || arg == "--script" || arg == "--events" ||
@@ -169,6 +189,10 @@ int main(int argc, char** argv) {
     headless::HeadlessHost host(options);
     std::string error;
     if (!host.launch(error)) return fail(kBadHost, error);
+    if (listPictures) {
+        printPictures(host.director());
+        return 0;
+    }
     int status = host.run(timeline, error);
     if (status == 0 && reader && !reader->error().empty()) {
         status = kBadScript;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/AssetDelivery.h"
 #include "runtime/app/HostControls.h"
 #include "runtime/app/SceneRegistry.h"
 #include "runtime/base/Geometry.h"
@@ -68,6 +69,7 @@ public:
     SceneRegistry& scenes() { return m_scenes; }
     LaunchOptions& launchOptions() { return m_launch; }
     HostControls& hostControls() { return m_hostControls; }
+    AssetDelivery& assetDelivery() { return m_assetDelivery; }
 
     // ---- view
     void setFrameSize(Size pixels) { m_frameSize = pixels; }
@@ -158,6 +160,7 @@ private:
     SceneRegistry m_scenes;
     LaunchOptions m_launch;
     HostControls m_hostControls;
+    AssetDelivery m_assetDelivery;
 
     Size m_frameSize{640, 960};
     Size m_designSize{640, 960};

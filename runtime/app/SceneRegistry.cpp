@@ -22,6 +22,15 @@ std::vector<std::string> SceneRegistry::picturesAhead(const std::string& name) c
     return out;
 }
 
+std::set<std::string> SceneRegistry::chainFrom(const std::string& first) const {
+    std::set<std::string> out;
+    for (std::string name = first; !name.empty() && out.insert(name).second;) {
+        auto row = m_pictures.find(name);
+        name = row == m_pictures.end() ? std::string() : row->second.next;
+    }
+    return out;
+}
+
 std::vector<std::string> SceneRegistry::names() const {
     std::vector<std::string> out;
     for (const auto& [name, factory] : m_factories) out.push_back(name);

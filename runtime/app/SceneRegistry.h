@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     }
     // What to have decoded while `name` runs: its own pictures, then its successor's.
     std::vector<std::string> picturesAhead(const std::string& name) const;
+    // `first` and every screen that follows from it through the rows' `next`, up to a screen
+    // where the player chooses: what a first run of the game shows before any choice.
+    std::set<std::string> chainFrom(const std::string& first) const;
 
 private:
     std::map<std::string, Factory> m_factories;
