@@ -43,7 +43,8 @@ std::optional<bool> formerSetting(const char* name) {
 
 }  // namespace
 
-WebHost::WebHost() : m_core(&m_log), m_fitInAddress(orvFitInAddress()) {}
+WebHost::WebHost()
+    : m_levels(m_log, kAssetRoot), m_core(&m_log), m_fitInAddress(orvFitInAddress()) {}
 
 WebHost::~WebHost() {
     m_core.shutdown();
@@ -110,6 +111,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
     if (m_scripted)
         setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
     setup.application = std::move(application);
+    setup.lateAssets = [this](bool wanted) { return m_levels.ask(wanted); };
     char start[96] = {};
     orvStartScene(start, sizeof(start));
     setup.launch.startScene = start;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GlesRenderer.h"
+#include "LevelsPackage.h"
 #include "Overlay.h"
 #include "StandInHostMethods.h"
 #include "WebAudio.h"
@@ -47,6 +48,7 @@ public:
     // The page's mute button: music and sounds both off, or both on, through the game.
     void setMuted(bool muted);
     long frameCount() const { return m_core.frame(); }
+    LevelsPackage& levels() { return m_levels; }
 
 private:
     rt::Vec2 toPixels(float cssX, float cssY) const;
@@ -66,6 +68,8 @@ private:
 
     WebLog m_log;
     WebAudio m_audio;
+    // Its lines go to the console only: a scripted session's event log is the headless host's.
+    LevelsPackage m_levels;
     std::unique_ptr<hosts::Overlay> m_overlay;
     std::unique_ptr<hosts::StandInHostMethods> m_host;
     rt::HostCore m_core;

@@ -12,6 +12,7 @@
 extern "C" {
 // In web-glue.js.
 int orvEventsWanted();
+void orvStartScene(char* buffer, int size);
 }
 
 namespace {
@@ -84,17 +85,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE long orvantide_frame() {
     return g_host ? g_host->frameCount() : -1;
 }
 
-int main() {
-    g_host = std::make_unique<web::WebHost>();
-    // index.html puts the script named by ?script= here before the program starts.
-    std::string script;
-    if (std::FILE* f = std::fopen("/qa-script.txt", "rb")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) script.append(buffer, n);
-        std::fclose(f);
-    }
-    if (!g_host->launch(orvEventsWanted() != 0, script)) return 1;
+// Launches the game and takes the page's input from then on.
+void play(bool collectEvents, const std::string& script) {
+    if (!g_host->launch(collectEvents, script)) return;
     const char* canvas = "#canvas";
     emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, onTouch);
@@ -108,5 +101,26 @@ int main() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+}
+
+int main() {
+    g_host = std::make_unique<web::WebHost>();
+    // index.html puts the script named by ?script= here before the program starts.
+    std::string script;
+    if (std::FILE* f = std::fopen("/qa-script.txt", "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) script.append(buffer, n);
+        std::fclose(f);
+    }
+    const bool collectEvents = orvEventsWanted() != 0;
+    char start[96] = {};
+    orvStartScene(start, sizeof(start));
+    // A script, or a screen opened by name, plays as on the headless host, which holds every
+    // picture from the start: the levels' come first.
+    if (!script.empty() || start[0] != '\0')
+        g_host->levels().fetchThen([collectEvents, script] { play(collectEvents, script); });
+    else
+        play(collectEvents, script);
     return 0;
 }

@@ -262,6 +262,11 @@ mergeInto(LibraryManager.library, {
     if (page && page.showProblem) page.showProblem(UTF8ToString(kind));
   },
 
+  orvShowNotice: function (kind) {
+    var page = Module.orvantide;
+    if (page && page.showNotice) page.showNotice(UTF8ToString(kind));
+  },
+
   // The QA hook is off unless the page's address asks for it.
   orvEventsWanted: function () {
     return new URLSearchParams(window.location.search).get('events') === '1' ? 1 : 0;

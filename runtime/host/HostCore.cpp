@@ -97,6 +97,7 @@ bool HostCore::launch(HostSetup setup, std::string& error) {
         Services{*m_audio, *m_eventStore, *m_hostMethods, m_log}, *m_resources);
     m_director->setFrameSize(setup.frameSize);
     m_director->launchOptions() = setup.launch;
+    m_director->assetDelivery().setFetcher(std::move(setup.lateAssets));
     m_director->setSceneListener([this](const Scene& s) { sceneEntered(s); });
 
     m_app = std::move(setup.application);

@@ -59,6 +59,9 @@ struct HostSetup {
     // name, or empty for the usual first scene.
     LaunchOptions launch;
     LoadingProfile loading;
+    // A host that hands over some pictures after launch: how it answers the application's asks
+    // (see rt::AssetDelivery). Empty: every file is there from the start.
+    AssetDelivery::Fetcher lateAssets;
     // The host's rt::createApplication(); asked for by the host, so the core links without it.
     std::unique_ptr<Application> application;
 };

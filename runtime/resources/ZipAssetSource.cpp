@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "runtime/resources/AssetFiles.h"
 
@@ -280,6 +282,37 @@ std::vector<std::string> ZipAssetSource::list(const std::string& folder,
             out.push_back(name);
     }
     return out;
+}
+
+bool ZipAssetSource::extractTo(const std::string& folder, std::string& error) const {
+    namespace fs = std::filesystem;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [name, entry] : m_entries) {
+        if (!read(name, bytes)) {
+            error = describe() + ": " + name + " is damaged";
+            return false;
+        }
+        const fs::path target = fs::path(folder) / name;
+        const fs::path part = target.string() + ".part";
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(part, ec);
+            error = "cannot write " + target.string();
+            return false;
+        }
+        fs::rename(part, target, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            error = "cannot write " + target.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<const AssetSource> openAssetTree(const std::string& path, std::string& error) {

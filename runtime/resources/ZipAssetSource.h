@@ -45,6 +45,13 @@ public:
 
     std::size_t fileCount() const { return m_entries.size(); }
 
+    // Writes every file of the tree under `folder` (made where missing), each whole or not at all
+    // (written beside its place, then renamed into it), so a tree read meanwhile never sees half
+    // a file. Stops at the first file that fails its checksum or cannot be written: false with
+    // the reason, the files written before it kept. For pictures fetched after launch, which then
+    // read like the rest of the tree.
+    bool extractTo(const std::string& folder, std::string& error) const;
+
 private:
     struct Entry {
         std::int64_t offset = 0;  // of the data, from the archive's start

@@ -158,6 +158,36 @@ TEST_F(ZipAssetSourceTest, AFileThatFailsItsChecksumReadsAsMissing) {
     EXPECT_EQ(text(out), "BAD");
 }
 
+// Files fetched after launch land in the tree whole; a damaged one stops the unpacking with its
+// name, and no half file is left where the tree would read it.
+TEST_F(ZipAssetSourceTest, ExtractsEveryFileIntoAFolderAndStopsAtADamagedOne) {
+    std::string error;
+    auto good = rt::ZipAssetSource::open(
+        write(zip({{"level/a.png", "AAAA"}, {"level/deep/b.png", "BB"}, {"c.fnt", "C"}})), error);
+    ASSERT_TRUE(good) << error;
+    const std::filesystem::path tree = m_dir / "tree";
+    std::filesystem::create_directories(tree / "level");
+    std::ofstream(tree / "level" / "a.png") << "stale";
+    ASSERT_TRUE(good->extractTo(tree.string(), error)) << error;
+    const auto readBack = [&](const char* rel) {
+        std::ifstream in(tree / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(readBack("level/a.png"), "AAAA");
+    EXPECT_EQ(readBack("level/deep/b.png"), "BB");
+    EXPECT_EQ(readBack("c.fnt"), "C");
+
+    auto damaged = rt::ZipAssetSource::open(
+        write(zip({{"x/bad.png", "BADBYTES", 0, -1, -1, true}, {"y/later.png", "L"}})), error);
+    ASSERT_TRUE(damaged) << error;
+    const std::filesystem::path other = m_dir / "other";
+    EXPECT_FALSE(damaged->extractTo(other.string(), error));
+    EXPECT_NE(error.find("x/bad.png"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(other / "x" / "bad.png"));
+    EXPECT_FALSE(std::filesystem::exists(other / "x" / "bad.png.part"));
+    EXPECT_FALSE(std::filesystem::exists(other / "y" / "later.png"));
+}
+
 // A package: its code and resources compressed around an assets folder of stored entries.
 TEST_F(ZipAssetSourceTest, AFolderInsideAPackageIsATreeOfItsOwn) {
     const std::string path = write(zip({{"classes.dex", "code", 8},

@@ -33,8 +33,10 @@ after(async () => {
 });
 
 // A fresh profile (no saved progress) at a window size, collecting console errors.
-async function open(viewport, { store, touch = false, query = '', scale = 1, init, initArg } = {}) {
-  const context = await browser.newContext({ viewport, hasTouch: touch, deviceScaleFactor: scale });
+async function open(viewport, { store, touch = false, query = '', scale = 1, init, initArg, worker = true, route } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch: touch, deviceScaleFactor: scale,
+                                             serviceWorkers: worker ? 'allow' : 'block' });
+  if (route) await context.route(route.url, route.handler);
   if (store) await context.addInitScript((s) => window.localStorage.setItem('orvantide.store', s), store);
   if (init) await context.addInitScript(init, initArg);
   const page = await context.newPage();
@@ -690,6 +692,90 @@ test('a changed build is taken whole on a later load, and saved progress stays',
   assert.match(await page.evaluate(() => window.localStorage.getItem('orvantide.store')), /"level": 3/);
   await context.close();
   own.server.close();
+  fs.rmSync(own.dir, { recursive: true, force: true });
+});
+
+// The pictures of levels 2 to 5 are not part of a first visit: the map fetches them when it
+// shows, and a level chosen before they are here waits with the car at it. A failed fetch that
+// nobody waited for is tried again at the next choice; one a level waited for is told on the
+// page and gives the map back to the child.
+test('the later levels\' pictures come when the map asks, and a chosen level waits for them', { timeout: 120000 }, async () => {
+  const viewport = { width: 390, height: 844 };
+  const asked = [];
+  let answer = 'abort';
+  let release;
+  const held = new Promise((r) => { release = r; });
+  const { context, page } = await open(viewport, {
+    store: '{\n  "UserConsent": true,\n  "level": 2\n}\n', worker: false,
+    route: { url: /\/levels-[0-9a-f]+\.zip$/, handler: async (r) => {
+      asked.push(answer);
+      if (answer === 'abort') return r.abort('internetdisconnected');
+      await held;
+      return r.continue();
+    } },
+  });
+  await waitForEvent(page, { event: 'scene', name: 'MainScene' });
+  await page.waitForTimeout(12000);  // the menu's opening brings Play down to its place
+  assert.deepEqual(asked, [], 'the menu needs none of it');
+  await tap(page, viewport, 99, 197);
+  await waitForEvent(page, { event: 'scene', name: 'AlarmScene' });
+  await page.keyboard.press('Escape');
+  await waitForEvent(page, { event: 'scene', name: 'SelectionScene' });
+  await page.waitForTimeout(1000);
+  assert.deepEqual(asked, ['abort'], 'the map fetches ahead as it shows');
+  assert.equal(await page.isVisible('#notice'), false, 'nobody waited for it');
+
+  const level2 = [223, 287];
+  await tap(page, viewport, ...level2);
+  await waitForEvent(page, { event: 'log', text: 'level map: level 2 could not get its pictures; the map stays' });
+  assert.deepEqual(asked, ['abort', 'abort']);
+  assert.equal(await page.isVisible('#notice'), true);
+  assert.match(await page.textContent('#notice'), /could not be downloaded.*internet connection/s);
+  await page.click('#notice');
+
+  answer = 'hold';
+  await page.waitForTimeout(500);
+  await tap(page, viewport, ...level2);
+  await waitForEvent(page, { event: 'log', text: 'level map: level 2 waits for its pictures' });
+  await page.waitForTimeout(2000);
+  assert.equal((await events(page)).filter((e) => e.event === 'scene').pop().name, 'SelectionScene');
+  release();
+  await waitForEvent(page, { event: 'scene', name: 'OrvantideDressupScene' });
+  await page.waitForTimeout(1500);
+  const missing = (await events(page)).filter((e) => e.event === 'missing_asset');
+  assert.deepEqual(missing, []);
+  await context.close();
+  // The browser reports each refused download as an error of its own; they were the point.
+  for (let i = consoleErrors.length - 1; i >= 0; i--)
+    if (/ERR_INTERNET_DISCONNECTED/.test(consoleErrors[i])) consoleErrors.splice(i, 1);
+});
+
+// Once fetched through the worker, the later levels play with no network.
+test('levels 2 to 5 play offline once the map has fetched them', { timeout: 90000 }, async () => {
+  const own = await ownServer();
+  const viewport = { width: 390, height: 844 };
+  const context = await browser.newContext({ viewport });
+  await context.addInitScript(() => window.localStorage.setItem('orvantide.store', '{\n  "UserConsent": true,\n  "level": 2\n}\n'));
+  const page = await context.newPage();
+  await page.goto(own.url + '?events=1');
+  await controlledBy(page);
+  const sawPackage = [];
+  page.on('response', (r) => { if (/levels-[0-9a-f]+\.zip$/.test(r.url())) sawPackage.push(r.status()); });
+  // A screen opened by name waits for every picture first, as a scripted session does.
+  await page.goto(own.url + '?events=1&start=SelectionScene');
+  await waitForEvent(page, { event: 'scene', name: 'SelectionScene' });
+  assert.deepEqual(sawPackage, [200]);
+  own.server.closeAllConnections();
+  await new Promise((r) => own.server.close(r));
+  await context.setOffline(true);
+  await page.reload();
+  await waitForEvent(page, { event: 'scene', name: 'SelectionScene' });
+  await page.waitForTimeout(1000);
+  await tap(page, viewport, 223, 287);
+  await waitForEvent(page, { event: 'scene', name: 'OrvantideDressupScene' });
+  await page.waitForTimeout(1500);
+  assert.deepEqual((await events(page)).filter((e) => e.event === 'missing_asset'), []);
+  await context.close();
   fs.rmSync(own.dir, { recursive: true, force: true });
 });
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "GameTestHost.h"
 #include "game/level1/AlarmScene.h"
 #include "shell/ShellTestSupport.h"
@@ -103,6 +106,23 @@ TEST(OrvantideAppTest, EveryRegisteredScreenOpensByNameTheConsentScreenToo) {
     consent.host().advance(0.7);  // the popup has slid in
     consent.host().tap(432, 270);
     EXPECT_EQ(consent.host().runningSceneName(), "MainScene");
+}
+
+// A host that fetches pictures late ships first what a first run shows before any choice: the
+// consent screen, the menu, level 1 and the map it ends on. Every other screen is a later one.
+TEST(OrvantideAppTest, AFirstRunsScreensAreTheConsentScreenTheMenuLevelOneAndTheMap) {
+    orv::resetProcessState();
+    GameTestHost t;
+    ASSERT_TRUE(t.launched()) << t.error();
+    const std::set<std::string> firstRun = {"GDPRScene",     "MainScene",     "AlarmScene",
+                                            "CleaningScene", "PushingScene",  "CyclingScene",
+                                            "SideBend",      "SelectionScene"};
+    const rt::AssetDelivery& delivery = t.host().director().assetDelivery();
+    const std::vector<std::string> names = t.host().director().scenes().names();
+    for (const std::string& name : firstRun)
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (const std::string& name : names)
+        EXPECT_EQ(delivery.isFirst(name), firstRun.count(name) != 0) << name;
 }
 
 }  // namespace

@@ -201,3 +201,76 @@ TEST_F(SelectionSceneTest, EverySecondMapOfAProcessAsksForAnAdvertAFifthOfASecon
 }
 
 }  // namespace
+
+// A host that hands the later levels' pictures over late (a web page): the map asks for the
+// level it will likely open as it shows, the car drives and then waits at the level, siren on,
+// until the pictures are here; a failed fetch gives the map back to the child, and a new choice
+// asks again. Level 1 is a first run's and never asks.
+TEST_F(SelectionSceneTest, ALevelWhosePicturesComeLateOpensOnceTheyAreHere) {
+    using State = rt::AssetDelivery::State;
+    GameTestHost t(Presets{{"level", "3"}}, "SelectionScene");
+    ASSERT_TRUE(t.launched()) << t.error();
+    State answer = State::Coming;
+    std::vector<std::string> asks;  // "ahead" or "now", for each ask
+    t.host().director().assetDelivery().setFetcher([&](bool wanted) {
+        asks.push_back(wanted ? "now" : "ahead");
+        return answer;
+    });
+    t.host().director().replaceScene(SelectionScene::createScene());
+    t.host().stepFrames(1);
+    EXPECT_EQ(asks, std::vector<std::string>{"ahead"});
+    SelectionScene* map = t.layer<SelectionScene>();
+    ASSERT_NE(map, nullptr);
+    t.host().advance(0.5);
+
+    tapLevel(t, 2);
+    const long handle = field(t.eventsWith({"sounds/Police.wav"}).at(0), "handle");
+    const std::string sirenStop = "\"handle\":" + std::to_string(handle);
+    t.host().advance(2.0 + 3.0);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    EXPECT_TRUE(t.eventsWith({"\"stop\"", sirenStop}).empty());
+    EXPECT_EQ(t.eventsWith({"level 2 waits for its pictures"}).size(), 1u);
+    // Asked on arrival, then four times a second.
+    EXPECT_GE(std::count(asks.begin(), asks.end(), "now"), 12);
+    EXPECT_LE(std::count(asks.begin(), asks.end(), "now"), 14);
+
+    answer = State::Failed;
+    t.host().advance(0.3);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    EXPECT_EQ(t.eventsWith({"\"stop\"", sirenStop}).size(), 1u);
+    EXPECT_EQ(map->chosenLevel, 0);
+    EXPECT_TRUE(map->isTouchEnabled());
+    EXPECT_GT(map->levelButtons[2]->numberOfRunningActions(), 0u) << "level 3 pulses again";
+    const std::size_t asked = asks.size();
+    t.host().advance(1.0);
+    EXPECT_EQ(asks.size(), asked) << "a failed fetch is not asked for again by itself";
+
+    answer = State::Coming;
+    tapLevel(t, 2);
+    const auto sirens = t.eventsWith({"sounds/Police.wav"});
+    ASSERT_EQ(sirens.size(), 2u);
+    const std::string secondSiren = "\"handle\":" + std::to_string(field(sirens[1], "handle"));
+    t.host().advance(2.5);
+    EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
+    answer = State::Ready;
+    const std::size_t before = t.mark();
+    t.host().advance(0.3);
+    const auto since = t.eventsSince(before);
+    const long stop = indexOf(since, {"\"stop\"", secondSiren});
+    const long shown = indexOf(since, {sceneEvent("OrvantideDressupScene")});
+    t.host().advance(1.0);
+    EXPECT_EQ(t.host().runningSceneName(), "OrvantideDressupScene");
+    ASSERT_GE(stop, 0);
+    EXPECT_TRUE(shown < 0 || shown > stop);
+
+    // The first run's level opens at the tap, asking nothing.
+    GameTestHost first(Presets{{"level", "3"}}, "SelectionScene");
+    ASSERT_TRUE(first.launched()) << first.error();
+    first.host().director().assetDelivery().setFetcher([&](bool) {
+        ADD_FAILURE() << "level 1 asked for its pictures";
+        return State::Coming;
+    });
+    first.host().advance(0.5);
+    tapLevel(first, 1);
+    EXPECT_EQ(first.host().runningSceneName(), "AlarmScene");
+}
