@@ -182,9 +182,12 @@ void SelectionScene::changescene() {
         case rt::AssetDelivery::State::Ready:
             break;
         case rt::AssetDelivery::State::Coming:
-            // The car waits at the level with its siren on until the level's pictures are here.
-            if (!waitingForPictures)
+            // The car waits at the level with its siren on, and the level pulses, until its
+            // pictures are here.
+            if (!waitingForPictures) {
                 rt::director().log().info("level map: " + level + " waits for its pictures");
+                levelButtons[chosenLevel - 1]->runAction(pulse());
+            }
             waitingForPictures = true;
             runAction(rt::seq(rt::delay(kAskAgainSeconds), rt::call([this] { changescene(); })));
             return;
@@ -204,6 +207,11 @@ void SelectionScene::changescene() {
 void SelectionScene::choosable() {
     stopLoop(sirenHandle);
     sirenHandle = 0;
+    if (chosenLevel >= 1 && chosenLevel <= kLevels) {
+        rt::Sprite* chosen = levelButtons[chosenLevel - 1];
+        chosen->stopAllActions();
+        chosen->setScale(1.0f);
+    }
     chosenLevel = 0;
     if (pulsingLevel != nullptr) {
         pulsingLevel->stopAllActions();

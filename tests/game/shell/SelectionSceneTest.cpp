@@ -230,6 +230,7 @@ TEST_F(SelectionSceneTest, ALevelWhosePicturesComeLateOpensOnceTheyAreHere) {
     EXPECT_EQ(t.host().runningSceneName(), "SelectionScene");
     EXPECT_TRUE(t.eventsWith({"\"stop\"", sirenStop}).empty());
     EXPECT_EQ(t.eventsWith({"level 2 waits for its pictures"}).size(), 1u);
+    EXPECT_GT(map->levelButtons[1]->numberOfRunningActions(), 0u) << "the waiting level pulses";
     // Asked on arrival, then four times a second.
     EXPECT_GE(std::count(asks.begin(), asks.end(), "now"), 12);
     EXPECT_LE(std::count(asks.begin(), asks.end(), "now"), 14);
@@ -241,6 +242,8 @@ TEST_F(SelectionSceneTest, ALevelWhosePicturesComeLateOpensOnceTheyAreHere) {
     EXPECT_EQ(map->chosenLevel, 0);
     EXPECT_TRUE(map->isTouchEnabled());
     EXPECT_GT(map->levelButtons[2]->numberOfRunningActions(), 0u) << "level 3 pulses again";
+    EXPECT_EQ(map->levelButtons[1]->numberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(map->levelButtons[1]->scale(), 1.0f);
     const std::size_t asked = asks.size();
     t.host().advance(1.0);
     EXPECT_EQ(asks.size(), asked) << "a failed fetch is not asked for again by itself";
