@@ -1,5 +1,6 @@
 // Writes the web build's service worker (hosts/web/sw.js with this build's version and files):
-// the version is a hash of every file the page needs, so any change makes a new cache.
+// the version is a hash of every file of the build, the package of later levels' pictures
+// included, so any change makes a new cache.
 //   node tools/offline-web.mjs hosts/web/sw.js build-web/web
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -26,7 +27,10 @@ const manifestFile = path.join(dir, 'manifest.webmanifest');
 const installerOnly = new Set(fs.existsSync(manifestFile)
   ? (JSON.parse(fs.readFileSync(manifestFile, 'utf8')).icons || []).map((i) => i.src).filter((src) => !page.includes(src))
   : []);
-const cached = files.filter((f) => !installerOnly.has(f));
+// The package of later levels' pictures is what a first visit is spared: the worker caches it
+// when the page fetches it (sw.js), not before.
+const laterPackage = /^levels-[0-9a-f]{16}\.zip$/;
+const cached = files.filter((f) => !installerOnly.has(f) && !laterPackage.test(f));
 const out = fs.readFileSync(template, 'utf8').replace('@VERSION@', version)
   .replace('@FILES@', JSON.stringify(['./', ...cached]));
 fs.writeFileSync(path.join(dir, 'sw.js'), out);
