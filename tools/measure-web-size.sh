@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the web page and prints what a first and a repeat visit transfer (see hosts/web/README.md).
+# Builds the web page and prints what a first and a repeat visit transfer, and the levels package
+# the map fetches later (see hosts/web/README.md); fails when a visit fetches that package early.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-web.sh >/dev/null

@@ -1,6 +1,10 @@
 // What the web page transfers: the first visit of a fresh profile, then a repeat visit, counted
-// at the server (bodies as sent, compressed; the service worker's requests included).
+// at the server (bodies as sent, compressed; the service worker's requests included), and the
+// package of later levels' pictures, which the page fetches only when the level map first asks
+// for a later level: it must not be part of the first visit, and once fetched it comes from the
+// worker's cache.
 // Not a test: `bash tools/measure-web-size.sh` prints the figures the web README quotes.
+import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
@@ -27,6 +31,19 @@ server.prependListener('request', (req, res) => {
   };
 });
 
+const packages = fs.readdirSync(dir).filter((f) => /^levels-[0-9a-f]{16}\.zip$/.test(f));
+const laterPackage = packages.length === 1 ? packages[0] : null;
+let faults = 0;
+
+function report(title) {
+  const total = Object.values(byFile).reduce((a, b) => a + b, 0);
+  console.log(`${title}: ${(total / 1e6).toFixed(2)} MB`);
+  for (const [f, n] of Object.entries(byFile).sort((a, b) => b[1] - a[1])) {
+    console.log(`  ${f} ${(n / 1e3).toFixed(1)} KB (asked by: ${askedBy[f].join(', ')})`);
+  }
+  return total;
+}
+
 async function visit(name) {
   byFile = {};
   askedBy = {};
@@ -35,13 +52,42 @@ async function visit(name) {
   // The service worker fills its cache after the first load; that is part of the first visit.
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 60000 }).catch(() => {});
   await page.waitForTimeout(2000);
-  const total = Object.values(byFile).reduce((a, b) => a + b, 0);
-  console.log(`${name} visit: ${(total / 1e6).toFixed(2)} MB`);
-  for (const [f, n] of Object.entries(byFile).sort((a, b) => b[1] - a[1])) {
-    console.log(`  ${f} ${(n / 1e3).toFixed(1)} KB (asked by: ${askedBy[f].join(', ')})`);
+  report(`${name} visit`);
+  if (laterPackage && askedBy[`/${laterPackage}`]) {
+    console.log(`  FAULT: the ${name} visit fetched the later levels' package`);
+    faults += 1;
   }
 }
+
+// As the level map does when it first asks for a later level; the second time the worker answers.
+async function fetchPackage(title) {
+  byFile = {};
+  askedBy = {};
+  const got = await page.evaluate(async (name) => {
+    const response = await fetch(name);
+    return { ok: response.ok, size: (await response.arrayBuffer()).byteLength };
+  }, laterPackage);
+  await page.waitForTimeout(500);
+  const sent = report(title);
+  if (!got.ok || got.size !== fs.statSync(path.join(dir, laterPackage)).size) {
+    console.log(`  FAULT: the page got ${got.size} bytes (ok: ${got.ok})`);
+    faults += 1;
+  }
+  return sent;
+}
+
 await visit('first');
 await visit('repeat');
+if (laterPackage) {
+  await fetchPackage(`levels package (fetched when the level map first asks for level 2 or later), ${laterPackage}`);
+  if (await fetchPackage('levels package again') !== 0) {
+    console.log('  FAULT: the worker did not keep the package');
+    faults += 1;
+  }
+} else {
+  console.log(packages.length ? `FAULT: ${packages.length} packages beside the page` : 'no levels package: the page preloads every picture');
+  faults += packages.length ? 1 : 0;
+}
 await browser.close();
 server.close();
+process.exitCode = faults ? 1 : 0;
