@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const dir = process.argv[2] || 'build-web/web';
-const kinds = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.svg']);
+const kinds = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.zip']);
 for (const name of fs.readdirSync(dir)) {
   const file = path.join(dir, name);
   if (!kinds.has(path.extname(name)) || !fs.statSync(file).isFile()) continue;
