@@ -678,12 +678,19 @@ test('a changed build is taken whole on a later load, and saved progress stays',
   for (const f of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(own.dir, f), { force: true });
   const build = () => page.evaluate(() => document.querySelector('meta[name="orvantide-build"]')?.content || '1');
   assert.equal(await build(), '1');
-  // The browser looks for a new worker when it likes; the test asks at once. The game is
-  // running, so the new build waits for the next load, which takes it whole.
-  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update())).catch(() => {});
-  for (let i = 0; i < 6 && (await build().catch(() => '?')) !== '2'; i++) {
-    await page.waitForTimeout(2000);
-    await page.reload().catch(() => {});
+  // The browser looks for a new worker when it likes; the test asks at once and waits until the
+  // new worker holds the new build whole. The game is running, so the new build waits for the
+  // next load, which hands over and then loads again itself: a reload's own wait may not see that
+  // end, so each wait is bounded and the page is asked again.
+  await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    await reg.update();
+    const w = reg.installing;
+    if (w) await new Promise((done) => w.addEventListener('statechange', () => { if (w.state !== 'installing') done(); }));
+  }).catch(() => {});
+  for (let i = 0; i < 8 && (await build().catch(() => '?')) !== '2'; i++) {
+    await page.reload({ timeout: 8000 }).catch(() => {});
+    await page.waitForTimeout(1000);
   }
   assert.equal(await build(), '2');
   const now = await controlledBy(page);
