@@ -597,6 +597,15 @@ async function ownServer() {
   return { dir, server: own, url: `http://127.0.0.1:${own.address().port}/` };
 }
 
+// The server gone and the browser offline, then a reload: what the page gets comes from the
+// worker's cache alone.
+async function goOffline(own, context, page) {
+  own.server.closeAllConnections();
+  await new Promise((r) => own.server.close(r));
+  await context.setOffline(true);
+  await page.reload();
+}
+
 async function controlledBy(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
   return page.evaluate(async () => {
@@ -648,10 +657,7 @@ test('after one visit the game starts and plays from the consent screen into lev
   const page = await context.newPage();
   await page.goto(own.url + '?events=1');
   assert.equal((await controlledBy(page)).length, 1);
-  own.server.closeAllConnections();
-  await new Promise((r) => own.server.close(r));
-  await context.setOffline(true);
-  await page.reload();
+  await goOffline(own, context, page);
   await waitForEvent(page, { event: 'scene', name: 'GDPRScene' });
   await page.waitForTimeout(1500);
   await tap(page, viewport, ...kAgree);
@@ -772,10 +778,7 @@ test('levels 2 to 5 play offline once the map has fetched them', { timeout: 9000
   await page.goto(own.url + '?events=1&start=SelectionScene');
   await waitForEvent(page, { event: 'scene', name: 'SelectionScene' });
   assert.deepEqual(sawPackage, [200]);
-  own.server.closeAllConnections();
-  await new Promise((r) => own.server.close(r));
-  await context.setOffline(true);
-  await page.reload();
+  await goOffline(own, context, page);
   await waitForEvent(page, { event: 'scene', name: 'SelectionScene' });
   await page.waitForTimeout(1000);
   await tap(page, viewport, 223, 287);
