@@ -671,7 +671,10 @@ test('after one visit the game starts and plays from the consent screen into lev
 
 test('a changed build is taken whole on a later load, and saved progress stays', { timeout: 90000 }, async () => {
   const own = await ownServer();
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  // A browser of its own: in the one that had run the tests before, the load after the hand-over
+  // sometimes never reached the worker or the server, which a fresh browser has never shown.
+  const fresh = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium' });
+  const context = await fresh.newContext({ viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
   await page.goto(own.url);
   const first = await controlledBy(page);
@@ -704,6 +707,7 @@ test('a changed build is taken whole on a later load, and saved progress stays',
   assert.notDeepEqual(now, first);
   assert.match(await page.evaluate(() => window.localStorage.getItem('orvantide.store')), /"level": 3/);
   await context.close();
+  await fresh.close();
   own.server.close();
   fs.rmSync(own.dir, { recursive: true, force: true });
 });
