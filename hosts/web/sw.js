@@ -1,9 +1,10 @@
 // Keeps the game in the browser after the first visit, so it starts and plays with no network.
 // Each build has its own cache, filled whole before this worker may take over, but for the
 // package of later levels' pictures, which goes into it as the page first fetches it. The worker
-// that holds the running build goes on serving it until the page hands over to a newer one
-// between loads (index.html), so a page never gets files of two builds. tools/offline-web.mjs
-// writes the build's version and file list in.
+// that holds the running build goes on serving it while any page of the game is open; a newer
+// one waits until none is (the browser's own rule, kept: index.html never hurries it), so a page
+// never gets files of two builds. tools/offline-web.mjs writes the build's version and file list
+// in.
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'orvantide-' + VERSION;
@@ -20,11 +21,6 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((keys) => Promise.all(keys.filter((k) => k.startsWith('orvantide-') && k !== CACHE).map((k) => caches.delete(k))))
     .then(() => self.clients.claim()));
-});
-
-// The page asks a waiting worker to take over only before its game has started.
-self.addEventListener('message', (event) => {
-  if (event.data === 'activate') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {

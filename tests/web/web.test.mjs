@@ -669,13 +669,10 @@ test('after one visit the game starts and plays from the consent screen into lev
   fs.rmSync(own.dir, { recursive: true, force: true });
 });
 
-test('a changed build is taken whole on a later load, and saved progress stays', { timeout: 90000 }, async () => {
+test('a changed build is taken whole when the game is next opened, and saved progress stays', { timeout: 90000 }, async () => {
   const own = await ownServer();
-  // A browser of its own: in the one that had run the tests before, the load after the hand-over
-  // sometimes never reached the worker or the server, which a fresh browser has never shown.
-  const fresh = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium' });
-  const context = await fresh.newContext({ viewport: { width: 390, height: 844 } });
-  const page = await context.newPage();
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  let page = await context.newPage();
   await page.goto(own.url);
   const first = await controlledBy(page);
   await page.evaluate(() => window.localStorage.setItem('orvantide.store', '{\n  "UserConsent": true,\n  "level": 3\n}\n'));
@@ -685,29 +682,36 @@ test('a changed build is taken whole on a later load, and saved progress stays',
   for (const f of ['index.html.br', 'index.html.gz']) fs.rmSync(path.join(own.dir, f));
   execFileSync('node', [path.join(root, 'tools/offline-web.mjs'), path.join(root, 'hosts/web/sw.js'), own.dir]);
   for (const f of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(own.dir, f), { force: true });
-  const build = () => page.evaluate(() => document.querySelector('meta[name="orvantide-build"]')?.content || '1');
-  assert.equal(await build(), '1');
+  // What the page shows; '?' while it has no document to ask (a load that has not come).
+  const build = (p) => Promise.race([
+    p.evaluate(() => document.querySelector('meta[name="orvantide-build"]')?.content || '1'),
+    new Promise((r) => setTimeout(() => r('?'), 5000)),
+  ]).catch(() => '?');
+  assert.equal(await build(page), '1');
   // The browser looks for a new worker when it likes; the test asks at once and waits until the
-  // new worker holds the new build whole. The game is running, so the new build waits for the
-  // next load, which hands over and then loads again itself: a reload's own wait may not see that
-  // end, so each wait is bounded and the page is asked again.
+  // new worker holds the new build whole. The game is running, so the new build waits until no
+  // page of the game is open: a reload keeps the old one, the next opening takes the new.
   await page.evaluate(async () => {
     const reg = await navigator.serviceWorker.getRegistration();
     await reg.update();
     const w = reg.installing;
     if (w) await new Promise((done) => w.addEventListener('statechange', () => { if (w.state !== 'installing') done(); }));
-  }).catch(() => {});
-  for (let i = 0; i < 8 && (await build().catch(() => '?')) !== '2'; i++) {
-    await page.reload({ timeout: 8000 }).catch(() => {});
-    await page.waitForTimeout(1000);
+  });
+  await page.reload();
+  assert.equal(await build(page), '1', 'a running build is kept over a reload');
+  // The browser lets the waiting worker take over once the last page is gone, in its own time.
+  for (let i = 0; i < 4 && (await build(page)) !== '2'; i++) {
+    await page.close();
+    await new Promise((r) => setTimeout(r, 500));
+    page = await context.newPage();
+    await page.goto(own.url, { timeout: 15000 }).catch(() => {});
   }
-  assert.equal(await build(), '2');
+  assert.equal(await build(page), '2');
   const now = await controlledBy(page);
   assert.equal(now.length, 1, 'the old cache is removed');
   assert.notDeepEqual(now, first);
   assert.match(await page.evaluate(() => window.localStorage.getItem('orvantide.store')), /"level": 3/);
   await context.close();
-  await fresh.close();
   own.server.close();
   fs.rmSync(own.dir, { recursive: true, force: true });
 });
