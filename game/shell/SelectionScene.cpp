@@ -195,7 +195,6 @@ void SelectionScene::changescene() {
             // The host has told why; the child may choose again, which asks again.
             rt::director().log().warning("level map: " + level +
                                          " could not get its pictures; the map stays");
-            waitingForPictures = false;
             choosable();
             return;
     }
@@ -205,6 +204,7 @@ void SelectionScene::changescene() {
 }
 
 void SelectionScene::choosable() {
+    waitingForPictures = false;
     stopLoop(sirenHandle);
     sirenHandle = 0;
     if (chosenLevel >= 1 && chosenLevel <= kLevels) {

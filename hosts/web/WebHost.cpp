@@ -21,7 +21,6 @@ void orvShowProblem(const char* kind);
 void orvPushEvent(const char* line);
 void orvShot(const char* name);
 void orvScriptDone(int status, const char* message);
-void orvStartScene(char* buffer, int size);
 }
 
 namespace web {
@@ -50,7 +49,8 @@ WebHost::~WebHost() {
     m_core.shutdown();
 }
 
-bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
+bool WebHost::launch(bool collectEvents, const std::string& scriptText,
+                     const std::string& startScene) {
     if (!scriptText.empty()) {
         std::vector<rt::qa::Command> commands;
         std::string error;
@@ -112,9 +112,7 @@ bool WebHost::launch(bool collectEvents, const std::string& scriptText) {
         setup.frameSize = {rt::HostCore::kScriptFrameWidth, rt::HostCore::kScriptFrameHeight};
     setup.application = std::move(application);
     setup.lateAssets = [this](bool wanted) { return m_levels.ask(wanted); };
-    char start[96] = {};
-    orvStartScene(start, sizeof(start));
-    setup.launch.startScene = start;
+    setup.launch.startScene = startScene;
     setup.launch.formerMuted = formerSetting("muted");
     setup.launch.formerStretch = formerSetting("fit");
     std::string error;

@@ -31,8 +31,9 @@ public:
 
     // A QA script (the headless host's language) replaces the real input when one is given: it
     // is fed on the host's frame clock through the same input path, and its `shot` lines
-    // capture the canvas into the page.
-    bool launch(bool collectEvents, const std::string& scriptText);
+    // capture the canvas into the page. A start scene (the page's ?start=) opens that screen
+    // instead of the consent screen.
+    bool launch(bool collectEvents, const std::string& scriptText, const std::string& startScene);
     void frame(double nowMs);
 
     // Input in canvas CSS pixels (origin top-left); id 0 is the mouse, touches count from 1.

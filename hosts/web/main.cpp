@@ -86,8 +86,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE long orvantide_frame() {
 }
 
 // Launches the game and takes the page's input from then on.
-void play(bool collectEvents, const std::string& script) {
-    if (!g_host->launch(collectEvents, script)) return;
+void play(bool collectEvents, const std::string& script, const std::string& start) {
+    if (!g_host->launch(collectEvents, script, start)) return;
     const char* canvas = "#canvas";
     emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, onTouch);
@@ -114,13 +114,15 @@ int main() {
         std::fclose(f);
     }
     const bool collectEvents = orvEventsWanted() != 0;
-    char start[96] = {};
-    orvStartScene(start, sizeof(start));
+    char startName[96] = {};
+    orvStartScene(startName, sizeof(startName));
+    const std::string start = startName;
     // A script, or a screen opened by name, plays as on the headless host, which holds every
     // picture from the start: the levels' come first.
-    if (!script.empty() || start[0] != '\0')
-        g_host->levels().fetchThen([collectEvents, script] { play(collectEvents, script); });
+    if (!script.empty() || !start.empty())
+        g_host->levels().fetchThen(
+            [collectEvents, script, start] { play(collectEvents, script, start); });
     else
-        play(collectEvents, script);
+        play(collectEvents, script, start);
     return 0;
 }
